@@ -1,0 +1,23 @@
+#include "catalogue/IKImageItem.h"
+
+#include "catalogue/ExtensionTables.h"
+
+#include <QFileInfo>
+
+QString IKImageItem::imageRepresentationType() const
+{
+    if (fileType == QLatin1String("Image"))
+        return ItemRepresentation::ImagePath;
+    if (fileType == QLatin1String("Movie"))
+        return ItemRepresentation::MoviePath;
+    return ItemRepresentation::QuickLookPath;
+}
+
+std::shared_ptr<IKImageItem> IKImageItem::fromPath(const QString &path)
+{
+    auto item = std::make_shared<IKImageItem>();
+    item->filePath = path;
+    item->fileName = QFileInfo(path).fileName();
+    item->fileType = ExtensionTables::kindForPath(path);
+    return item;
+}
