@@ -21,6 +21,12 @@ struct PropertyNull
     bool operator==(const PropertyNull &) const { return true; }
 };
 
+} // namespace imageio
+
+Q_DECLARE_METATYPE(imageio::PropertyNull)
+
+namespace imageio {
+
 inline QVariant nullMarker() { return QVariant::fromValue(PropertyNull{}); }
 inline bool isNullMarker(const QVariant &value) { return value.metaType() == QMetaType::fromType<PropertyNull>(); }
 
@@ -28,5 +34,3 @@ inline bool isNullMarker(const QVariant &value) { return value.metaType() == QMe
 inline PropertySet subset(const PropertySet &set, const QString &key) { return set.value(key).toMap(); }
 
 } // namespace imageio
-
-Q_DECLARE_METATYPE(imageio::PropertyNull)

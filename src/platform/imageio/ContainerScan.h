@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Small, bounds-checked walks over container structures the metadata library does not expose
+// (JPEG segments, PNG chunks, the TIFF page chain, the GIF header).
+namespace imageio::internal {
+
+struct JpegLayout
+{
+    qsizetype scanStart = -1; // offset of the first SOS marker
+    qsizetype end = -1;       // one past the EOI marker
+    int precision = 8;
+    int components = 3;
+    bool progressive = false;
+    bool hasJfif = false;
+    int jfifMajor = 1, jfifMinor = 1;
+    int densityUnit = 0, xDensity = 0, yDensity = 0;
+};
+
+// None unless the bytes are a complete JPEG: segments up to a frame header and a scan, then an
+// end-of-image marker.
+std::optional<JpegLayout> scanJpeg(const QByteArray &bytes);
+// The entropy-coded part of a JPEG, from the first scan header to the end-of-image marker.
+QByteArray jpegScanData(const QByteArray &bytes);
+// The JPEG without its JFIF APP0 segment.
+QByteArray jpegWithoutJfif(const QByteArray &bytes);
+
+struct PngChunk
+{
+    QByteArray type;
+    qsizetype offset = 0; // of the length field
+    qsizetype dataLength = 0;
+    QByteArray data() const;
+    const QByteArray *file = nullptr;
+};
+
+// None unless the bytes are a PNG whose chunk chain runs from IHDR to IEND.
+std::optional<QList<PngChunk>> pngChunks(const QByteArray &bytes);
+// The PNG with its EXIF in a standard eXIf chunk (tiffExif, a TIFF structure) placed before the first
+// IDAT; legacy "Raw profile type exif" text chunks and older eXIf chunks are dropped. With empty
+// tiffExif only the removal happens. Empty result when the bytes are no PNG.
+QByteArray pngWithExifChunk(const QByteArray &png, const QByteArray &tiffExif);
+quint32 pngCrc(const QByteArray &typeAndData);
+
+// Number of IFDs in the main chain of a TIFF structure (0 when none can be read).
+int tiffPageCount(const QByteArray &bytes);
+
+struct GifInfo
+{
+    int width = 0, height = 0;
+    bool hasGlobalColorMap = false;
+    std::optional<int> loopCount;
+};
+std::optional<GifInfo> scanGif(const QByteArray &bytes);
+
+// The major brand of an ISO base-media file ("heic", "avif", "crx", …), or empty.
+QByteArray bmffBrand(const QByteArray &bytes);
+
+} // namespace imageio::internal

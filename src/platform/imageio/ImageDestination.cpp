@@ -1,0 +1,264 @@
+#include "platform/imageio/ImageDestination.h"
+
+#include "platform/imageio/ContainerScan.h"
+#include "platform/imageio/LibraryInit.h"
+#include "platform/imageio/PropertyKeys.h"
+#include "platform/imageio/PropertyMerge.h"
+#include "platform/imageio/PropertyWriter.h"
+#include "platform/imageio/RawDecoder.h"
+#include "platform/imageio/SourceState.h"
+#include "platform/imageio/TypeIdentifiers.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <exiv2/exiv2.hpp>
+
+namespace imageio {
+
+namespace internal {
+
+struct AddedImage
+{
+    QByteArray bytes; // the source's, shared
+    QString type;
+    int index = 0;
+    PropertySet sourceProperties;
+    PropertySet overlay;
+};
+
+struct DestinationState
+{
+    QByteArray *out = nullptr; // data destination
+    QString path;              // TIFF file destination
+    QString type;
+    int count = 1;
+    PropertySet options;
+    PropertySet wholeFile;
+    QList<AddedImage> images;
+    bool finalized = false;
+};
+
+namespace {
+
+QByteArray exiv2Bytes(Exiv2::Image &image)
+{
+    Exiv2::BasicIo &io = image.io();
+    if (io.open() != 0)
+        return {};
+    QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
+    io.seek(0, Exiv2::BasicIo::beg);
+    const long read = io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(out.size()));
+    io.close();
+    return read == long(out.size()) ? out : QByteArray();
+}
+
+QByteArray encodedExif(const Exiv2::ExifData &exif)
+{
+    if (exif.empty())
+        return {};
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    return QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+}
+
+// The result must still be the same kind of file with every image and, for JPEG, the same scan.
+bool resultIsSound(const QByteArray &result, const AddedImage &first, int count)
+{
+    const auto check = ImageSource::createWithData(result);
+    if (!check || check->type() != first.type || check->count() != count)
+        return false;
+    if (first.type == types::Jpeg)
+        return jpegScanData(result) == jpegScanData(first.bytes);
+    return true;
+}
+
+// Writes the metadata of every added image into a copy of the source's bytes.
+QByteArray rewriteMetadata(const DestinationState &s)
+{
+    const AddedImage &first = s.images.first();
+    QByteArray working = first.bytes;
+    working.detach();
+    std::unique_ptr<Exiv2::Image> image = openExiv2(working);
+    if (!image)
+        return {};
+    image->readMetadata();
+    bool removeJfif = false;
+    for (const AddedImage &added : s.images) {
+        const PropertySet after = overlaid(added.sourceProperties, combinedOverlay(s.wholeFile, added.overlay));
+        removeJfif |= applyChanges(*image, added.sourceProperties, after, added.type, added.index).removeJfif;
+    }
+    // Exiv2 puts PNG EXIF into a legacy text chunk; the standard eXIf chunk replaces it below.
+    const QByteArray pngExif = s.type == types::Png ? encodedExif(image->exifData()) : QByteArray();
+    if (s.type == types::Png)
+        image->exifData().clear();
+    image->writeMetadata();
+    QByteArray result = exiv2Bytes(*image);
+    if (result.isEmpty())
+        return {};
+    if (s.type == types::Png)
+        result = pngWithExifChunk(result, pngExif);
+    if (s.type == types::Jpeg && removeJfif)
+        result = jpegWithoutJfif(result);
+    return result;
+}
+
+QImage decodeForTiff(const AddedImage &added)
+{
+    if (isRawType(added.type))
+        return decodeRaw(added.bytes);
+    QByteArray copy = added.bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// The decoded picture as a TIFF carrying the overlaid EXIF, TIFF, GPS and IPTC sets.
+QByteArray fallbackTiff(const DestinationState &s)
+{
+    const AddedImage &added = s.images.first();
+    QImage picture = decodeForTiff(added);
+    if (picture.isNull())
+        return {};
+    if (picture.hasAlphaChannel())
+        picture = picture.convertToFormat(QImage::Format_RGBA8888);
+    else if (picture.format() != QImage::Format_Grayscale8)
+        picture = picture.convertToFormat(QImage::Format_RGB888);
+    QByteArray tiff;
+    {
+        QBuffer buffer(&tiff);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "tiff");
+        writer.setCompression(1); // LZW: lossless, whatever quality was asked for
+        if (!writer.write(picture))
+            return {};
+    }
+    const auto plain = ImageSource::createWithData(tiff);
+    if (!plain)
+        return {};
+    const PropertySet before = plain->propertiesAtIndex(0);
+    const PropertySet wanted = overlaid(added.sourceProperties, combinedOverlay(s.wholeFile, added.overlay));
+    PropertySet after = before;
+    for (const QString &group : {keys::ExifDictionary, keys::GPSDictionary, keys::IPTCDictionary}) {
+        if (wanted.contains(group))
+            after.insert(group, wanted.value(group));
+    }
+    // The TIFF set describes this new file: the source's descriptive entries go over its own.
+    QVariantMap tiffSet = before.value(keys::TIFFDictionary).toMap();
+    const QVariantMap wantedTiff = wanted.value(keys::TIFFDictionary).toMap();
+    for (auto it = wantedTiff.cbegin(); it != wantedTiff.cend(); ++it) {
+        static const QStringList ownedByNewFile{"Orientation", "XResolution", "YResolution", "ResolutionUnit",
+                                                "Compression", "PhotometricInterpretation", "TileWidth", "TileLength"};
+        if (!ownedByNewFile.contains(it.key()))
+            tiffSet.insert(it.key(), it.value());
+    }
+    after.insert(keys::TIFFDictionary, tiffSet);
+    after.insert(keys::Orientation, 1); // the decoder already turned the picture upright
+
+    QByteArray working = tiff;
+    std::unique_ptr<Exiv2::Image> image = openExiv2(working);
+    if (!image)
+        return {};
+    image->readMetadata();
+    applyChanges(*image, before, after, types::Tiff, 0);
+    image->writeMetadata();
+    return exiv2Bytes(*image);
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+} // namespace internal
+
+ImageDestination::ImageDestination(std::unique_ptr<internal::DestinationState> state) : m_state(std::move(state)) {}
+
+ImageDestination::~ImageDestination() = default;
+
+std::unique_ptr<ImageDestination> ImageDestination::createWithData(QByteArray *out, const QString &type, int count)
+{
+    if (!out || !isWritableType(type, count))
+        return nullptr;
+    internal::ensureLibraryReady();
+    auto state = std::make_unique<internal::DestinationState>();
+    state->out = out;
+    state->type = type;
+    state->count = count;
+    return std::unique_ptr<ImageDestination>(new ImageDestination(std::move(state)));
+}
+
+std::unique_ptr<ImageDestination> ImageDestination::createTiffWithPath(const QString &path, const PropertySet &options)
+{
+    if (path.isEmpty())
+        return nullptr;
+    internal::ensureLibraryReady();
+    auto state = std::make_unique<internal::DestinationState>();
+    state->path = path;
+    state->type = types::Tiff;
+    state->count = 1;
+    state->options = options;
+    return std::unique_ptr<ImageDestination>(new ImageDestination(std::move(state)));
+}
+
+void ImageDestination::setProperties(const PropertySet &properties)
+{
+    m_state->wholeFile = combinedOverlay(m_state->wholeFile, properties);
+}
+
+void ImageDestination::addImageFromSource(const ImageSource &source, int index, const PropertySet &properties)
+{
+    internal::AddedImage added;
+    added.bytes = source.data();
+    added.type = source.type();
+    added.index = index;
+    added.sourceProperties = source.propertiesAtIndex(index);
+    added.overlay = properties;
+    m_state->images.append(added);
+}
+
+bool ImageDestination::finalize()
+{
+    internal::DestinationState &s = *m_state;
+    if (s.finalized || s.images.isEmpty())
+        return false;
+    s.finalized = true;
+    try {
+        if (!s.path.isEmpty())
+            return internal::writeWhole(s.path, internal::fallbackTiff(s));
+
+        // The metadata goes into a copy of one source file, so every image must come from it, in order.
+        if (s.images.size() != s.count)
+            return false;
+        const internal::AddedImage &first = s.images.first();
+        if (first.type != s.type)
+            return false;
+        for (int i = 0; i < s.images.size(); ++i) {
+            const internal::AddedImage &added = s.images.at(i);
+            if (added.index != i || added.bytes != first.bytes)
+                return false;
+        }
+        const QByteArray result = internal::rewriteMetadata(s);
+        if (result.isEmpty() || !internal::resultIsSound(result, first, s.count))
+            return false;
+        *s.out = result;
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace imageio

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/imageio/PropertySet.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+namespace Exiv2 {
+class Image;
+}
+
+namespace imageio::internal {
+
+// The Exiv2 group of a TIFF page's IFD: "Image" for the first page, then "Thumbnail", "Image2",
+// "Image3" (Exiv2 names the IFD chain that way); empty beyond.
+std::string exifGroupOfPage(int page);
+
+// The property set of one image of an opened file (metadata already read).
+PropertySet readProperties(Exiv2::Image &image, const QByteArray &bytes, const QString &type, int page);
+
+} // namespace imageio::internal

@@ -1,0 +1,257 @@
+#include "platform/imageio/PropertyWriter.h"
+
+#include "platform/imageio/PropertyKeys.h"
+#include "platform/imageio/PropertyReader.h"
+#include "platform/imageio/TagTable.h"
+#include "platform/imageio/TypeIdentifiers.h"
+#include "platform/imageio/ValueConversion.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <functional>
+
+namespace imageio::internal {
+
+namespace {
+
+template<typename Data, typename Pred>
+void eraseIf(Data &data, Pred pred)
+{
+    for (auto it = data.begin(); it != data.end();) {
+        if (pred(*it))
+            it = data.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool startsWith(const std::string &s, const char *prefix)
+{
+    return s.rfind(prefix, 0) == 0;
+}
+
+// The Exiv2 key of a tag on the given page (TIFF pages after the first live in other IFD groups).
+std::string onPage(const std::string &key, const std::string &pageGroup)
+{
+    if (pageGroup == "Image" || !startsWith(key, "Exif.Image."))
+        return key;
+    return "Exif." + pageGroup + key.substr(10);
+}
+
+void eraseMakerNote(Exiv2::ExifData &exif)
+{
+    eraseIf(exif, [](const Exiv2::Exifdatum &d) {
+        return Exiv2::ExifTags::isMakerGroup(d.groupName()) || d.key() == "Exif.Photo.MakerNote"
+               || startsWith(d.key(), "Exif.MakerNote.");
+    });
+}
+
+void eraseXmpPrefix(Exiv2::XmpData &xmp, const char *prefix, const std::function<bool(const std::string &)> &also = {})
+{
+    eraseIf(xmp, [&](const Exiv2::Xmpdatum &d) { return startsWith(d.key(), prefix) && (!also || also(d.key())); });
+}
+
+class Writer
+{
+public:
+    Writer(Exiv2::Image &image, const QString &type, int page)
+        : m_image(image), m_type(type), m_pageGroup(type == types::Tiff ? exifGroupOfPage(page) : "Image"),
+          m_firstPage(page == 0)
+    {
+    }
+
+    void removeGroup(const QString &group)
+    {
+        Exiv2::ExifData &exif = m_image.exifData();
+        if (group == keys::TIFFDictionary) {
+            eraseIf(exif, [&](const Exiv2::Exifdatum &d) {
+                if (d.groupName() != m_pageGroup)
+                    return false;
+                const auto tag = tagForExiv2Key("Exif.Image." + d.tagName());
+                return tag && tag->group == keys::TIFFDictionary && !tag->readOnly;
+            });
+            if (m_firstPage) {
+                // A JPEG's IFD1 (the EXIF thumbnail) hangs off IFD0 and goes with it.
+                if (m_type == types::Jpeg)
+                    eraseIf(exif, [](const Exiv2::Exifdatum &d) { return d.groupName() == "Thumbnail"; });
+                eraseXmpPrefix(m_image.xmpData(), "Xmp.tiff.");
+            }
+        } else if (!m_firstPage) {
+            return; // the other sets exist for the first page only
+        } else if (group == keys::ExifDictionary) {
+            eraseIf(exif, [](const Exiv2::Exifdatum &d) { return d.groupName() == "Photo" || d.groupName() == "Iop"; });
+            eraseMakerNote(exif);
+            // The same facts in XMP would outlive the removal otherwise.
+            eraseXmpPrefix(m_image.xmpData(), "Xmp.exif.", [](const std::string &k) { return !startsWith(k, "Xmp.exif.GPS"); });
+            eraseXmpPrefix(m_image.xmpData(), "Xmp.exifEX.");
+        } else if (group == keys::GPSDictionary) {
+            eraseIf(exif, [](const Exiv2::Exifdatum &d) { return d.groupName() == "GPSInfo"; });
+            eraseXmpPrefix(m_image.xmpData(), "Xmp.exif.GPS");
+        } else if (group == keys::IPTCDictionary) {
+            m_image.iptcData().clear();
+            eraseXmpPrefix(m_image.xmpData(), "Xmp.iptc.");
+            eraseXmpPrefix(m_image.xmpData(), "Xmp.iptcExt.");
+        } else if (group == keys::ExifAuxDictionary) {
+            eraseXmpPrefix(m_image.xmpData(), "Xmp.aux.");
+        } else if (group.startsWith(QLatin1String("{Maker"))) {
+            eraseMakerNote(exif);
+        } else if (group == keys::JFIFDictionary) {
+            m_effects.removeJfif = true;
+        }
+    }
+
+    void eraseTag(const ResolvedTag &tag)
+    {
+        const std::string key = onPage(tag.exiv2Key, m_pageGroup);
+        if (startsWith(key, "Exif.")) {
+            Exiv2::ExifData &exif = m_image.exifData();
+            eraseIf(exif, [&](const Exiv2::Exifdatum &d) { return d.key() == key; });
+        } else if (startsWith(key, "Iptc.")) {
+            Exiv2::IptcData &iptc = m_image.iptcData();
+            eraseIf(iptc, [&](const Exiv2::Iptcdatum &d) { return d.key() == key; });
+        } else {
+            Exiv2::XmpData &xmp = m_image.xmpData();
+            eraseIf(xmp, [&](const Exiv2::Xmpdatum &d) { return d.key() == key; });
+        }
+    }
+
+    void setTag(const ResolvedTag &tag, const QVariant &value)
+    {
+        const std::string key = onPage(tag.exiv2Key, m_pageGroup);
+        if (startsWith(key, "Exif.")) {
+            const Exiv2::ExifKey k(key);
+            auto v = toExiv2Value(value, tag.form, k.defaultTypeId());
+            if (!v)
+                return;
+            eraseTag(tag);
+            m_image.exifData().add(k, v.get());
+        } else if (startsWith(key, "Iptc.")) {
+            const Exiv2::IptcKey k(key);
+            const Exiv2::TypeId t = Exiv2::IptcDataSets::dataSetType(k.tag(), k.record());
+            QVariantList items;
+            if (value.metaType().id() == QMetaType::QStringList || value.metaType().id() == QMetaType::QVariantList)
+                items = value.toList();
+            else
+                items << value;
+            std::vector<std::unique_ptr<Exiv2::Value>> values;
+            for (const QVariant &item : items) {
+                auto v = toExiv2Value(item, tag.form, t);
+                if (!v)
+                    return;
+                if (item.metaType().id() == QMetaType::QString && !isAscii(item.toString()))
+                    m_iptcNeedsUtf8 = true;
+                values.push_back(std::move(v));
+            }
+            eraseTag(tag);
+            for (const auto &v : values)
+                m_image.iptcData().add(k, v.get());
+        } else {
+            const Exiv2::XmpKey k(key);
+            QVariant text = value;
+            if (tag.form == ValueForm::RealList) {
+                QStringList parts;
+                for (const QVariant &x : value.toList()) {
+                    const auto [n, d] = rationalFor(x.toDouble(), true);
+                    parts << QStringLiteral("%1/%2").arg(n).arg(d);
+                }
+                text = parts.join(u' ');
+            }
+            eraseTag(tag);
+            m_image.xmpData()[key] = text.toString().toStdString();
+        }
+    }
+
+    void applyGroup(const QString &group, const PropertySet &before, const PropertySet &after)
+    {
+        const bool had = before.contains(group), has = after.contains(group);
+        if (!has) {
+            if (had)
+                removeGroup(group);
+            return;
+        }
+        if (group.startsWith(QLatin1String("{Maker")) || group == keys::JFIFDictionary)
+            return; // maker notes and JFIF are kept or removed whole, never edited
+        if (!m_firstPage && group != keys::TIFFDictionary)
+            return;
+        const QVariantMap b = before.value(group).toMap(), a = after.value(group).toMap();
+        QStringList keysToVisit = b.keys();
+        for (const QString &k : a.keys())
+            if (!b.contains(k))
+                keysToVisit << k;
+        for (const QString &k : keysToVisit) {
+            const bool inA = a.contains(k);
+            if (inA && b.contains(k) && a.value(k) == b.value(k))
+                continue;
+            const auto tag = tagForPlatformKey(group, k);
+            if (!tag || tag->readOnly || tag->exiv2Key.empty())
+                continue;
+            if (startsWith(tag->exiv2Key, "Iptc.") && m_type == types::WebP)
+                continue; // WebP holds no IPTC
+            if (inA)
+                setTag(*tag, a.value(k));
+            else
+                eraseTag(*tag);
+        }
+    }
+
+    void applyOrientation(const PropertySet &before, const PropertySet &after)
+    {
+        if (!after.contains(keys::Orientation))
+            return;
+        const int wanted = after.value(keys::Orientation).toInt();
+        if (wanted < 1 || wanted > 8)
+            return;
+        const std::string key = "Exif." + m_pageGroup + ".Orientation";
+        Exiv2::ExifData &exif = m_image.exifData();
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        const bool changed = before.value(keys::Orientation) != after.value(keys::Orientation);
+        const bool lost = it == exif.end() && wanted != 1;
+        if (changed || lost)
+            exif[key] = uint16_t(wanted);
+    }
+
+    WriteEffects finish()
+    {
+        if (m_iptcNeedsUtf8) {
+            Exiv2::IptcData &iptc = m_image.iptcData();
+            iptc["Iptc.Envelope.CharacterSet"] = std::string("\x1b%G");
+        }
+        return m_effects;
+    }
+
+private:
+    static bool isAscii(const QString &s)
+    {
+        for (QChar c : s)
+            if (c.unicode() >= 0x80)
+                return false;
+        return true;
+    }
+
+    Exiv2::Image &m_image;
+    QString m_type;
+    std::string m_pageGroup;
+    bool m_firstPage;
+    bool m_iptcNeedsUtf8 = false;
+    WriteEffects m_effects;
+};
+
+} // namespace
+
+WriteEffects applyChanges(Exiv2::Image &image, const PropertySet &before, const PropertySet &after, const QString &type,
+                          int page)
+{
+    Writer writer(image, type, page);
+    static const QString groups[] = {
+        keys::TIFFDictionary, keys::ExifDictionary, keys::GPSDictionary, keys::IPTCDictionary,
+        keys::ExifAuxDictionary, keys::JFIFDictionary, keys::MakerCanonDictionary, keys::MakerNikonDictionary,
+        keys::MakerMinoltaDictionary, keys::MakerFujiDictionary, keys::MakerOlympusDictionary,
+        keys::MakerPentaxDictionary,
+    };
+    for (const QString &g : groups)
+        writer.applyGroup(g, before, after);
+    writer.applyOrientation(before, after);
+    return writer.finish();
+}
+
+} // namespace imageio::internal
