@@ -1,0 +1,241 @@
+#include "platform/audioinfo/AudioInfo.h"
+
+#include "platform/audioinfo/AudioChunks.h"
+#include "platform/audioinfo/Id3Frames.h"
+#include "platform/audioinfo/InfoKeys.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <taglib/flacfile.h>
+#include <taglib/flacpicture.h>
+#include <taglib/xiphcomment.h>
+
+namespace audioinfo {
+
+namespace {
+
+using chunks::Format;
+
+// Sets a key once: the first source that has a value wins.
+void put(InfoDictionary &info, const QString &key, const QString &value)
+{
+    if (!value.isEmpty() && !info.contains(key))
+        info.insert(key, value);
+}
+
+QString leadingYear(const QString &date)
+{
+    const QString y = date.left(4);
+    bool ok = false;
+    y.toInt(&ok);
+    return ok && y.size() == 4 ? y : QString();
+}
+
+void fromId3(const QList<Id3Frame> &frames, InfoDictionary &info, QByteArray &artwork)
+{
+    static const QHash<QByteArray, QString> table{
+        {"TIT2", keys::Title},         {"TIT3", keys::SubTitle},   {"TPE1", keys::Artist},
+        {"TALB", keys::Album},         {"TRCK", keys::TrackNumber}, {"TCOM", keys::Composer},
+        {"TEXT", keys::Lyricist},      {"COMM", keys::Comments},   {"TCOP", keys::Copyright},
+        {"TCON", keys::Genre},         {"TSSE", keys::EncodingApplication}, {"TYER", keys::Year},
+        {"TRDA", keys::RecordedDate},  {"TBPM", keys::Tempo},      {"TKEY", keys::KeySignature},
+        {"TSRC", keys::ISRC},
+    };
+    for (const Id3Frame &f : frames) {
+        if (f.id == "APIC") {
+            if (artwork.isEmpty())
+                artwork = f.value.toMap().value(QStringLiteral("data")).toByteArray();
+            continue;
+        }
+        if (f.id == "TDRC") {
+            put(info, keys::RecordedDate, f.value.toString());
+            put(info, keys::Year, leadingYear(f.value.toString()));
+            continue;
+        }
+        const QString key = table.value(f.id);
+        if (!key.isEmpty())
+            put(info, key, f.value.toString());
+    }
+}
+
+void fromRiffInfo(const chunks::TextPairs &texts, InfoDictionary &info)
+{
+    static const QHash<QByteArray, QString> table{
+        {"INAM", keys::Title},     {"IART", keys::Artist},    {"IPRD", keys::Album},
+        {"IPRT", keys::TrackNumber}, {"ITRK", keys::TrackNumber}, {"ICMT", keys::Comments},
+        {"ICOP", keys::Copyright}, {"IGNR", keys::Genre},     {"ISFT", keys::EncodingApplication},
+    };
+    for (const auto &[id, text] : texts) {
+        if (id == "ICRD") {
+            put(info, keys::RecordedDate, text);
+            put(info, keys::Year, leadingYear(text));
+        } else if (const QString key = table.value(id); !key.isEmpty()) {
+            put(info, key, text);
+        }
+    }
+}
+
+void fromAiffText(const chunks::TextPairs &texts, InfoDictionary &info)
+{
+    QStringList comments;
+    for (const auto &[id, text] : texts) {
+        if (id == "NAME")
+            put(info, keys::Title, text);
+        else if (id == "AUTH")
+            put(info, keys::Artist, text);
+        else if (id == "(c) ")
+            put(info, keys::Copyright, text);
+        else if (id == "ANNO" || id == "COMT")
+            comments << text;
+    }
+    put(info, keys::Comments, comments.join(QLatin1Char('\n')));
+}
+
+// CAF info keys are the dictionary's own; other writers use their tag names.
+void fromKeyValues(const chunks::TextPairs &texts, InfoDictionary &info)
+{
+    static const QHash<QString, QString> aliases{
+        {"comment", keys::Comments}, {"track", keys::TrackNumber}, {"encoder", keys::EncodingApplication},
+        {"date", keys::RecordedDate},
+    };
+    for (const auto &[k, text] : texts) {
+        const QString key = QString::fromUtf8(k);
+        put(info, aliases.value(key.toLower(), key), text);
+        if (key.toLower() == QLatin1String("date"))
+            put(info, keys::Year, leadingYear(text));
+    }
+}
+
+QString fromTag(const TagLib::String &s)
+{
+    return QString::fromStdString(s.to8Bit(true));
+}
+
+void fromVorbis(const TagLib::Ogg::XiphComment &comment, InfoDictionary &info)
+{
+    static const QList<QPair<const char *, QString>> table{
+        {"TITLE", keys::Title},       {"SUBTITLE", keys::SubTitle}, {"ARTIST", keys::Artist},
+        {"ALBUM", keys::Album},       {"TRACKNUMBER", keys::TrackNumber}, {"COMPOSER", keys::Composer},
+        {"LYRICIST", keys::Lyricist}, {"COMMENT", keys::Comments},  {"DESCRIPTION", keys::Comments},
+        {"COPYRIGHT", keys::Copyright}, {"GENRE", keys::Genre},    {"YEAR", keys::Year},
+        {"DATE", keys::RecordedDate}, {"ENCODER", keys::EncodingApplication}, {"ISRC", keys::ISRC},
+    };
+    const TagLib::Ogg::FieldListMap fields = comment.fieldListMap();
+    for (const auto &[field, key] : table) {
+        const auto it = fields.find(field);
+        if (it != fields.end() && !it->second.isEmpty())
+            put(info, key, fromTag(it->second.front()));
+    }
+    put(info, keys::Year, leadingYear(info.value(keys::RecordedDate)));
+}
+
+std::optional<AudioFileInfo> readFlac(const QString &path, QString *error)
+{
+    try {
+        TagLib::FLAC::File file(QFile::encodeName(path).constData(), false);
+        if (!file.isValid()) {
+            if (error)
+                *error = QStringLiteral("not a FLAC file");
+            return std::nullopt;
+        }
+        AudioFileInfo out;
+        out.format = QStringLiteral("flac");
+        if (TagLib::Ogg::XiphComment *comment = file.xiphComment(false)) {
+            InfoDictionary info;
+            fromVorbis(*comment, info);
+            out.info = info;
+            out.nativeInfo = info;
+        }
+        const TagLib::List<TagLib::FLAC::Picture *> pictures = file.pictureList();
+        for (TagLib::FLAC::Picture *p : pictures) {
+            if (out.artwork.isEmpty() || p->type() == TagLib::FLAC::Picture::FrontCover)
+                out.artwork = QByteArray(p->data().data(), qsizetype(p->data().size()));
+            if (p->type() == TagLib::FLAC::Picture::FrontCover)
+                break;
+        }
+        return out;
+    } catch (...) {
+        if (error)
+            *error = QStringLiteral("FLAC file could not be read");
+        return std::nullopt;
+    }
+}
+
+void addId3(const QByteArray &tag, AudioFileInfo &out, InfoDictionary &info)
+{
+    if (tag.isEmpty())
+        return;
+    if (const auto frames = readId3Frames(tag)) {
+        fromId3(*frames, info, out.artwork);
+        if (!out.info)
+            out.info = InfoDictionary();
+    }
+}
+
+} // namespace
+
+std::optional<AudioFileInfo> readAudioFileInfo(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot open %1").arg(path);
+        return std::nullopt;
+    }
+    const Format format = chunks::sniff(file.peek(16), path);
+    if (format == Format::Flac)
+        return readFlac(path, error);
+
+    AudioFileInfo out;
+    InfoDictionary info;
+    std::optional<chunks::ChunkTexts> texts;
+    switch (format) {
+    case Format::Wave:
+        out.format = QStringLiteral("wav");
+        texts = chunks::readWave(file);
+        if (texts)
+            fromRiffInfo(texts->texts, out.nativeInfo);
+        break;
+    case Format::Aiff:
+        out.format = QStringLiteral("aiff");
+        texts = chunks::readAiff(file);
+        if (texts)
+            fromAiffText(texts->texts, out.nativeInfo);
+        break;
+    case Format::Caf:
+        out.format = QStringLiteral("caf");
+        texts = chunks::readCaf(file);
+        if (texts)
+            fromKeyValues(texts->texts, out.nativeInfo);
+        break;
+    case Format::Au:
+        out.format = QStringLiteral("au");
+        texts = chunks::readAu(file);
+        if (texts)
+            fromKeyValues(texts->texts, out.nativeInfo);
+        break;
+    case Format::Mp3:
+        out.format = QStringLiteral("mp3");
+        texts = chunks::ChunkTexts{{}, leadingId3Tag(path)};
+        break;
+    default:
+        if (error)
+            *error = QStringLiteral("no audio format read here");
+        return std::nullopt;
+    }
+    if (!texts) {
+        if (error)
+            *error = QStringLiteral("the file's chunks cannot be read");
+        return std::nullopt;
+    }
+    info = out.nativeInfo;
+    if (!texts->texts.isEmpty())
+        out.info = InfoDictionary();
+    addId3(texts->id3, out, info);
+    if (out.info)
+        out.info = info;
+    return out;
+}
+
+} // namespace audioinfo

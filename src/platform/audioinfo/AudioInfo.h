@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// The info dictionary (text key → text) and album artwork of an audio file, read from the
+// file's own tags: RIFF INFO and ID3 chunks of WAV, text and ID3 chunks of AIFF, the CAF info
+// chunk, the AU annotation, FLAC Vorbis comments and pictures, the ID3v2 tag of MP3.
+namespace audioinfo {
+
+using InfoDictionary = QMap<QString, QString>;
+
+struct AudioFileInfo
+{
+    QString format; // "wav", "aiff", "caf", "au", "flac", "mp3"
+    // Absent when the file has no tags at all; empty when it has tags but none with a key.
+    std::optional<InfoDictionary> info;
+    QByteArray artwork; // image bytes, empty when none
+    // Only what the format's own text chunks say (no embedded ID3): the audio-file items of the
+    // media asset are made from this.
+    InfoDictionary nativeInfo;
+};
+
+// None when the file cannot be opened or is no audio format read here.
+std::optional<AudioFileInfo> readAudioFileInfo(const QString &path, QString *error = nullptr);
+
+struct WriteResult
+{
+    bool ok = false;
+    QString error;
+};
+
+// Writes source to output (the two may be the same file) with the given keys set in its FLAC
+// info dictionary (Vorbis comments; keys not given keep their values) and, when artwork is
+// given, the picture replaced by it as the front cover. Written whole, then renamed into place.
+WriteResult writeFlacInfo(const QString &source, const QString &output, const InfoDictionary &changes,
+                          const std::optional<QByteArray> &artwork);
+
+// The Vorbis comment field of an info-dictionary key ("track number" → "TRACKNUMBER").
+QString vorbisFieldForKey(const QString &key);
+
+} // namespace audioinfo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The frames of an ID3v2 tag in tag order, under the frame ids the tag itself uses (an ID3v2.3
+// TYER stays TYER; TagLib's own reading would turn it into TDRC). ID3v2.2 ids come as TagLib
+// maps them to four letters.
+namespace audioinfo {
+
+struct Id3Frame
+{
+    QByteArray id;
+    // Text frames, comments, lyrics, URLs: QString. Pictures: QVariantMap with "data" (bytes),
+    // "MIME", "picturetype" (number) and "description". Anything else: the frame's raw bytes.
+    QVariant value;
+    QString language; // comments and lyrics
+};
+
+// tag holds a whole ID3v2 tag starting with "ID3"; none when it is no readable tag.
+std::optional<QList<Id3Frame>> readId3Frames(const QByteArray &tag);
+
+// The ID3v2 tag at the start of an MP3 file (empty when there is none).
+QByteArray leadingId3Tag(const QString &path);
+
+} // namespace audioinfo

@@ -1,0 +1,138 @@
+#include "platform/mediaasset/Remux.h"
+
+#include <QFile>
+
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
+
+namespace mediaasset {
+
+namespace {
+
+struct InputCloser
+{
+    void operator()(AVFormatContext *ctx) const { avformat_close_input(&ctx); }
+};
+
+struct OutputCloser
+{
+    void operator()(AVFormatContext *ctx) const
+    {
+        if (!ctx)
+            return;
+        if (ctx->pb && !(ctx->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&ctx->pb);
+        avformat_free_context(ctx);
+    }
+};
+
+struct PacketFree
+{
+    void operator()(AVPacket *p) const { av_packet_free(&p); }
+};
+
+const char *muxerName(mp4::Container container)
+{
+    switch (container) {
+    case mp4::Container::M4A:
+        return "ipod";
+    case mp4::Container::M4V:
+        return "mp4";
+    case mp4::Container::QuickTime:
+        return "mov";
+    }
+    return "mp4";
+}
+
+QString averror(int code)
+{
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+RemuxResult fail(const QString &why)
+{
+    return RemuxResult{false, why};
+}
+
+} // namespace
+
+RemuxResult remuxPassthrough(const QString &input, const QString &output, mp4::Container container)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    AVFormatContext *rawIn = nullptr;
+    const QByteArray inName = QFile::encodeName(input);
+    int rc = avformat_open_input(&rawIn, inName.constData(), nullptr, nullptr);
+    if (rc < 0)
+        return fail(QStringLiteral("cannot open %1: %2").arg(input, averror(rc)));
+    std::unique_ptr<AVFormatContext, InputCloser> in(rawIn);
+    if ((rc = avformat_find_stream_info(in.get(), nullptr)) < 0)
+        return fail(QStringLiteral("no stream information: %1").arg(averror(rc)));
+
+    AVFormatContext *rawOut = nullptr;
+    const QByteArray outName = QFile::encodeName(output);
+    rc = avformat_alloc_output_context2(&rawOut, nullptr, muxerName(container), outName.constData());
+    if (rc < 0 || !rawOut)
+        return fail(QStringLiteral("no muxer: %1").arg(averror(rc)));
+    std::unique_ptr<AVFormatContext, OutputCloser> out(rawOut);
+    // Only the streams are wanted; metadata is written as items afterwards.
+    out->flags |= AVFMT_FLAG_BITEXACT;
+
+    std::vector<int> map(in->nb_streams, -1);
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        const AVStream *s = in->streams[i];
+        const AVCodecParameters *par = s->codecpar;
+        const bool media = par->codec_type == AVMEDIA_TYPE_AUDIO || par->codec_type == AVMEDIA_TYPE_VIDEO;
+        if (!media || (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        if (avformat_query_codec(out->oformat, par->codec_id, FF_COMPLIANCE_NORMAL) != 1)
+            return fail(QStringLiteral("the container cannot hold the %1 stream").arg(avcodec_get_name(par->codec_id)));
+        AVStream *o = avformat_new_stream(out.get(), nullptr);
+        if (!o || avcodec_parameters_copy(o->codecpar, par) < 0)
+            return fail(QStringLiteral("stream setup failed"));
+        o->codecpar->codec_tag = 0;
+        o->time_base = s->time_base;
+        o->disposition = s->disposition;
+        o->avg_frame_rate = s->avg_frame_rate;
+        o->r_frame_rate = s->r_frame_rate;
+        o->sample_aspect_ratio = s->sample_aspect_ratio;
+        if (const AVDictionaryEntry *lang = av_dict_get(s->metadata, "language", nullptr, 0))
+            av_dict_set(&o->metadata, "language", lang->value, 0);
+        map[i] = o->index;
+    }
+    if (out->nb_streams == 0)
+        return fail(QStringLiteral("no audio or video stream to copy"));
+
+    if ((rc = avio_open(&out->pb, outName.constData(), AVIO_FLAG_WRITE)) < 0)
+        return fail(QStringLiteral("cannot write %1: %2").arg(output, averror(rc)));
+    if ((rc = avformat_write_header(out.get(), nullptr)) < 0)
+        return fail(QStringLiteral("the container refused the streams: %1").arg(averror(rc)));
+
+    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    while ((rc = av_read_frame(in.get(), packet.get())) >= 0) {
+        const int target = packet->stream_index < int(map.size()) ? map[packet->stream_index] : -1;
+        if (target < 0) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        av_packet_rescale_ts(packet.get(), in->streams[packet->stream_index]->time_base,
+                             out->streams[target]->time_base);
+        packet->stream_index = target;
+        packet->pos = -1;
+        if ((rc = av_interleaved_write_frame(out.get(), packet.get())) < 0)
+            return fail(QStringLiteral("writing a packet failed: %1").arg(averror(rc)));
+    }
+    if (rc != AVERROR_EOF)
+        return fail(QStringLiteral("reading the source failed: %1").arg(averror(rc)));
+    if ((rc = av_write_trailer(out.get())) < 0)
+        return fail(QStringLiteral("finishing the file failed: %1").arg(averror(rc)));
+    return RemuxResult{true, {}};
+}
+
+} // namespace mediaasset

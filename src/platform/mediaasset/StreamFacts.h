@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace mediaasset {
+
+// What the file search index knows of a media file, measured by probing its container (no
+// decoding of the media). A fact the file does not give stays empty.
+struct StreamFacts
+{
+    std::optional<double> durationSeconds;
+    std::optional<qint64> audioBitRate;    // bits per second
+    std::optional<double> audioSampleRate; // Hz
+    std::optional<int> audioChannelCount;
+    std::optional<int> pixelWidth;         // first video stream
+    std::optional<int> pixelHeight;
+    QString kind;                          // MIME type comment ("MP3 audio"), empty when unknown
+    QString album;                         // container tags, for the fallback reader
+    std::optional<int> recordingYear;
+
+    // The same facts under the attribute names (kMDItemDurationSeconds, …), only those present,
+    // plus kMDItemDisplayName and kMDItemFSSize of the file.
+    QVariantMap attributes(const QString &path) const;
+};
+
+// None when the file cannot be opened or is no media container FFmpeg knows; the kind is
+// then still available through kindOf.
+std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error = nullptr);
+
+QString kindOf(const QString &path);
+
+} // namespace mediaasset
