@@ -1,0 +1,134 @@
+#include "photo/PhotoDisplay.h"
+
+#include "catalogue/SizeText.h"
+#include "photo/ValueText.h"
+#include "platform/imageio/PropertyKeys.h"
+
+
+namespace photo {
+
+namespace k = imageio::keys;
+
+QList<std::pair<QString, QString>> DisplayFields::entries() const
+{
+    return {
+        {QStringLiteral("photoNamelab"), photoNamelab},
+        {QStringLiteral("photoCreateDatelab"), photoCreateDatelab},
+        {QStringLiteral("photoFileSizelab"), photoFileSizelab},
+        {QStringLiteral("photoImageSizelab"), photoImageSizelab},
+        {QStringLiteral("photoDPIlab"), photoDPIlab},
+        {QStringLiteral("photoModDatelab"), photoModDatelab},
+        {QStringLiteral("titlelab"), titlelab},
+        {QStringLiteral("artistlab"), artistlab},
+        {QStringLiteral("imageDescrilab"), imageDescrilab},
+        {QStringLiteral("copyrightlab"), copyrightlab},
+        {QStringLiteral("commentslab"), commentslab},
+        {QStringLiteral("keywordslab"), keywordslab},
+        {QStringLiteral("cameraMakelab"), cameraMakelab},
+        {QStringLiteral("cameraModelab"), cameraModelab},
+        {QStringLiteral("cameraDatelab"), cameraDatelab},
+        {QStringLiteral("gpsDatelab"), gpsDatelab},
+        {QStringLiteral("gpsTimelab"), gpsTimelab},
+        {QStringLiteral("gpsAitlab"), gpsAitlab},
+        {QStringLiteral("gpsLatilab"), gpsLatilab},
+        {QStringLiteral("gpsLongtlab"), gpsLongtlab},
+    };
+}
+
+const QStringList &DisplayFields::widgetNames()
+{
+    static const QStringList names = [] {
+        QStringList out;
+        for (const auto &entry : DisplayFields().entries())
+            out << entry.first;
+        return out;
+    }();
+    return names;
+}
+
+QString DisplayFields::text(const QString &widgetName) const
+{
+    for (const auto &entry : entries()) {
+        if (entry.first == widgetName)
+            return entry.second;
+    }
+    return {};
+}
+
+std::optional<QVariant> signedCoordinate(const QVariant &value, const QVariant &reference, const QString &positiveRef)
+{
+    if (!value.isValid() || imageio::isNullMarker(value))
+        return std::nullopt;
+    if (reference.toString() == positiveRef)
+        return value;
+    return negatedNumber(value);
+}
+
+std::optional<Coordinates> signedCoordinates(const imageio::PropertySet &properties)
+{
+    if (properties.value(k::GPSDictionary).metaType().id() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const imageio::PropertySet gps = imageio::subset(properties, k::GPSDictionary);
+    // + 0.0 turns the -0 of a negated zero into 0.
+    const auto number = [](const std::optional<QVariant> &v) { return v ? v->toDouble() + 0.0 : 0.0; };
+    Coordinates c;
+    c.latitude = number(signedCoordinate(gps.value(k::GPSLatitude), gps.value(k::GPSLatitudeRef), QStringLiteral("N")));
+    c.longitude = number(signedCoordinate(gps.value(k::GPSLongitude), gps.value(k::GPSLongitudeRef), QStringLiteral("E")));
+    return c;
+}
+
+QString creationDateText(const QDateTime &creation)
+{
+    if (!creation.isValid())
+        return {};
+    return creation.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
+}
+
+DisplayFields displayFields(const imageio::PropertySet &properties, const QString &fileName, const FileFacts &facts)
+{
+    const imageio::PropertySet tiff = imageio::subset(properties, k::TIFFDictionary);
+    const imageio::PropertySet exif = imageio::subset(properties, k::ExifDictionary);
+    const imageio::PropertySet gps = imageio::subset(properties, k::GPSDictionary);
+    const imageio::PropertySet iptc = imageio::subset(properties, k::IPTCDictionary);
+
+    DisplayFields f;
+    f.photoNamelab = fileName;
+    f.photoCreateDatelab = creationDateText(facts.creationDate);
+    if (facts.size > 0)
+        f.photoFileSizelab = QStringLiteral("%1 (%2 bytes)").arg(sizeText(uint64_t(facts.size))).arg(facts.size);
+    const QString width = fieldText(properties.value(k::PixelWidth));
+    const QString height = fieldText(properties.value(k::PixelHeight));
+    if (!width.isEmpty() && !height.isEmpty())
+        f.photoImageSizelab = width + QStringLiteral(" x ") + height;
+
+    f.artistlab = fieldText(tiff.value(k::TIFFArtist));
+    f.imageDescrilab = fieldText(tiff.value(k::TIFFImageDescription));
+    f.copyrightlab = fieldText(tiff.value(k::TIFFCopyright));
+    f.cameraMakelab = fieldText(tiff.value(k::TIFFMake));
+    f.cameraModelab = fieldText(tiff.value(k::TIFFModel));
+
+    f.commentslab = fieldText(exif.value(k::ExifUserComment));
+    f.cameraDatelab = fieldText(exif.value(k::ExifDateTimeDigitized));
+    // Phones that write no TIFF make still name their lens maker; then make and model both come
+    // from the lens, so that a TIFF model never pairs with a lens make.
+    if (f.cameraMakelab.isEmpty()) {
+        f.cameraMakelab = fieldText(exif.value(k::ExifLensMake));
+        f.cameraModelab = fieldText(exif.value(k::ExifLensModel));
+    }
+    f.photoDPIlab = f.cameraModelab;
+    f.photoModDatelab = f.cameraDatelab;
+
+    f.gpsDatelab = fieldText(gps.value(k::GPSDateStamp));
+    f.gpsTimelab = fieldText(gps.value(k::GPSTimeStamp));
+    f.gpsAitlab = fieldText(gps.value(k::GPSAltitude));
+    if (const auto lat = signedCoordinate(gps.value(k::GPSLatitude), gps.value(k::GPSLatitudeRef), QStringLiteral("N")))
+        f.gpsLatilab = fieldText(*lat);
+    if (const auto lon = signedCoordinate(gps.value(k::GPSLongitude), gps.value(k::GPSLongitudeRef), QStringLiteral("E")))
+        f.gpsLongtlab = fieldText(*lon);
+
+    f.titlelab = fieldText(iptc.value(k::IPTCObjectName));
+    f.keywordslab = fieldText(iptc.value(k::IPTCKeywords));
+    return f;
+}
+
+} // namespace photo

@@ -1,0 +1,51 @@
+#include "photo/PhotoDisplay.h"
+
+#include "platform/files/FileDates.h"
+#include "platform/imageio/ImageSource.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+// Reading a photo for display lives apart from the display rules so that the rules can be used
+// (and tested) without the image library.
+namespace photo {
+
+PhotoDisplay displayPhoto(const QString &path, const QString &fileName)
+{
+    PhotoDisplay display;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        display.outcome = PhotoDisplay::Outcome::Unreadable;
+        display.error = file.errorString();
+        return display;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        display.outcome = PhotoDisplay::Outcome::Unreadable;
+        display.error = file.errorString();
+        return display;
+    }
+    file.close();
+
+    const auto source = imageio::ImageSource::createWithData(bytes);
+    if (!source || source->count() < 1) {
+        display.outcome = PhotoDisplay::Outcome::NotAnImage;
+        display.error = QStringLiteral("not an image");
+        return display;
+    }
+
+    display.outcome = PhotoDisplay::Outcome::Shown;
+    display.properties = source->propertiesAtIndex(0);
+    if (const auto coords = signedCoordinates(display.properties)) {
+        display.hasGPS = true;
+        display.coords = *coords;
+    }
+    FileFacts facts;
+    facts.size = QFileInfo(path).size();
+    if (const auto dates = files::FileDates::read(path))
+        facts.creationDate = dates->creation;
+    display.fields = displayFields(display.properties, fileName, facts);
+    return display;
+}
+
+} // namespace photo
