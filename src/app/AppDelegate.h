@@ -1,0 +1,347 @@
+#pragma once
+
+#include "catalogue/Catalogue.h"
+#include "platform/imageio/PropertySet.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QDialog;
+class QFontDialog;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QStandardItemModel;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+class QTreeView;
+class QWidget;
+
+class ColorWell;
+class FileChooser;
+class MediaImportStarter;
+class NSDragImageBrowserView;
+class PhotoBrowserModel;
+class PRButton;
+class PRClosedButton;
+class PRCustomeWindow;
+class PRDragImageView;
+class PRDragTableView;
+class PWindowView;
+struct Notification;
+
+// Defined by the devices and diagnostics modules; the controller only holds them.
+class CameraDevice;
+class PRVolumeFileInfo;
+
+struct Coordinates
+{
+    double latitude = 0;
+    double longitude = 0;
+};
+
+// The version numbers the title bar look depends on, parsed from a text like
+// "Version 10.15.7 (Build 19H2)": both stay 10 unless the text has at least three dot parts.
+struct SystemVersion
+{
+    int major = 10;
+    int minor = 10;
+};
+SystemVersion parseSystemVersionText(const QString &text);
+// The running system's version in that text form. Linux distributions give one or two numbers
+// ("12", "22.04"); they are padded with ".0" to three parts so the numbers are read as given
+// ("Version 12.0.0 (Build 6-1-0-18-amd64)" gives 12 and 0).
+QString runningSystemVersionText();
+
+// The one controller of the application. It owns every window, list, flag and remembered value;
+// the controls post notifications and it dispatches them. Actions take the sending control and
+// ignore it. Start-up runs in three stages: the constructor (registration and empty state),
+// awakeFromNib (the windows and their first state) and applicationDidFinishLaunching.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    void awakeFromNib();
+    void applicationDidFinishLaunching();
+
+    // --- Lists ------------------------------------------------------------------------------
+    Catalogue localPhotoItemArray;
+    Catalogue cameItemArray;
+    QList<std::shared_ptr<CameraDevice>> mCameras;
+    QList<std::shared_ptr<PRVolumeFileInfo>> TMLocalSnapArray;
+    QList<std::shared_ptr<PRVolumeFileInfo>> TMBackupDiskArray;
+    QList<std::shared_ptr<PRVolumeFileInfo>> TMBackupNodesArray;
+    QList<std::shared_ptr<PRVolumeFileInfo>> TMBackupLocalSnapArray;
+    QByteArray theImageData;
+
+    // --- Selection ----------------------------------------------------------------------------
+    QString currentChooseFilePath; // null: none
+    QString currentFileName;
+    imageio::PropertySet currentExifDictionary;
+    Coordinates currentCoords;
+    bool bMapPreview = false;
+    std::shared_ptr<CameraDevice> currentDevice;
+
+    // --- Mode and flags -----------------------------------------------------------------------
+    bool blocalMode = true;
+    bool basicInfoChange = false;
+    bool cameraInfoChange = false;
+    bool gpsInfoChange = false;
+    bool bAddGPS = false;
+    bool bDownloadandimportToEdit = false;
+
+    // --- Remembered field values --------------------------------------------------------------
+    QString oldTitleStr, oldArtistStr, oldImageDescStr, oldCopyrightStr, oldCommentStr, oldKeywordStr;
+    QString oldCameraMakeStr, oldCameraModeStr, oldCameraDateStr;
+    QString oldGpsDateStr, oldGpsTimeStr, oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr;
+    QString oldAlbumStr, oldAlbumArtistStr, oldPublisherStr, oldBandStr, oldLyricStr, oldSubtitleStr;
+    QString oldRecordDateStr, oldCreateDateStr, oldReleaseYearStr, oldComposerStr;
+    QString oldMovieTitle, oldMovieAlbumArtist, oldMovieArtist, oldMovieMake, oldMovieModel, oldMovieProducer;
+    QString oldMovieCreatedDate, oldMovieShootDate, oldMoviePublisher, oldMovieCopyright, oldMovieDescription;
+    QString oldMovieKeywords;
+    QString tmLogString;
+
+    // --- System version -----------------------------------------------------------------------
+    int macOSmajor = 10;
+    int macOsVer = 10;
+
+    // --- Preferences in memory ----------------------------------------------------------------
+    QString storagelocation;
+    QString currentFontname;
+    qint32 currentFontSize = 0;
+    QColor currentFontColor = Qt::white;
+
+    void setStoragelocation(const QString &value) { storagelocation = value; }
+    void setCurrentFontname(const QString &value) { currentFontname = value; }
+    void setCurrentFontSize(qint32 value) { currentFontSize = value; }
+    void setCurrentFontColor(const QColor &value) { currentFontColor = value; }
+    void setCurrentChooseFilePath(const QString &value) { currentChooseFilePath = value; }
+    void setCurrentFileName(const QString &value) { currentFileName = value; }
+    void setCurrentExifDictionary(const imageio::PropertySet &value) { currentExifDictionary = value; }
+    void setBlocalMode(bool value) { blocalMode = value; }
+    void setTmLogString(const QString &value) { tmLogString = value; }
+
+    // The default storage folder: the user's videos folder and "com.Quillmar.corvexadata".
+    static QString defaultStoragePath();
+    // The maker's web server (setting "webHost"), used for the guide, support and update pages.
+    static QString webHost();
+    static QUrl webPage(const QString &path);
+
+    // --- Seams --------------------------------------------------------------------------------
+    void setFileChooser(std::shared_ptr<FileChooser> chooser);
+    void setMediaImportStarter(std::shared_ptr<MediaImportStarter> starter);
+    std::function<void(int)> terminateApplication; // default: QCoreApplication::exit
+    std::function<bool(const QUrl &)> openUrl;     // default: QDesktopServices::openUrl
+    // What a press on a notifying button starts when the command lives in another module (camera
+    // commands, media save, editor apply, template export): keyed by the button's objectName and
+    // installed by that module. The press dispatch still sets the button's pictures itself.
+    QHash<QString, std::function<void()>> pressActions;
+
+    // --- Actions: preferences, modes, windows (AppDelegate.cpp, Preferences.cpp, Modes.cpp) ----
+    void ShowPreferenceSetting(QObject *sender = nullptr);
+    void ChangeStoreLocation(QObject *sender = nullptr);
+    void ResetPreferenceSetting(QObject *sender = nullptr);
+    void CancelPreferenceSetting(QObject *sender = nullptr);
+    void ShowFontPanelAction(QObject *sender = nullptr);
+    void changeFont(const QFont &font);
+    void ClickAddTimeAction(QObject *sender = nullptr);
+    void ClickRemoveTimeAction(QObject *sender = nullptr);
+    void ClickAbout(QObject *sender = nullptr);
+    void CLICkProductGuide(QObject *sender = nullptr);
+    void CLICkSupport(QObject *sender = nullptr);
+    void ChangeToImportComputerPhoto(QObject *sender = nullptr);
+    void ChangeToImportiOSDevicePhoto(QObject *sender = nullptr);
+    void CloseTheMainWindow();
+    bool windowShouldClose(QWidget *window);
+    void startProgreess();
+    void endProgress();
+
+    // --- Actions: photo import (PhotoImport.cpp) ----------------------------------------------
+    void OpenComputerFoldertoImportAction(QObject *sender = nullptr);
+    void ClickImportPhotosAction(QObject *sender = nullptr);
+    void ClickClearandImportPhotosAction(QObject *sender = nullptr);
+    void openPanelDidEnd(int returnCode, const QStringList &paths);
+    void openPanelDidEnd1(int returnCode1, const QStringList &paths);
+    void ClearSelectedLeftPhotos(QObject *sender = nullptr);
+    void ClearLeftPhotos(QObject *sender = nullptr);
+
+    // --- Editor panel --------------------------------------------------------------------------
+    void StartEditViewAction(QObject *sender = nullptr);
+    void HideEditViewAction(QObject *sender = nullptr);
+
+    // --- Notification handlers (WindowChrome.cpp, PhotoImport.cpp) ---------------------------
+    void MyClosebuttonMouseDownHandle(const Notification &note);
+    void MybuttonMouseDownHandle(const Notification &note);
+    void PRbuttonMouseEnteredHandle(const Notification &note);
+    void PRbuttonMouseExitedHandle(const Notification &note);
+    void PRDragOperationImageNoteHandle(const Notification &note);
+    void PRDragOperationMediaNoteHandle(const Notification &note);
+    void NSDragOperationImageViewNoteHandle(const Notification &note);
+
+    // Shows the photo list when the catalogue has items and the hint when it is empty.
+    void updateLeftPane();
+    // Reloads the photo browser and the catalogue count in the status bar.
+    void reloadLocalBrowser();
+    void showStatus(const QString &message);
+
+    // --- Windows and controls (built in MainWindow.cpp, PreferenceWindow.cpp) -----------------
+    PRCustomeWindow *mainWindow = nullptr;
+    QMenuBar *mainMenuBar = nullptr;
+    QStatusBar *statusBar = nullptr;
+    QLabel *catalogueCountlab = nullptr;
+    QLabel *windowTitlelab = nullptr;
+    PRClosedButton *closedButton = nullptr;
+    QToolButton *minButton = nullptr;
+    QToolButton *maxButton = nullptr;
+    PWindowView *bannerView = nullptr;
+    PRButton *importPhotobtn = nullptr;
+    PRButton *remoMetaDataLocalBtn = nullptr;
+    PRButton *extractMetaBtn = nullptr;
+    PRButton *editMetaDataLocalBtn = nullptr;
+    PRButton *importandExportBtn = nullptr;
+    PRButton *starteditBtn = nullptr;
+    PRButton *cameraphotoBtn = nullptr;
+    PRButton *localphotoBtn = nullptr;
+    QTabWidget *mainTabView = nullptr;
+
+    QWidget *localphotoView = nullptr;
+    QWidget *leftContentView = nullptr;
+    QWidget *leftphotoScrView = nullptr;
+    NSDragImageBrowserView *localImageBrowserView = nullptr;
+    PhotoBrowserModel *localBrowserModel = nullptr;
+    PRDragImageView *leftTipView = nullptr;
+    QLabel *leftTipCameraImageView = nullptr;
+    QWidget *localPhotoViewImageView = nullptr;
+    QLabel *localPhotoImageView = nullptr;
+    QTreeView *localExifDataView = nullptr;
+    QStandardItemModel *localTreeController = nullptr;
+    QWidget *currentlocalMapView = nullptr;
+
+    QLabel *photoNamelab = nullptr;
+    QLabel *photoCreateDatelab = nullptr;
+    QLabel *photoFileSizelab = nullptr;
+    QLabel *photoImageSizelab = nullptr;
+    QLabel *photoDPIlab = nullptr;
+    QLabel *photoModDatelab = nullptr;
+
+    QWidget *editView = nullptr;
+    QLabel *editImageView = nullptr;
+    QLineEdit *titlelab = nullptr;
+    QLineEdit *artistlab = nullptr;
+    QLineEdit *imageDescrilab = nullptr;
+    QLineEdit *copyrightlab = nullptr;
+    QLineEdit *commentslab = nullptr;
+    QLineEdit *keywordslab = nullptr;
+    QLineEdit *cameraMakelab = nullptr;
+    QLineEdit *cameraModelab = nullptr;
+    QLineEdit *cameraDatelab = nullptr;
+    QLineEdit *gpsDatelab = nullptr;
+    QLineEdit *gpsTimelab = nullptr;
+    QLineEdit *gpsAitlab = nullptr;
+    QLineEdit *gpsLatilab = nullptr;
+    QLineEdit *gpsLongtlab = nullptr;
+    PRButton *editBackBtn = nullptr;
+    PRButton *editTemplateBtn = nullptr;
+    PRButton *editApplyBtn = nullptr;
+
+    QWidget *mediaPageView = nullptr;
+    PRDragTableView *dragtableView = nullptr;
+    QWidget *mediaContentView = nullptr;
+    QLabel *mediaGroudImageview = nullptr;
+    QWidget *mediaMetaView = nullptr;
+    QWidget *audioContentView = nullptr;
+    PRDragImageView *mediaImageView = nullptr;
+    PRDragImageView *audioArtImageView = nullptr;
+    PRButton *SaveMediaChangesBtn = nullptr;
+
+    QMenu *importPhotoMenu = nullptr;
+    QMenu *removeExifMenu = nullptr;
+    QMenu *extractMetaMenu = nullptr;
+    QMenu *editExifMenu = nullptr;
+    QMenu *importandExportMenu = nullptr;
+    QAction *changtoiOSmodemenu = nullptr;
+
+    QDialog *preferenceWindow = nullptr;
+    QLabel *storePathlab = nullptr;
+    QLabel *showFontlab = nullptr;
+    ColorWell *colorwell = nullptr;
+    QComboBox *postionBtn = nullptr;
+    QComboBox *dateFormatBtn = nullptr;
+    QFontDialog *fontPanel = nullptr;
+
+    QDialog *aboutWindow = nullptr;
+
+    // The camera window and the batch date window are filled by their own modules; the shell
+    // creates the controls it sets up at wake-up.
+    QDialog *cameraWindow = nullptr;
+    QLabel *deviceNamelab = nullptr;
+    QListView *imageBrowserView = nullptr;
+    PhotoBrowserModel *cameraBrowserModel = nullptr;
+    QLabel *deviceWindowImageView = nullptr;
+    QLabel *devicebottomWindowImageView = nullptr;
+    QLabel *hasDeviceImageView = nullptr;
+    PRButton *opendeviceBtn = nullptr;
+    PRButton *deletePhotoBtn = nullptr;
+    PRButton *downloadPhotoBtn = nullptr;
+    PRButton *importEditPhotoBtn = nullptr;
+    PRButton *viewExifBtn = nullptr;
+    PRButton *removeExifBtn = nullptr;
+    QProgressBar *taskProgressor = nullptr;
+    QProgressBar *previewProgressor = nullptr;
+    QProgressBar *camerataskProgressor = nullptr;
+    QProgressBar *nextProgressor = nullptr;
+
+    QDialog *changeMutiDateWindow = nullptr;
+    QWidget *dateCustomView = nullptr;
+    QPushButton *dateChoosePhotoBtn = nullptr;
+    QLabel *dateImageview = nullptr;
+    QPushButton *AddTimeBtn = nullptr;
+    QPushButton *RemoveTimeBtn = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void registerObservers();
+    void buildMainWindow();
+    QWidget *buildHeader();
+    QWidget *buildBanner();
+    QWidget *buildPhotoPage();
+    QWidget *buildRightPane();
+    QWidget *buildEditView(QWidget *parent);
+    QWidget *buildMediaPage();
+    void buildMenus();
+    void buildPreferenceWindow();
+    void buildAboutWindow();
+    void buildCameraWindow();
+    void buildBatchDateWindow();
+    void applyTitleBarPictures();
+    void loadPreferences();
+    void popUpMenu(QMenu *menu, QWidget *button, bool below);
+    void handOverToMediaImporter(const QStringList &paths);
+    QList<IKImageItemPtr> selectedLocalItems() const;
+    void runPressAction(const QString &buttonName);
+
+    std::shared_ptr<FileChooser> m_fileChooser;
+    std::shared_ptr<MediaImportStarter> m_mediaImportStarter;
+};

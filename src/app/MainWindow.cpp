@@ -1,0 +1,438 @@
+// The main window's layout: header strip with the title-bar buttons and the menu, the banner with
+// the toolbar buttons, the photo page (browser left, facts right, editor panel over them) and the
+// media page.
+#include "app/AppDelegate.h"
+#include "app/WidgetNames.h"
+
+#include "ui/NSDragImageBrowserView.h"
+#include "ui/Pictures.h"
+#include "ui/PhotoBrowserModel.h"
+#include "ui/PRButton.h"
+#include "ui/PRClosedButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PRDragImageView.h"
+#include "ui/PRDragTableView.h"
+#include "ui/PWindowView.h"
+#include "ui/QMHeaderView.h"
+#include "ui/QMScroller.h"
+
+#include <QBuffer>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kWindowStyle = R"(
+QMainWindow, QWidget#centralView { background: rgb(44,62,80); }
+QWidget { color: #ecf0f1; }
+QMenuBar { background: transparent; color: #dfe6e9; font-size: 12px; }
+QMenuBar::item { padding: 3px 9px; background: transparent; border-radius: 3px; }
+QMenuBar::item:selected { background: rgba(255,255,255,0.14); }
+QMenu { background: #2c3e50; color: #ecf0f1; border: 1px solid #1b2631; padding: 4px; }
+QMenu::item { padding: 5px 26px 5px 20px; border-radius: 3px; }
+QMenu::item:selected { background: #3c7fb1; }
+QMenu::item:disabled { color: #7f8c8d; }
+QMenu::separator { height: 1px; background: #3d566e; margin: 4px 8px; }
+QLabel#windowTitlelab { color: #bdc3c7; font-size: 12px; font-weight: 600; }
+QToolButton#importPhotobtn, QToolButton#remoMetaDataLocalBtn, QToolButton#extractMetaBtn,
+QToolButton#editMetaDataLocalBtn, QToolButton#importandExportBtn, QToolButton#starteditBtn,
+QToolButton#cameraphotoBtn, QToolButton#localphotoBtn {
+  color: #ecf0f1; font-size: 11px; border: none; border-radius: 6px; padding: 3px 8px;
+  background: transparent; }
+QToolButton#importPhotobtn:hover, QToolButton#remoMetaDataLocalBtn:hover, QToolButton#extractMetaBtn:hover,
+QToolButton#editMetaDataLocalBtn:hover, QToolButton#importandExportBtn:hover, QToolButton#starteditBtn:hover,
+QToolButton#cameraphotoBtn:hover, QToolButton#localphotoBtn:hover { background: rgba(255,255,255,0.10); }
+QToolButton#localphotoBtn[picture="localphotodown.png"], QToolButton#cameraphotoBtn[picture="cameraphotodown.png"] {
+  background: rgba(93,173,226,0.22); }
+QTabWidget::pane { border: none; }
+QTabBar::tab { background: transparent; color: #95a5a6; padding: 6px 18px; border: none;
+  border-bottom: 2px solid transparent; font-size: 12px; }
+QTabBar::tab:selected { color: #ecf0f1; border-bottom: 2px solid #5dade2; }
+QTabBar::tab:hover { color: #ecf0f1; }
+QWidget#leftContentView { background: rgb(63,58,57); }
+QLabel#leftTipView, QLabel#leftTipCameraImageView { background: rgb(63,58,57); color: #bdc3c7; font-size: 13px; }
+QLabel#leftTipView[dropTarget="true"] { background: rgb(75,70,69); }
+QWidget#localPhotoViewImageView { background: #22313f; }
+QLabel#localPhotoImageView { background: #1b2631; border-radius: 6px; color: #7f8c8d; }
+QLabel.sectionTitle { color: #5dade2; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
+QLabel.factName { color: #95a5a6; font-size: 11px; }
+QLabel.factValue { color: #ecf0f1; font-size: 11px; }
+QTreeView { background: #1b2631; alternate-background-color: #1f2d3a; color: white; border: none;
+  border-radius: 6px; font-size: 11px; }
+QTreeView::item { color: white; padding: 2px 0; }
+QTreeView::item:selected { background: #3c7fb1; }
+QHeaderView::section { background: #2c3e50; color: #bdc3c7; border: none; padding: 4px 8px; font-size: 11px; }
+QWidget#editView { background: #2c3e50; border-left: 1px solid #1b2631; }
+QLineEdit { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px; padding: 3px 6px;
+  selection-background-color: #3c7fb1; }
+QLineEdit:focus { border-color: #5dade2; }
+QTableView { background: rgb(63,58,57); color: #ecf0f1; gridline-color: #4a4544; border: none;
+  selection-background-color: #3c7fb1; }
+QStatusBar { background: #1b2631; color: #95a5a6; font-size: 11px; }
+QStatusBar QLabel { color: #95a5a6; padding: 0 8px; }
+QSplitter::handle { background: #1b2631; }
+)";
+
+PRButton *toolbarButton(PRButton *button, const QString &text, const QString &picture, const QString &tip)
+{
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumWidth(64);
+    Pictures::setOn(button, picture);
+    return button;
+}
+
+QLabel *withClass(QLabel *label, const char *cls)
+{
+    label->setProperty("class", QLatin1String(cls));
+    return label;
+}
+
+} // namespace
+
+void AppDelegate::buildMainWindow()
+{
+    LT_NEW(mainWindow, PRCustomeWindow);
+    mainWindow->setWindowTitle(QStringLiteral("Lumetag"));
+    mainWindow->setWindowIcon(QIcon(Pictures::art(QStringLiteral("lumetag"), QSize(128, 128))));
+    mainWindow->setStyleSheet(QLatin1String(kWindowStyle));
+    mainWindow->resize(1200, 760);
+    mainWindow->setMinimumSize(900, 560);
+    mainWindow->installEventFilter(this);
+
+    auto *top = new QWidget;
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    topLayout->addWidget(buildHeader());
+    topLayout->addWidget(buildBanner());
+    mainWindow->setMenuWidget(top);
+
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("centralView"));
+    auto *centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    LT_NEW(mainTabView, QTabWidget, central);
+    mainTabView->setDocumentMode(true);
+    mainTabView->addTab(buildPhotoPage(), tr("Photos"));
+    mainTabView->addTab(buildMediaPage(), tr("Audio && Video"));
+    centralLayout->addWidget(mainTabView);
+    mainWindow->setCentralWidget(central);
+
+    LT_NEW(statusBar, QStatusBar, mainWindow);
+    LT_NEW(catalogueCountlab, QLabel, statusBar);
+    statusBar->addPermanentWidget(catalogueCountlab);
+    statusBar->setSizeGripEnabled(true);
+    mainWindow->setStatusBar(statusBar);
+
+    buildMenus();
+}
+
+QWidget *AppDelegate::buildHeader()
+{
+    QMHeaderView *header = mainWindow->headerView;
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(9, 0, 8, 0);
+    layout->setSpacing(7);
+    LT_NEW(closedButton, PRClosedButton, header);
+    LT_NEW(minButton, QToolButton, header);
+    LT_NEW(maxButton, QToolButton, header);
+    // Minimise and zoom are plain window commands, not part of the notifying press dispatch.
+    connect(minButton, &QToolButton::clicked, mainWindow, &QWidget::showMinimized);
+    connect(maxButton, &QToolButton::clicked, mainWindow,
+            [this] { mainWindow->isMaximized() ? mainWindow->showNormal() : mainWindow->showMaximized(); });
+    closedButton->setToolTip(tr("Close"));
+    minButton->setToolTip(tr("Minimize"));
+    maxButton->setToolTip(tr("Zoom"));
+    for (QToolButton *b : {static_cast<QToolButton *>(closedButton), static_cast<QToolButton *>(minButton),
+                           static_cast<QToolButton *>(maxButton)}) {
+        b->setFixedSize(14, 14);
+        b->setIconSize(QSize(13, 13));
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+        layout->addWidget(b);
+    }
+    layout->addSpacing(10);
+    LT_NEW(mainMenuBar, QMenuBar, header);
+    mainMenuBar->setNativeMenuBar(false);
+    layout->addWidget(mainMenuBar);
+    layout->addStretch(1);
+    LT_NEW(windowTitlelab, QLabel, header);
+    windowTitlelab->setText(QStringLiteral("Lumetag"));
+    layout->addWidget(windowTitlelab);
+    layout->addStretch(1);
+    layout->addSpacing(mainMenuBar->sizeHint().width() / 2);
+    return header;
+}
+
+QWidget *AppDelegate::buildBanner()
+{
+    LT_NEW(bannerView, PWindowView);
+    bannerView->setFixedHeight(62);
+    auto *layout = new QHBoxLayout(bannerView);
+    layout->setContentsMargins(12, 4, 12, 4);
+    layout->setSpacing(4);
+    layout->addWidget(toolbarButton(LT_NEW(importPhotobtn, PRButton, bannerView), tr("Import"),
+                                    QStringLiteral("importphotonom.png"), tr("Import photos, audio and video")));
+    layout->addWidget(toolbarButton(LT_NEW(editMetaDataLocalBtn, PRButton, bannerView), tr("Dates & GPS"),
+                                    QStringLiteral("editexifnom.png"), tr("Change dates and GPS of the selected photos")));
+    layout->addWidget(toolbarButton(LT_NEW(remoMetaDataLocalBtn, PRButton, bannerView), tr("Remove"),
+                                    QStringLiteral("quickactnom.png"), tr("Remove metadata from the selected photos")));
+    layout->addWidget(toolbarButton(LT_NEW(extractMetaBtn, PRButton, bannerView), tr("Export"),
+                                    QStringLiteral("extractmetanom.png"), tr("Export metadata to property lists")));
+    layout->addWidget(toolbarButton(LT_NEW(importandExportBtn, PRButton, bannerView), tr("Templates"),
+                                    QStringLiteral("importexportnom.png"), tr("Apply templates and property lists")));
+    layout->addWidget(toolbarButton(LT_NEW(starteditBtn, PRButton, bannerView), tr("Edit"),
+                                    QStringLiteral("editnom.png"), tr("Open the metadata editor")));
+    layout->addStretch(1);
+    layout->addWidget(toolbarButton(LT_NEW(localphotoBtn, PRButton, bannerView), tr("Computer"),
+                                    QStringLiteral("localphotodown.png"), tr("Photos from this computer")));
+    layout->addWidget(toolbarButton(LT_NEW(cameraphotoBtn, PRButton, bannerView), tr("Camera"),
+                                    QStringLiteral("cameraphotonom.png"), tr("Photos on a camera or phone")));
+    return bannerView;
+}
+
+QWidget *AppDelegate::buildPhotoPage()
+{
+    LT_NEW(localphotoView, QWidget);
+    auto *layout = new QHBoxLayout(localphotoView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Horizontal, localphotoView);
+    splitter->setHandleWidth(1);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
+
+    LT_NEW(leftContentView, QWidget, splitter);
+    auto *left = new QVBoxLayout(leftContentView);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+
+    LT_NEW(leftphotoScrView, QWidget, leftContentView);
+    auto *scr = new QVBoxLayout(leftphotoScrView);
+    scr->setContentsMargins(6, 6, 0, 0);
+    LT_NEW(localImageBrowserView, NSDragImageBrowserView, leftphotoScrView);
+    localBrowserModel = new PhotoBrowserModel(&localPhotoItemArray, this);
+    localImageBrowserView->setModel(localBrowserModel);
+    scr->addWidget(localImageBrowserView);
+    left->addWidget(leftphotoScrView);
+
+    LT_NEW(leftTipView, PRDragImageView, leftContentView);
+    leftTipView->setAlignment(Qt::AlignCenter);
+    leftTipView->setWordWrap(true);
+    leftTipView->setTextFormat(Qt::RichText);
+    {
+        // The hint carries its picture inline so that picture and text stay centred together.
+        QByteArray png;
+        QBuffer buffer(&png);
+        Pictures::art(QStringLiteral("drophint"), QSize(120, 120)).save(&buffer, "PNG");
+        leftTipView->setText(
+            QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"120\" height=\"120\"><br><br>"
+                           "<span style=\"font-size:15px; color:#ecf0f1;\">%2</span><br>"
+                           "<span style=\"font-size:12px; color:#95a5a6;\">%3</span>")
+                .arg(QString::fromLatin1(png.toBase64()), tr("Drop photos here or choose Import"),
+                     tr("JPEG, HEIC, PNG, TIFF, RAW and video files")));
+    }
+    left->addWidget(leftTipView);
+
+    LT_NEW(leftTipCameraImageView, QLabel, leftContentView);
+    leftTipCameraImageView->setAlignment(Qt::AlignCenter);
+    leftTipCameraImageView->setTextFormat(Qt::RichText);
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        Pictures::art(QStringLiteral("camerahint"), QSize(110, 110)).save(&buffer, "PNG");
+        leftTipCameraImageView->setText(
+            QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"110\" height=\"110\"><br><br>"
+                           "<span style=\"font-size:15px; color:#ecf0f1;\">%2</span><br>"
+                           "<span style=\"font-size:12px; color:#95a5a6;\">%3</span>")
+                .arg(QString::fromLatin1(png.toBase64()), tr("No camera or phone connected"),
+                     tr("Connect a camera or phone with a USB cable and unlock it")));
+    }
+    left->addWidget(leftTipCameraImageView);
+
+    splitter->addWidget(leftContentView);
+    splitter->addWidget(buildRightPane());
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({700, 480});
+
+    buildEditView(localphotoView);
+    return localphotoView;
+}
+
+QWidget *AppDelegate::buildRightPane()
+{
+    LT_NEW(localPhotoViewImageView, QWidget);
+    localPhotoViewImageView->setMinimumWidth(360);
+    auto *layout = new QVBoxLayout(localPhotoViewImageView);
+    layout->setContentsMargins(14, 12, 14, 10);
+    layout->setSpacing(8);
+
+    LT_NEW(localPhotoImageView, QLabel, localPhotoViewImageView);
+    localPhotoImageView->setAlignment(Qt::AlignCenter);
+    localPhotoImageView->setMinimumHeight(150);
+    localPhotoImageView->setMaximumHeight(220);
+    localPhotoImageView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    localPhotoImageView->setText(tr("No photo selected"));
+    layout->addWidget(localPhotoImageView);
+
+    layout->addWidget(withClass(new QLabel(tr("FILE")), "sectionTitle"));
+    auto *facts = new QGridLayout;
+    facts->setHorizontalSpacing(12);
+    facts->setVerticalSpacing(3);
+    const std::pair<QLabel **, QString> rows[] = {
+        {&photoNamelab, tr("Name")},      {&photoCreateDatelab, tr("Created")}, {&photoFileSizelab, tr("Size")},
+        {&photoImageSizelab, tr("Pixels")}, {&photoDPIlab, tr("Camera")},       {&photoModDatelab, tr("Digitized")},
+    };
+    static const char *const names[] = {"photoNamelab",      "photoCreateDatelab", "photoFileSizelab",
+                                        "photoImageSizelab", "photoDPIlab",        "photoModDatelab"};
+    int row = 0;
+    for (const auto &[member, caption] : rows) {
+        *member = withClass(new QLabel(localPhotoViewImageView), "factValue");
+        (*member)->setObjectName(QLatin1String(names[row]));
+        (*member)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        facts->addWidget(withClass(new QLabel(caption), "factName"), row / 2, (row % 2) * 2, Qt::AlignRight);
+        facts->addWidget(*member, row / 2, (row % 2) * 2 + 1);
+        ++row;
+    }
+    facts->setColumnStretch(1, 1);
+    facts->setColumnStretch(3, 1);
+    layout->addLayout(facts);
+
+    layout->addWidget(withClass(new QLabel(tr("PROPERTIES")), "sectionTitle"));
+    LT_NEW(localExifDataView, QTreeView, localPhotoViewImageView);
+    LT_NEW(localTreeController, QStandardItemModel, this);
+    localTreeController->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
+    localExifDataView->setModel(localTreeController);
+    localExifDataView->setAlternatingRowColors(true);
+    localExifDataView->setUniformRowHeights(true);
+    localExifDataView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    localExifDataView->header()->setStretchLastSection(true);
+    localExifDataView->header()->resizeSection(0, 170);
+    localExifDataView->setVerticalScrollBar(new QMScroller(Qt::Vertical, localExifDataView));
+    localExifDataView->setHorizontalScrollBar(new QMScroller(Qt::Horizontal, localExifDataView));
+    layout->addWidget(localExifDataView, 1);
+
+    LT_NEW(currentlocalMapView, QWidget, localPhotoViewImageView);
+    currentlocalMapView->setMinimumHeight(160);
+    layout->addWidget(currentlocalMapView);
+    return localPhotoViewImageView;
+}
+
+QWidget *AppDelegate::buildEditView(QWidget *parent)
+{
+    // The editor panel floats over the photo page; it is placed and animated when opened.
+    LT_NEW(editView, QWidget, parent);
+    editView->setAttribute(Qt::WA_StyledBackground);
+    editView->resize(420, 640);
+    auto *layout = new QVBoxLayout(editView);
+    layout->setContentsMargins(16, 10, 16, 12);
+    LT_NEW(editImageView, QLabel, editView);
+    editImageView->setFixedHeight(4);
+    layout->addWidget(editImageView);
+
+    auto *bar = new QHBoxLayout;
+    LT_NEW(editBackBtn, PRButton, editView);
+    LT_NEW(editTemplateBtn, PRButton, editView);
+    LT_NEW(editApplyBtn, PRButton, editView);
+    const std::tuple<PRButton *, QString, QString> buttons[] = {
+        {editBackBtn, tr("Back"), QStringLiteral("backnom.png")},
+        {editTemplateBtn, tr("Save as Template"), QStringLiteral("templatenom.png")},
+        {editApplyBtn, tr("Apply"), QStringLiteral("applynom.png")},
+    };
+    for (const auto &[button, text, picture] : buttons) {
+        button->setText(text);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(18, 18));
+        Pictures::setOn(button, picture);
+    }
+    bar->addWidget(editBackBtn);
+    bar->addStretch(1);
+    bar->addWidget(editTemplateBtn);
+    bar->addWidget(editApplyBtn);
+    layout->addLayout(bar);
+
+    auto section = [&](const QString &title, std::initializer_list<std::tuple<QLineEdit **, const char *, QString>> fields) {
+        layout->addWidget(withClass(new QLabel(title), "sectionTitle"));
+        auto *form = new QFormLayout;
+        form->setLabelAlignment(Qt::AlignRight);
+        form->setVerticalSpacing(5);
+        for (const auto &[member, name, caption] : fields) {
+            *member = new QLineEdit(editView);
+            (*member)->setObjectName(QLatin1String(name));
+            form->addRow(withClass(new QLabel(caption), "factName"), *member);
+        }
+        layout->addLayout(form);
+    };
+    section(tr("DESCRIPTION"), {{&titlelab, "titlelab", tr("Title")},
+                                {&artistlab, "artistlab", tr("Artist")},
+                                {&imageDescrilab, "imageDescrilab", tr("Description")},
+                                {&copyrightlab, "copyrightlab", tr("Copyright")},
+                                {&commentslab, "commentslab", tr("Comments")},
+                                {&keywordslab, "keywordslab", tr("Keywords")}});
+    section(tr("CAMERA"), {{&cameraMakelab, "cameraMakelab", tr("Make")},
+                           {&cameraModelab, "cameraModelab", tr("Model")},
+                           {&cameraDatelab, "cameraDatelab", tr("Date")}});
+    section(tr("GPS"), {{&gpsDatelab, "gpsDatelab", tr("Date")},
+                        {&gpsTimelab, "gpsTimelab", tr("Time")},
+                        {&gpsAitlab, "gpsAitlab", tr("Altitude")},
+                        {&gpsLatilab, "gpsLatilab", tr("Latitude")},
+                        {&gpsLongtlab, "gpsLongtlab", tr("Longitude")}});
+    layout->addStretch(1);
+    editView->hide();
+    return editView;
+}
+
+QWidget *AppDelegate::buildMediaPage()
+{
+    LT_NEW(mediaPageView, QWidget);
+    auto *layout = new QHBoxLayout(mediaPageView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Horizontal, mediaPageView);
+    splitter->setHandleWidth(1);
+    layout->addWidget(splitter);
+
+    LT_NEW(dragtableView, PRDragTableView, splitter);
+    dragtableView->horizontalHeader()->setStretchLastSection(true);
+    splitter->addWidget(dragtableView);
+
+    LT_NEW(mediaContentView, QWidget, splitter);
+    mediaContentView->setMinimumWidth(360);
+    auto *stack = new QGridLayout(mediaContentView);
+    stack->setContentsMargins(0, 0, 0, 0);
+    LT_NEW(mediaGroudImageview, QLabel, mediaContentView);
+    stack->addWidget(mediaGroudImageview, 0, 0);
+    LT_NEW(mediaMetaView, QWidget, mediaContentView);
+    LT_NEW(audioContentView, QWidget, mediaContentView);
+    stack->addWidget(mediaMetaView, 0, 0);
+    stack->addWidget(audioContentView, 0, 0);
+    LT_NEW(mediaImageView, PRDragImageView, mediaMetaView);
+    LT_NEW(audioArtImageView, PRDragImageView, audioContentView);
+    for (PRDragImageView *art : {mediaImageView, audioArtImageView}) {
+        art->setFixedSize(160, 160);
+        art->setScaledContents(true);
+        art->move(20, 20);
+    }
+    LT_NEW(SaveMediaChangesBtn, PRButton, mediaContentView);
+    SaveMediaChangesBtn->setText(tr("Save Changes"));
+    SaveMediaChangesBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Pictures::setOn(SaveMediaChangesBtn, QStringLiteral("savechangenom.png"));
+    stack->addWidget(SaveMediaChangesBtn, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    SaveMediaChangesBtn->hide(); // shown with a media panel
+    splitter->addWidget(mediaContentView);
+    splitter->setSizes({700, 480});
+    return mediaPageView;
+}

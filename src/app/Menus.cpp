@@ -1,0 +1,148 @@
+// The menu bar and the toolbar pop-up menus. Items of commands that other modules provide are
+// listed disabled until those modules connect them, so the menus already show the whole product.
+#include "app/AppDelegate.h"
+#include "app/WidgetNames.h"
+
+#include "ui/PRCustomeWindow.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QAction *pending(QMenu *menu, const QString &text, const char *name)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(QLatin1String(name));
+    action->setEnabled(false);
+    return action;
+}
+
+} // namespace
+
+void AppDelegate::buildMenus()
+{
+    auto connectAction = [this](QAction *action, void (AppDelegate::*slot)(QObject *)) {
+        connect(action, &QAction::triggered, this, [this, slot, action] { (this->*slot)(action); });
+    };
+
+    LT_NEW(importPhotoMenu, QMenu, mainWindow);
+    importPhotoMenu->setTitle(tr("&File"));
+    QAction *open = importPhotoMenu->addAction(tr("Import Photos…"));
+    open->setObjectName(QStringLiteral("importPhotosMenuItem"));
+    open->setShortcut(QKeySequence::Open);
+    connectAction(open, &AppDelegate::OpenComputerFoldertoImportAction);
+    QAction *media = importPhotoMenu->addAction(tr("Import Audio and Video…"));
+    media->setObjectName(QStringLiteral("importMediaMenuItem"));
+    media->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    connectAction(media, &AppDelegate::ClickImportPhotosAction);
+    QAction *clearImport = importPhotoMenu->addAction(tr("Clear and Import Audio and Video…"));
+    clearImport->setObjectName(QStringLiteral("clearAndImportMenuItem"));
+    connectAction(clearImport, &AppDelegate::ClickClearandImportPhotosAction);
+    importPhotoMenu->addSeparator();
+    QAction *removeSelected = importPhotoMenu->addAction(tr("Remove Selected from List"));
+    removeSelected->setObjectName(QStringLiteral("removeSelectedMenuItem"));
+    removeSelected->setShortcut(QKeySequence::Delete);
+    connectAction(removeSelected, &AppDelegate::ClearSelectedLeftPhotos);
+    QAction *removeAll = importPhotoMenu->addAction(tr("Remove All from List"));
+    removeAll->setObjectName(QStringLiteral("removeAllMenuItem"));
+    connectAction(removeAll, &AppDelegate::ClearLeftPhotos);
+    importPhotoMenu->addSeparator();
+    QAction *prefs = importPhotoMenu->addAction(tr("Preferences…"));
+    prefs->setObjectName(QStringLiteral("preferencesMenuItem"));
+    prefs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    prefs->setMenuRole(QAction::PreferencesRole);
+    connectAction(prefs, &AppDelegate::ShowPreferenceSetting);
+    QAction *quit = importPhotoMenu->addAction(tr("Exit"));
+    quit->setObjectName(QStringLiteral("exitMenuItem"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, [this] { CloseTheMainWindow(); });
+    mainMenuBar->addMenu(importPhotoMenu);
+
+    LT_NEW(editExifMenu, QMenu, mainWindow);
+    editExifMenu->setTitle(tr("&Edit"));
+    pending(editExifMenu, tr("Change Photo Dates…"), "changeDateMenuItem");
+    pending(editExifMenu, tr("Change Dates of Several Photos…"), "changeMutiDateMenuItem");
+    pending(editExifMenu, tr("Change GPS Position…"), "changeGPSMenuItem");
+    editExifMenu->addSeparator();
+    pending(editExifMenu, tr("Copy EXIF Date to File Dates"), "copyExifToFileMenuItem");
+    pending(editExifMenu, tr("Copy File Date to EXIF Dates"), "copyFileToExifMenuItem");
+    pending(editExifMenu, tr("Copy Creation Date to Modification Date"), "copyCreatedToModifiedMenuItem");
+    pending(editExifMenu, tr("Copy Modification Date to Creation Date"), "copyModifiedToCreatedMenuItem");
+    pending(editExifMenu, tr("Copy File Name to Comments"), "copyNameToCommentMenuItem");
+    editExifMenu->addSeparator();
+    pending(editExifMenu, tr("Stamp Date onto Photos"), "stampDateMenuItem");
+    QAction *editor = editExifMenu->addAction(tr("Open Metadata Editor"));
+    editor->setObjectName(QStringLiteral("openEditorMenuItem"));
+    editor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connectAction(editor, &AppDelegate::StartEditViewAction);
+    mainMenuBar->addMenu(editExifMenu);
+
+    LT_NEW(removeExifMenu, QMenu, mainWindow);
+    removeExifMenu->setTitle(tr("&Remove"));
+    pending(removeExifMenu, tr("Remove EXIF"), "removeExifMenuItem");
+    pending(removeExifMenu, tr("Remove GPS"), "removeGPSMenuItem");
+    pending(removeExifMenu, tr("Remove IPTC"), "removeIPTCMenuItem");
+    pending(removeExifMenu, tr("Remove EXIF and GPS"), "removeExifAndGPSMenuItem");
+    pending(removeExifMenu, tr("Remove All Metadata"), "removeAllMetadataMenuItem");
+    mainMenuBar->addMenu(removeExifMenu);
+
+    LT_NEW(extractMetaMenu, QMenu, mainWindow);
+    extractMetaMenu->setTitle(tr("E&xport"));
+    pending(extractMetaMenu, tr("Export TIFF Information"), "exportTiffMenuItem");
+    pending(extractMetaMenu, tr("Export EXIF Information"), "exportExifMenuItem");
+    pending(extractMetaMenu, tr("Export EXIF and TIFF Information"), "exportExifTiffMenuItem");
+    pending(extractMetaMenu, tr("Export EXIF and GPS Information"), "exportExifGPSMenuItem");
+    pending(extractMetaMenu, tr("Export All Metadata"), "exportAllMenuItem");
+    pending(extractMetaMenu, tr("Export Selected Photo…"), "exportSingleMenuItem");
+    mainMenuBar->addMenu(extractMetaMenu);
+
+    LT_NEW(importandExportMenu, QMenu, mainWindow);
+    importandExportMenu->setTitle(tr("&Templates"));
+    pending(importandExportMenu, tr("Apply Template…"), "applyTemplateMenuItem");
+    pending(importandExportMenu, tr("Apply Property List…"), "applyPlistMenuItem");
+    mainMenuBar->addMenu(importandExportMenu);
+
+    auto *view = new QMenu(tr("&View"), mainWindow);
+    view->setObjectName(QStringLiteral("viewMenu"));
+    QAction *local = view->addAction(tr("Photos on This Computer"));
+    local->setObjectName(QStringLiteral("changtolocalmodemenu"));
+    connectAction(local, &AppDelegate::ChangeToImportComputerPhoto);
+    changtoiOSmodemenu = view->addAction(tr("Photos on Camera or Phone"));
+    changtoiOSmodemenu->setObjectName(QStringLiteral("changtoiOSmodemenu"));
+    connectAction(changtoiOSmodemenu, &AppDelegate::ChangeToImportiOSDevicePhoto);
+    mainMenuBar->addMenu(view);
+
+    auto *help = new QMenu(tr("&Help"), mainWindow);
+    help->setObjectName(QStringLiteral("helpMenu"));
+    QAction *guide = help->addAction(tr("User Guide"));
+    guide->setObjectName(QStringLiteral("guideMenuItem"));
+    guide->setShortcut(QKeySequence::HelpContents);
+    connectAction(guide, &AppDelegate::CLICkProductGuide);
+    QAction *support = help->addAction(tr("Support"));
+    support->setObjectName(QStringLiteral("supportMenuItem"));
+    connectAction(support, &AppDelegate::CLICkSupport);
+    pending(help, tr("Check for Updates…"), "checkUpdateMenuItem");
+    help->addSeparator();
+    QAction *about = help->addAction(tr("About Lumetag"));
+    about->setObjectName(QStringLiteral("aboutMenuItem"));
+    about->setMenuRole(QAction::AboutRole);
+    connectAction(about, &AppDelegate::ClickAbout);
+    mainMenuBar->addMenu(help);
+
+    // The window has no native title bar, so its menu shortcuts must live on the window itself.
+    for (QAction *top : mainMenuBar->actions())
+        if (top->menu())
+            mainWindow->addActions(top->menu()->actions());
+}
+
+void AppDelegate::popUpMenu(QMenu *menu, QWidget *button, bool below)
+{
+    if (!menu || !button)
+        return;
+    // "below" drops the menu right under the button; "low" leaves a small gap under it.
+    const QPoint origin = below ? QPoint(0, button->height()) : QPoint(0, button->height() + 4);
+    menu->popup(button->mapToGlobal(origin));
+}

@@ -1,0 +1,141 @@
+// Local-photo and camera modes, the exit question, the about, guide and support commands, the
+// camera progress indicator, the batch-date button pair and the editor panel.
+#include "app/AppDelegate.h"
+
+#include "ui/Pictures.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PRDragImageView.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+
+void AppDelegate::updateLeftPane()
+{
+    const bool hasItems = !localPhotoItemArray.isEmpty();
+    leftTipCameraImageView->hide();
+    leftphotoScrView->setVisible(hasItems);
+    leftTipView->setVisible(!hasItems);
+}
+
+void AppDelegate::ChangeToImportComputerPhoto(QObject *)
+{
+    updateLeftPane();
+    blocalMode = true;
+}
+
+void AppDelegate::ChangeToImportiOSDevicePhoto(QObject *)
+{
+    if (mCameras.isEmpty()) {
+        leftTipCameraImageView->show();
+        leftphotoScrView->hide();
+        leftTipView->hide();
+        return;
+    }
+    leftTipCameraImageView->hide();
+    if (!localPhotoItemArray.isEmpty()) {
+        leftphotoScrView->show();
+        leftTipView->hide();
+        Pictures::setOn(cameraphotoBtn, QStringLiteral("cameraphotonom.png"));
+        Pictures::setOn(localphotoBtn, QStringLiteral("localphotodown.png"));
+    } else {
+        leftphotoScrView->hide();
+        leftTipView->show();
+    }
+    cameraWindow->show();
+    if (QScreen *screen = mainWindow->screen()) {
+        QRect frame = cameraWindow->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        cameraWindow->move(frame.topLeft());
+    }
+    cameraWindow->raise();
+    cameraWindow->activateWindow();
+}
+
+QString AppDelegate::webHost()
+{
+    return QSettings().value(QStringLiteral("webHost"), QStringLiteral("www.lumetag.app")).toString();
+}
+
+QUrl AppDelegate::webPage(const QString &path)
+{
+    // The host comes from the settings: only a plain host name is taken, never a path or
+    // credentials smuggled in with it.
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(webHost(), QUrl::StrictMode);
+    const bool plainHost = url.isValid() && !url.host().isEmpty() && !webHost().contains(QLatin1Char('/'))
+                           && !webHost().contains(QLatin1Char('@')) && !webHost().contains(QLatin1Char(':'));
+    if (!plainHost)
+        url.setHost(QStringLiteral("www.lumetag.app"));
+    url.setPath(path);
+    return url;
+}
+
+void AppDelegate::CLICkProductGuide(QObject *)
+{
+    if (openUrl)
+        openUrl(webPage(QStringLiteral("/guide/how-to-use-lumetag.html")));
+}
+
+void AppDelegate::CLICkSupport(QObject *)
+{
+    if (openUrl)
+        openUrl(webPage(QStringLiteral("/support.html")));
+}
+
+void AppDelegate::ClickAbout(QObject *)
+{
+    if (!aboutWindow->isVisible())
+        aboutWindow->show();
+}
+
+void AppDelegate::CloseTheMainWindow()
+{
+    QMessageBox alert(QMessageBox::Question, QStringLiteral("Lumetag"), tr("Are you sure you want to Exit ?"),
+                      QMessageBox::NoButton, mainWindow);
+    alert.setObjectName(QStringLiteral("exitAlert"));
+    QPushButton *exitButton = alert.addButton(tr(" Exit "), QMessageBox::AcceptRole);
+    QPushButton *cancelButton = alert.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(exitButton);
+    alert.setEscapeButton(cancelButton);
+    alert.exec();
+    if (alert.clickedButton() == exitButton && terminateApplication)
+        terminateApplication(0);
+}
+
+void AppDelegate::startProgreess()
+{
+    camerataskProgressor->setRange(0, 0); // busy animation
+    camerataskProgressor->show();
+}
+
+void AppDelegate::endProgress() { camerataskProgressor->hide(); }
+
+void AppDelegate::ClickAddTimeAction(QObject *) { RemoveTimeBtn->setChecked(false); }
+
+void AppDelegate::ClickRemoveTimeAction(QObject *) { AddTimeBtn->setChecked(false); }
+
+void AppDelegate::StartEditViewAction(QObject *)
+{
+    basicInfoChange = cameraInfoChange = gpsInfoChange = false;
+    QWidget *page = editView->parentWidget();
+    const int targetX = qMax(0, qMin(500, page->width() - editView->width()));
+    editView->resize(editView->width(), page->height());
+    editView->move(localPhotoViewImageView->width(), 0);
+    editView->show();
+    editView->raise();
+    auto *slide = new QPropertyAnimation(editView, "pos", editView);
+    slide->setDuration(200);
+    slide->setEndValue(QPoint(targetX, 0));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AppDelegate::HideEditViewAction(QObject *) { editView->hide(); }

@@ -1,0 +1,220 @@
+// The preferences window and the preferences in the per-user store: storage folder, date-stamp
+// font, colour, corner and date layout.
+#include "app/AppDelegate.h"
+#include "app/FileChooser.h"
+#include "app/WidgetNames.h"
+
+#include "ui/ColorWell.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+const QString kStoragePath = QStringLiteral("storagePath");
+const QString kFontName = QStringLiteral("fontName");
+const QString kFontSize = QStringLiteral("fontsize");
+const QString kPostion = QStringLiteral("Postion");
+const QString kDateformat = QStringLiteral("Dateformat");
+
+// Folder creation reports nothing: a folder that cannot be made shows up as failed writes later.
+void createFolder(const QString &path)
+{
+    if (!path.isEmpty())
+        QDir().mkpath(path);
+}
+
+// Selects the item with this title; a title matching none leaves the current selection.
+void selectTitle(QComboBox *box, const QString &title)
+{
+    const int index = box->findText(title);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+} // namespace
+
+QString AppDelegate::defaultStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/com.Quillmar.corvexadata");
+}
+
+void AppDelegate::buildPreferenceWindow()
+{
+    LT_NEW(preferenceWindow, QDialog);
+    preferenceWindow->setWindowTitle(tr("Preferences"));
+    preferenceWindow->setModal(false);
+    preferenceWindow->setMinimumWidth(520);
+    preferenceWindow->setStyleSheet(QStringLiteral(
+        "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
+        "QLabel#storePathlab, QLabel#showFontlab { background: #1b2631; border: 1px solid #34495e;"
+        " border-radius: 4px; padding: 4px 8px; }"
+        "QComboBox { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px;"
+        " padding: 3px 8px; } QComboBox QAbstractItemView { background: #1b2631; color: #ecf0f1; }"
+        "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
+        " padding: 4px 14px; } QPushButton:hover { background: #3d566e; }"
+        "QPushButton:default { background: #2e86c1; border-color: #3498db; }"));
+
+    auto *layout = new QVBoxLayout(preferenceWindow);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    form->setHorizontalSpacing(12);
+    form->setVerticalSpacing(10);
+
+    auto *storageRow = new QHBoxLayout;
+    LT_NEW(storePathlab, QLabel, preferenceWindow);
+    storePathlab->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    storePathlab->setMinimumWidth(300);
+    auto *change = new QPushButton(tr("Change…"), preferenceWindow);
+    change->setObjectName(QStringLiteral("changeStoreLocationBtn"));
+    connect(change, &QPushButton::clicked, this, [this, change] { ChangeStoreLocation(change); });
+    storageRow->addWidget(storePathlab, 1);
+    storageRow->addWidget(change);
+    form->addRow(tr("Save files to:"), storageRow);
+
+    auto *fontRow = new QHBoxLayout;
+    LT_NEW(showFontlab, QLabel, preferenceWindow);
+    auto *chooseFont = new QPushButton(tr("Choose…"), preferenceWindow);
+    chooseFont->setObjectName(QStringLiteral("showFontPanelBtn"));
+    connect(chooseFont, &QPushButton::clicked, this, [this, chooseFont] { ShowFontPanelAction(chooseFont); });
+    LT_NEW(colorwell, ColorWell, preferenceWindow);
+    colorwell->setToolTip(tr("Colour of the date stamp"));
+    fontRow->addWidget(showFontlab, 1);
+    fontRow->addWidget(chooseFont);
+    fontRow->addWidget(colorwell);
+    form->addRow(tr("Date stamp font:"), fontRow);
+
+    LT_NEW(postionBtn, QComboBox, preferenceWindow);
+    form->addRow(tr("Date stamp position:"), postionBtn);
+    LT_NEW(dateFormatBtn, QComboBox, preferenceWindow);
+    form->addRow(tr("Date stamp layout:"), dateFormatBtn);
+    layout->addLayout(form);
+
+    auto *buttons = new QDialogButtonBox(preferenceWindow);
+    QPushButton *save = buttons->addButton(tr("Save"), QDialogButtonBox::AcceptRole);
+    save->setObjectName(QStringLiteral("savePreferenceBtn"));
+    save->setDefault(true);
+    QPushButton *cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelPreferenceBtn"));
+    connect(save, &QPushButton::clicked, this, [this, save] { ResetPreferenceSetting(save); });
+    connect(cancel, &QPushButton::clicked, this, [this, cancel] { CancelPreferenceSetting(cancel); });
+    layout->addWidget(buttons);
+    // Escape and the window's close box are the cancel command: they hide and revert nothing.
+    connect(preferenceWindow, &QDialog::rejected, this, [this] { CancelPreferenceSetting(); });
+}
+
+void AppDelegate::loadPreferences()
+{
+    QSettings settings;
+    if (settings.contains(kStoragePath)) {
+        storagelocation = settings.value(kStoragePath).toString();
+    } else {
+        storagelocation = defaultStoragePath();
+        settings.setValue(kStoragePath, storagelocation);
+    }
+    storePathlab->setText(storagelocation);
+    createFolder(storagelocation);
+
+    if (settings.contains(kFontName)) {
+        currentFontname = settings.value(kFontName).toString();
+        currentFontSize = settings.value(kFontSize).toInt(); // not a number: 0
+    } else {
+        currentFontname = QStringLiteral("Lucida Grande");
+        currentFontSize = 14;
+        settings.setValue(kFontName, currentFontname);
+        settings.setValue(kFontSize, currentFontSize);
+    }
+    showFontlab->setText(QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
+
+    currentFontColor = Qt::white;
+    colorwell->setColor(Qt::white);
+
+    if (settings.contains(kPostion)) {
+        selectTitle(postionBtn, settings.value(kPostion).toString());
+    } else {
+        settings.setValue(kPostion, QStringLiteral("Lower left corner"));
+        selectTitle(postionBtn, QStringLiteral("Lower left corner"));
+    }
+    if (settings.contains(kDateformat)) {
+        selectTitle(dateFormatBtn, settings.value(kDateformat).toString());
+    } else {
+        settings.setValue(kDateformat, QStringLiteral("MM/DD/YYYY HH:MM"));
+        selectTitle(dateFormatBtn, QStringLiteral("MM/DD/YYYY HH:MM"));
+    }
+    settings.sync();
+}
+
+void AppDelegate::ShowPreferenceSetting(QObject *)
+{
+    preferenceWindow->show();
+    preferenceWindow->raise();
+    preferenceWindow->activateWindow();
+}
+
+void AppDelegate::ChangeStoreLocation(QObject *)
+{
+    if (!m_fileChooser)
+        return;
+    FileChooser::Request request;
+    request.mode = FileChooser::Mode::Folder;
+    request.message = tr("Choose the folder for saved files");
+    // Nothing is stored yet: the chosen folder only shows until the window's save command.
+    m_fileChooser->choose(preferenceWindow, request, [this](int returnCode, const QStringList &paths) {
+        if (returnCode == 1 && !paths.isEmpty())
+            storePathlab->setText(paths.constFirst());
+    });
+}
+
+void AppDelegate::ResetPreferenceSetting(QObject *)
+{
+    if (fontPanel && fontPanel->isVisible())
+        fontPanel->hide();
+    currentFontColor = colorwell->color();
+
+    QSettings settings;
+    settings.setValue(kFontName, currentFontname);
+    settings.setValue(kFontSize, currentFontSize);
+    settings.setValue(kPostion, postionBtn->currentText());
+    settings.setValue(kDateformat, dateFormatBtn->currentText());
+    storagelocation = storePathlab->text();
+    settings.setValue(kStoragePath, storagelocation);
+    settings.sync();
+    createFolder(storagelocation);
+    preferenceWindow->hide();
+}
+
+void AppDelegate::CancelPreferenceSetting(QObject *)
+{
+    if (preferenceWindow->isVisible())
+        preferenceWindow->hide();
+}
+
+void AppDelegate::ShowFontPanelAction(QObject *)
+{
+    if (!fontPanel) {
+        fontPanel = new QFontDialog(QFont(currentFontname, currentFontSize > 0 ? currentFontSize : 14));
+        fontPanel->setObjectName(QStringLiteral("fontPanel"));
+        fontPanel->setOption(QFontDialog::NoButtons, true);
+        fontPanel->setWindowTitle(tr("Fonts"));
+        // The stamp reads the font at once, so every change in the panel counts, not only OK.
+        connect(fontPanel, &QFontDialog::currentFontChanged, this, &AppDelegate::changeFont);
+    }
+    fontPanel->show();
+    fontPanel->raise();
+}
+
+void AppDelegate::changeFont(const QFont &font)
+{
+    currentFontname = font.family();
+    if (font.pointSize() > 0)
+        currentFontSize = font.pointSize();
+    showFontlab->setText(QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
+}

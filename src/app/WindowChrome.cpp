@@ -1,0 +1,156 @@
+// The press, hover and close dispatch of the notifying buttons, and the artwork drop.
+#include "app/AppDelegate.h"
+
+#include "ui/NotificationCenter.h"
+#include "ui/Pictures.h"
+#include "ui/PRButton.h"
+#include "ui/PRClosedButton.h"
+#include "ui/PRDragImageView.h"
+#include "ui/PRDragTableView.h"
+
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPixmap>
+
+namespace {
+// Hover pictures: entered, exited.
+struct HoverPictures
+{
+    const char *button;
+    const char *entered;
+    const char *exited;
+};
+const HoverPictures kHover[] = {
+    {"editBackBtn", "backdown.png", "backnom.png"},
+    {"editTemplateBtn", "templatedown.png", "templatenom.png"},
+    {"editApplyBtn", "applydown.png", "applynom.png"},
+    {"starteditBtn", "editdown.png", "editnom.png"},
+    {"remoMetaDataLocalBtn", "quickactdown.png", "quickactnom.png"},
+    {"SaveMediaChangesBtn", "savechangedown.png", "savechangenom.png"},
+    {"extractMetaBtn", "extractmetadown.png", "extractmetanom.png"},
+};
+} // namespace
+
+void AppDelegate::runPressAction(const QString &buttonName)
+{
+    const auto it = pressActions.constFind(buttonName);
+    if (it != pressActions.cend() && *it)
+        (*it)();
+}
+
+void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
+{
+    QObject *s = note.sender;
+    if (!s)
+        return;
+    auto picture = [](PRButton *button, const char *name) { Pictures::setOn(button, QLatin1String(name)); };
+    auto pictured = [&](PRButton *button, const char *name) {
+        picture(button, name);
+        runPressAction(button->objectName());
+        picture(button, name);
+    };
+
+    if (s == opendeviceBtn) {
+        pictured(opendeviceBtn, "opendevice.png");
+        // The camera buttons are enabled whether or not the device opened.
+        for (PRButton *b : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
+            b->setEnabled(true);
+    } else if (s == deletePhotoBtn) {
+        pictured(deletePhotoBtn, "delete.png");
+    } else if (s == downloadPhotoBtn) {
+        pictured(downloadPhotoBtn, "downloadphoto.png");
+    } else if (s == importEditPhotoBtn) {
+        pictured(importEditPhotoBtn, "importphototoedit.png");
+    } else if (s == viewExifBtn) {
+        picture(viewExifBtn, "editphotometa.png");
+        popUpMenu(editExifMenu, viewExifBtn, true);
+    } else if (s == removeExifBtn) {
+        picture(removeExifBtn, "deletemetadata.png");
+        popUpMenu(removeExifMenu, removeExifBtn, true);
+    } else if (s == importPhotobtn) {
+        popUpMenu(importPhotoMenu, importPhotobtn, false);
+    } else if (s == remoMetaDataLocalBtn) {
+        popUpMenu(removeExifMenu, remoMetaDataLocalBtn, false);
+    } else if (s == extractMetaBtn) {
+        popUpMenu(extractMetaMenu, extractMetaBtn, false);
+    } else if (s == SaveMediaChangesBtn) {
+        runPressAction(SaveMediaChangesBtn->objectName());
+    } else if (s == editMetaDataLocalBtn) {
+        popUpMenu(editExifMenu, editMetaDataLocalBtn, true);
+    } else if (s == importandExportBtn) {
+        popUpMenu(importandExportMenu, importandExportBtn, true);
+    } else if (s == cameraphotoBtn) {
+        picture(cameraphotoBtn, "cameraphotodown.png");
+        picture(localphotoBtn, "localphotonom.png");
+        ChangeToImportiOSDevicePhoto(cameraphotoBtn);
+        picture(cameraphotoBtn, "cameraphotodown.png");
+        picture(localphotoBtn, "localphotonom.png");
+    } else if (s == localphotoBtn) {
+        picture(cameraphotoBtn, "cameraphotonom.png");
+        picture(localphotoBtn, "localphotodown.png");
+        ChangeToImportComputerPhoto(localphotoBtn);
+        picture(cameraphotoBtn, "cameraphotonom.png");
+        picture(localphotoBtn, "localphotodown.png");
+    } else if (s == editBackBtn) {
+        picture(editBackBtn, "backdown.png");
+        HideEditViewAction(editBackBtn);
+    } else if (s == editTemplateBtn) {
+        picture(editTemplateBtn, "templatedown.png");
+        runPressAction(editTemplateBtn->objectName());
+    } else if (s == editApplyBtn) {
+        picture(editApplyBtn, "applydown.png");
+        runPressAction(editApplyBtn->objectName());
+    } else if (s == starteditBtn) {
+        picture(starteditBtn, "editdown.png");
+        StartEditViewAction(starteditBtn);
+        picture(starteditBtn, "editnom.png");
+    }
+    // Any other sender: not a button this dispatcher knows.
+}
+
+void AppDelegate::MyClosebuttonMouseDownHandle(const Notification &note)
+{
+    if (note.sender != closedButton)
+        return;
+    const bool flat = macOsVer > 9;
+    Pictures::setOn(closedButton, flat ? QStringLiteral("Close_Down.png") : QStringLiteral("titlebarreddown.png"));
+    CloseTheMainWindow();
+    Pictures::setOn(closedButton, flat ? QStringLiteral("Close_Nom.png") : QStringLiteral("titlebarred.png"));
+}
+
+static void setHoverPicture(QObject *sender, bool entered)
+{
+    auto *button = qobject_cast<PRButton *>(sender);
+    if (!button)
+        return;
+    for (const HoverPictures &h : kHover) {
+        if (button->objectName() == QLatin1String(h.button)) {
+            Pictures::setOn(button, QLatin1String(entered ? h.entered : h.exited));
+            return;
+        }
+    }
+}
+
+void AppDelegate::PRbuttonMouseEnteredHandle(const Notification &note) { setHoverPicture(note.sender, true); }
+
+void AppDelegate::PRbuttonMouseExitedHandle(const Notification &note) { setHoverPicture(note.sender, false); }
+
+void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note)
+{
+    auto *view = qobject_cast<PRDragImageView *>(note.sender);
+    if (!view || (view != mediaImageView && view != audioArtImageView) || view->geturlArray().isEmpty())
+        return;
+    const QString path = view->geturlArray().constFirst().toLocalFile();
+    if (!dragtableView->selectionModel())
+        return;
+    for (const QModelIndex &row : dragtableView->selectionModel()->selectedRows()) {
+        IKImageItemPtr item = localPhotoItemArray.at(row.row());
+        if (!item)
+            continue;
+        const QImage picture(path);
+        view->setPixmap(QPixmap::fromImage(picture));
+        item->fileImage = picture;
+        item->fileImagePath = path;
+    }
+}

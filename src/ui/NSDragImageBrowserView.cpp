@@ -1,0 +1,84 @@
+#include "ui/NSDragImageBrowserView.h"
+
+#include "ui/DropRules.h"
+#include "ui/NotificationCenter.h"
+#include "ui/PhotoCellDelegate.h"
+#include "ui/QMScroller.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+
+NSDragImageBrowserView::NSDragImageBrowserView(QWidget *parent)
+    : QListView(parent)
+{
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setUniformItemSizes(true); // lets the view lay out thousands of cells without asking each one
+    setLayoutMode(QListView::Batched);
+    setBatchSize(500);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionRectVisible(true);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setVerticalScrollBar(new QMScroller(Qt::Vertical, this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setCellSize(QSize(85, 85));
+}
+
+void NSDragImageBrowserView::setCellSize(QSize size)
+{
+    setGridSize(size);
+    setItemDelegate(new PhotoCellDelegate(size, this));
+}
+
+void NSDragImageBrowserView::setBackgroundColor(const QColor &color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, color);
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+    viewport()->setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(color.name()));
+}
+
+void NSDragImageBrowserView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::ImagesAndVideos)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void NSDragImageBrowserView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::ImagesAndVideos)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void NSDragImageBrowserView::dragLeaveEvent(QDragLeaveEvent *event) { event->accept(); }
+
+void NSDragImageBrowserView::dropEvent(QDropEvent *event)
+{
+    // The drop is checked again: a drop can arrive without a preceding enter (synthetic or
+    // cross-application drags).
+    if (!DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::ImagesAndVideos)) {
+        event->ignore();
+        return;
+    }
+    urlArray = DropRules::fileUrls(event->mimeData());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    NotificationCenter::defaultCenter().post(Notes::NSDragOperationImageNote, this);
+}

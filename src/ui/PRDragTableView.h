@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QTableView>
+#include <QUrl>
+
+// The media table's view: takes dropped files when the first one is an audio file or a video,
+// keeps the addresses in urlArray and posts "NSDragOperationMediaNote".
+class PRDragTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit PRDragTableView(QWidget *parent = nullptr);
+
+    QList<QUrl> urlArray;
+    QString DragFilePath;
+    const QList<QUrl> &geturlArray() const { return urlArray; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};

@@ -1,0 +1,355 @@
+// Start-up, preferences, modes and the exit question.
+#include "AppFixture.h"
+
+#include "ui/ColorWell.h"
+#include "ui/NotificationCenter.h"
+#include "ui/Pictures.h"
+#include "ui/PRButton.h"
+#include "ui/PRClosedButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PRDragImageView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QProgressBar>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTest>
+#include <QTimer>
+
+TEST_F(AppTest, FirstLaunchStoresEveryDefaultAndCreatesTheStorageFolder)
+{
+    auto app = launch();
+    const QString expected = home.path() + QStringLiteral("/Videos/com.Quillmar.corvexadata");
+    EXPECT_EQ(AppDelegate::defaultStoragePath(), expected);
+
+    QSettings settings;
+    EXPECT_EQ(settings.value("storagePath").toString(), expected);
+    EXPECT_EQ(settings.value("fontName").toString(), "Lucida Grande");
+    EXPECT_EQ(settings.value("fontsize").toInt(), 14);
+    EXPECT_EQ(settings.value("Postion").toString(), "Lower left corner");
+    EXPECT_EQ(settings.value("Dateformat").toString(), "MM/DD/YYYY HH:MM");
+
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+    EXPECT_EQ(app->storagelocation, expected);
+    EXPECT_EQ(app->storePathlab->text(), expected);
+    EXPECT_EQ(app->showFontlab->text(), "Lucida Grande 14");
+    EXPECT_EQ(app->currentFontname, "Lucida Grande");
+    EXPECT_EQ(app->currentFontSize, 14);
+    EXPECT_EQ(app->currentFontColor, QColor(Qt::white));
+    EXPECT_EQ(app->postionBtn->currentText(), "Lower left corner");
+    EXPECT_EQ(app->dateFormatBtn->currentText(), "MM/DD/YYYY HH:MM");
+}
+
+TEST_F(AppTest, LaterLaunchesTakeTheStoredValues)
+{
+    launch();
+    {
+        auto second = launch();
+        EXPECT_EQ(second->showFontlab->text(), "Lucida Grande 14");
+        EXPECT_EQ(second->postionBtn->currentText(), "Lower left corner");
+        EXPECT_EQ(second->dateFormatBtn->currentText(), "MM/DD/YYYY HH:MM");
+    }
+    QSettings settings;
+    settings.setValue("storagePath", file("elsewhere/out"));
+    settings.setValue("fontName", "DejaVu Sans");
+    settings.setValue("fontsize", 22);
+    settings.setValue("Postion", "Upper right corner");
+    settings.setValue("Dateformat", "YYYY/MM/DD HH:MM");
+    settings.sync();
+    auto third = launch();
+    EXPECT_EQ(third->storagelocation, file("elsewhere/out"));
+    EXPECT_TRUE(QFileInfo(file("elsewhere/out")).isDir());
+    EXPECT_EQ(third->showFontlab->text(), "DejaVu Sans 22");
+    EXPECT_EQ(third->postionBtn->currentText(), "Upper right corner");
+    EXPECT_EQ(third->dateFormatBtn->currentText(), "YYYY/MM/DD HH:MM");
+}
+
+TEST_F(AppTest, StoredValuesThatFitNothingKeepTheDefaultsOnScreen)
+{
+    QSettings settings;
+    settings.setValue("fontName", "Serif");
+    settings.setValue("fontsize", "big");
+    settings.setValue("Postion", "Middle");
+    settings.sync();
+    auto app = launch();
+    EXPECT_EQ(app->currentFontSize, 0);
+    EXPECT_EQ(app->showFontlab->text(), "Serif 0");
+    EXPECT_EQ(app->postionBtn->currentText(), "Lower left corner");
+}
+
+TEST_F(AppTest, ChosenFolderShowsAtOnceButIsStoredOnlyBySave)
+{
+    auto app = launch();
+    const QString before = app->storagelocation;
+    chooser->answerCode = 1;
+    chooser->answerPaths = {file("chosen/folder")};
+
+    app->ShowPreferenceSetting();
+    app->ChangeStoreLocation();
+    ASSERT_EQ(chooser->requests.size(), 1);
+    EXPECT_EQ(chooser->requests.first().mode, FileChooser::Mode::Folder);
+    EXPECT_EQ(chooser->parents.first(), app->preferenceWindow);
+    EXPECT_EQ(app->storePathlab->text(), file("chosen/folder"));
+
+    app->CancelPreferenceSetting();
+    EXPECT_FALSE(app->preferenceWindow->isVisible());
+    EXPECT_EQ(app->storagelocation, before);
+    EXPECT_EQ(QSettings().value("storagePath").toString(), before);
+    EXPECT_EQ(app->storePathlab->text(), file("chosen/folder"));
+
+    app->ShowPreferenceSetting();
+    app->ResetPreferenceSetting();
+    EXPECT_FALSE(app->preferenceWindow->isVisible());
+    EXPECT_EQ(app->storagelocation, file("chosen/folder"));
+    EXPECT_EQ(QSettings().value("storagePath").toString(), file("chosen/folder"));
+    EXPECT_TRUE(QFileInfo(file("chosen/folder")).isDir());
+}
+
+TEST_F(AppTest, CancelledFolderChooserChangesNothing)
+{
+    auto app = launch();
+    chooser->answerCode = 0;
+    chooser->answerPaths = {file("ignored")};
+    app->ChangeStoreLocation();
+    EXPECT_EQ(app->storePathlab->text(), app->storagelocation);
+}
+
+TEST_F(AppTest, FontCountsAtOnceColourOnlyAfterSaveAndNeitherIsStoredWithoutSave)
+{
+    auto app = launch();
+    app->changeFont(QFont(QStringLiteral("DejaVu Serif"), 30));
+    EXPECT_EQ(app->currentFontname, "DejaVu Serif");
+    EXPECT_EQ(app->currentFontSize, 30);
+    EXPECT_EQ(app->showFontlab->text(), "DejaVu Serif 30");
+    app->colorwell->setColor(Qt::red);
+    EXPECT_EQ(app->currentFontColor, QColor(Qt::white));
+    app->CancelPreferenceSetting();
+    EXPECT_EQ(QSettings().value("fontName").toString(), "Lucida Grande");
+
+    app->postionBtn->setCurrentText("Upper left corner");
+    app->ResetPreferenceSetting();
+    EXPECT_EQ(app->currentFontColor, QColor(Qt::red));
+    QSettings settings;
+    EXPECT_EQ(settings.value("fontName").toString(), "DejaVu Serif");
+    EXPECT_EQ(settings.value("fontsize").toInt(), 30);
+    EXPECT_EQ(settings.value("Postion").toString(), "Upper left corner");
+    EXPECT_FALSE(settings.contains("fontColor"));
+
+    auto again = launch();
+    EXPECT_EQ(again->currentFontColor, QColor(Qt::white));
+    EXPECT_EQ(again->postionBtn->currentText(), "Upper left corner");
+}
+
+TEST(SystemVersion, ParsesOnlyTextsWithThreeDotParts)
+{
+    struct Case
+    {
+        const char *text;
+        int major, minor;
+    };
+    const Case cases[] = {
+        {"Version 11.2.3 (Build 20D91)", 11, 2},
+        {"Version 10.15.7 (Build 19H2)", 10, 15},
+        {"Version 11.2 (Build 20D64)", 10, 10},
+        {"Version 12.0.0 (Build 6.1.0-18-amd64)", 12, 0},
+        {"Version 22.04.0 (Build 6.5.0)", 22, 4},
+        {"Version 12 (Build 6-1-0)", 10, 10},
+        {"Version x.y.z (Build 1)", 0, 0}, // three parts without digits read as 0, as a numeric scan does
+        {"Version unknown", 10, 10},
+        {"", 10, 10},
+    };
+    for (const Case &c : cases) {
+        const SystemVersion v = parseSystemVersionText(QString::fromLatin1(c.text));
+        EXPECT_EQ(v.major, c.major) << c.text;
+        EXPECT_EQ(v.minor, c.minor) << c.text;
+    }
+}
+
+TEST(SystemVersion, RunningSystemTextKeepsItsNumbers)
+{
+    const QString text = runningSystemVersionText();
+    EXPECT_TRUE(text.startsWith("Version ")) << qPrintable(text);
+    bool ok = false;
+    const int major = QSysInfo::productVersion().section('.', 0, 0).toInt(&ok);
+    if (ok)
+        EXPECT_EQ(parseSystemVersionText(text).major, major) << qPrintable(text);
+}
+
+TEST_F(AppTest, ObserversAreRegisteredInTheFixedOrder)
+{
+    AppDelegate app;
+    EXPECT_EQ(NotificationCenter::defaultCenter().namesObservedBy(&app),
+              QStringList({"MyClosebuttonMouseDown", "MybuttonMouseDown", "PRbuttonMouseEntered", "PRbuttonMouseExited",
+                           "NSDragOperationImageNote", "NSDragOperationMediaNote", "NSDragOperationImageViewNote"}));
+    EXPECT_TRUE(app.blocalMode);
+    EXPECT_TRUE(app.currentChooseFilePath.isNull());
+    EXPECT_TRUE(app.currentExifDictionary.isEmpty());
+    EXPECT_EQ(app.macOSmajor, 10);
+    EXPECT_EQ(app.macOsVer, 10);
+}
+
+TEST_F(AppTest, WakeUpDisablesCameraControlsAndFillsThePopUps)
+{
+    auto app = launch();
+    for (PRButton *b : {app->deletePhotoBtn, app->downloadPhotoBtn, app->viewExifBtn, app->removeExifBtn})
+        EXPECT_FALSE(b->isEnabled()) << qPrintable(b->objectName());
+    EXPECT_FALSE(app->changtoiOSmodemenu->isEnabled());
+    EXPECT_EQ(app->AddTimeBtn->text(), "Add Time");
+    EXPECT_EQ(app->RemoveTimeBtn->text(), "Subtract Time");
+    QStringList corners, layouts;
+    for (int i = 0; i < app->postionBtn->count(); ++i)
+        corners << app->postionBtn->itemText(i);
+    for (int i = 0; i < app->dateFormatBtn->count(); ++i)
+        layouts << app->dateFormatBtn->itemText(i);
+    EXPECT_EQ(corners, QStringList({"Upper left corner", "Upper right corner", "Lower left corner", "Lower right corner"}));
+    EXPECT_EQ(layouts, QStringList({"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"}));
+
+    const bool flat = app->macOsVer > 9;
+    EXPECT_EQ(Pictures::shownOn(app->closedButton), flat ? "Close_Nom.png" : "titlebarred.png");
+}
+
+TEST_F(AppTest, AddAndSubtractTimeAreAPairWithAtMostOneOn)
+{
+    auto app = launch();
+    app->AddTimeBtn->setChecked(true);
+    app->RemoveTimeBtn->click();
+    EXPECT_TRUE(app->RemoveTimeBtn->isChecked());
+    EXPECT_FALSE(app->AddTimeBtn->isChecked());
+    app->AddTimeBtn->click();
+    EXPECT_TRUE(app->AddTimeBtn->isChecked());
+    EXPECT_FALSE(app->RemoveTimeBtn->isChecked());
+}
+
+TEST_F(AppTest, CameraModeWithoutACameraShowsOnlyTheCameraHint)
+{
+    auto app = launch();
+    app->mainWindow->show();
+    QTest::mouseClick(app->cameraphotoBtn, Qt::LeftButton);
+    EXPECT_TRUE(app->leftTipCameraImageView->isVisible());
+    EXPECT_FALSE(app->leftTipView->isVisible());
+    EXPECT_FALSE(app->leftphotoScrView->isVisible());
+    EXPECT_FALSE(app->cameraWindow->isVisible());
+    EXPECT_EQ(Pictures::shownOn(app->cameraphotoBtn), "cameraphotodown.png");
+    EXPECT_EQ(Pictures::shownOn(app->localphotoBtn), "localphotonom.png");
+
+    QTest::mouseClick(app->localphotoBtn, Qt::LeftButton);
+    EXPECT_FALSE(app->leftTipCameraImageView->isVisible());
+    EXPECT_TRUE(app->leftTipView->isVisible());
+    EXPECT_TRUE(app->blocalMode);
+    EXPECT_EQ(Pictures::shownOn(app->localphotoBtn), "localphotodown.png");
+}
+
+TEST_F(AppTest, HoverPicturesFollowThePointerOnlyOnListedButtons)
+{
+    auto app = launch();
+    auto &center = NotificationCenter::defaultCenter();
+    center.post(Notes::PRbuttonMouseEntered, app->starteditBtn);
+    EXPECT_EQ(Pictures::shownOn(app->starteditBtn), "editdown.png");
+    center.post(Notes::PRbuttonMouseExited, app->starteditBtn);
+    EXPECT_EQ(Pictures::shownOn(app->starteditBtn), "editnom.png");
+    const QString before = Pictures::shownOn(app->localphotoBtn);
+    center.post(Notes::PRbuttonMouseEntered, app->localphotoBtn);
+    EXPECT_EQ(Pictures::shownOn(app->localphotoBtn), before);
+}
+
+TEST_F(AppTest, PressDispatchSetsPicturesAndRunsInstalledCommands)
+{
+    auto app = launch();
+    int opened = 0;
+    app->pressActions.insert("opendeviceBtn", [&] { ++opened; });
+    const QString viewBefore = Pictures::shownOn(app->viewExifBtn);
+    QTest::mouseClick(app->opendeviceBtn, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    for (PRButton *b : {app->deletePhotoBtn, app->downloadPhotoBtn, app->viewExifBtn, app->removeExifBtn})
+        EXPECT_TRUE(b->isEnabled());
+
+    NotificationCenter::defaultCenter().post(Notes::MybuttonMouseDown, app->removeExifBtn);
+    EXPECT_EQ(Pictures::shownOn(app->removeExifBtn), "deletemetadata.png");
+    EXPECT_EQ(Pictures::shownOn(app->viewExifBtn), viewBefore);
+    app->removeExifMenu->hide();
+
+    // A notifying button the dispatcher does not list does nothing.
+    PRButton stray;
+    stray.setObjectName("strayBtn");
+    NotificationCenter::defaultCenter().post(Notes::MybuttonMouseDown, &stray);
+    EXPECT_TRUE(Pictures::shownOn(&stray).isEmpty());
+}
+
+namespace {
+// Answers the next modal message box by clicking the button with this text.
+void answerNextAlert(const QString &buttonText, QString *seenText, QStringList *seenButtons)
+{
+    QTimer::singleShot(0, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *seenText = box->text();
+        for (QAbstractButton *b : box->buttons())
+            seenButtons->append(b->text());
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == buttonText)
+                b->click();
+    });
+}
+} // namespace
+
+TEST_F(AppTest, ExitQuestionCancelKeepsRunningAndExitEnds)
+{
+    auto app = launch();
+    app->mainWindow->show();
+    QString text;
+    QStringList buttons;
+    answerNextAlert("Cancel", &text, &buttons);
+    QTest::mouseClick(app->closedButton, Qt::LeftButton);
+    EXPECT_EQ(text, "Are you sure you want to Exit ?");
+    EXPECT_EQ(buttons, QStringList({" Exit ", "Cancel"}));
+    EXPECT_TRUE(terminations.isEmpty());
+    EXPECT_EQ(Pictures::shownOn(app->closedButton), app->macOsVer > 9 ? "Close_Nom.png" : "titlebarred.png");
+
+    buttons.clear();
+    answerNextAlert(" Exit ", &text, &buttons);
+    app->CloseTheMainWindow();
+    EXPECT_EQ(terminations, QList<int>({0}));
+}
+
+TEST_F(AppTest, ClosingTheMainWindowEndsWithoutAQuestion)
+{
+    auto app = launch();
+    app->mainWindow->show();
+    app->mainWindow->close();
+    EXPECT_EQ(terminations, QList<int>({0}));
+}
+
+TEST_F(AppTest, GuideAndSupportOpenPagesOfTheConfiguredHost)
+{
+    auto app = launch();
+    app->CLICkProductGuide();
+    app->CLICkSupport();
+    QSettings().setValue("webHost", "docs.example.org");
+    app->CLICkSupport();
+    QSettings().setValue("webHost", "evil.example/x?@");
+    app->CLICkSupport();
+    ASSERT_EQ(openedUrls.size(), 4);
+    EXPECT_EQ(openedUrls[0].toString(), "https://www.lumetag.app/guide/how-to-use-lumetag.html");
+    EXPECT_EQ(openedUrls[1].toString(), "https://www.lumetag.app/support.html");
+    EXPECT_EQ(openedUrls[2].toString(), "https://docs.example.org/support.html");
+    EXPECT_EQ(openedUrls[3].toString(), "https://www.lumetag.app/support.html");
+}
+
+TEST_F(AppTest, AboutShowsItsWindowAndProgressShowsAndHides)
+{
+    auto app = launch();
+    app->ClickAbout();
+    EXPECT_TRUE(app->aboutWindow->isVisible());
+    app->startProgreess();
+    EXPECT_FALSE(app->camerataskProgressor->isHidden());
+    app->endProgress();
+    EXPECT_TRUE(app->camerataskProgressor->isHidden());
+}
