@@ -100,9 +100,11 @@ void fromKeyValues(const chunks::TextPairs &texts, InfoDictionary &info)
         {"date", keys::RecordedDate},
     };
     for (const auto &[k, text] : texts) {
-        const QString key = QString::fromUtf8(k);
-        put(info, aliases.value(key.toLower(), key), text);
-        if (key.toLower() == QLatin1String("date"))
+        // AU annotations from some writers capitalise their keys ("Title=").
+        const QString raw = QString::fromUtf8(k);
+        const QString key = raw == keys::ISRC ? raw : raw.toLower();
+        put(info, aliases.value(key, key), text);
+        if (key == QLatin1String("date"))
             put(info, keys::Year, leadingYear(text));
     }
 }

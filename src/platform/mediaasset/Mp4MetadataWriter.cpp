@@ -348,8 +348,8 @@ MetadataBoxes buildMetadataBoxes(const MetadataItems &items, Container container
             putU32(type, quint32(index));
             entries << makeBox(type, dataAtom("mdta", v));
         }
-        result.mdtaMeta = makeContainer(
-            "meta", {hdlrBox("mdta"), makeBox("keys", keysPayload), makeContainer("ilst", entries)}, fullBoxHeader());
+        // In the moov itself, meta is the QuickTime container without version and flags.
+        result.mdtaMeta = makeContainer("meta", {hdlrBox("mdta"), makeBox("keys", keysPayload), makeContainer("ilst", entries)});
     }
     return result;
 }

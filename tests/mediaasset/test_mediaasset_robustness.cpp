@@ -1,0 +1,128 @@
+#include "platform/audioinfo/AudioInfo.h"
+#include "platform/mediaasset/MediaAsset.h"
+#include "platform/mediaasset/Mp4Boxes.h"
+#include "platform/mediaasset/Mp4Metadata.h"
+#include "support/MediaFixtures.h"
+#include "support/Tools.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace mediaasset;
+using namespace testsupport;
+
+namespace {
+
+QByteArray box(const QByteArray &type, const QByteArray &payload, quint32 size = 0)
+{
+    QByteArray out;
+    mp4::putU32(out, size ? size : quint32(payload.size() + 8));
+    return out + type + payload;
+}
+
+} // namespace
+
+TEST(MediaRobustness, BrokenFilesGiveAnErrorValue)
+{
+    QTemporaryDir dir;
+    const QByteArray ftyp = box("ftyp", "isom\0\0\0\0isom");
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const QList<Case> cases{
+        {"empty.m4a", {}},
+        {"moov-size-past-end.m4a", ftyp + box("moov", "xxxx", 0x7fffffff)},
+        {"child-past-parent.m4a", ftyp + box("moov", box("udta", box("meta", "", 4000)))},
+        {"size-below-header.m4a", ftyp + box("moov", "", 3)},
+        {"no-moov.m4a", ftyp + box("mdat", "abc")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = dir.filePath(c.name);
+        ASSERT_TRUE(writeAll(p, c.bytes));
+        QString error;
+        EXPECT_FALSE(MediaAsset::open(p, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(mp4::rewriteMetadata(p, dir.filePath("out.m4a"), {}, mp4::Container::M4A).ok);
+        EXPECT_FALSE(QFile::exists(dir.filePath("out.m4a")));
+    }
+    QString error;
+    EXPECT_FALSE(MediaAsset::open(dir.filePath("does-not-exist.mp3"), &error));
+}
+
+TEST(MediaRobustness, CountsAndLengthsInsideBoxesAreChecked)
+{
+    // keys says it has a million entries; loci and kywd claim more text than they hold.
+    QByteArray keysPayload(4, '\0');
+    mp4::putU32(keysPayload, 1000000);
+    QByteArray hdlr(8, '\0');
+    hdlr += "mdta" + QByteArray(13, '\0');
+    const QByteArray meta = box("meta", QByteArray(4, '\0') + box("hdlr", hdlr) + box("keys", keysPayload)
+                                            + box("ilst", box(QByteArray("\0\0\0\1", 4), box("data", QByteArray(8, '\0') + "v"))));
+    const QByteArray udta = box("udta", box("loci", QByteArray(6, '\0') + "name-without-end")
+                                            + box("kywd", QByteArray(6, '\0') + "\x05\xff" + "ab")
+                                            + box(QByteArray("\xA9nam"), QByteArray("\xff\xff\x55\xc4" "ab")));
+    const auto moov = mp4::parseBox("moov", meta + udta);
+    ASSERT_TRUE(moov);
+    const MetadataItems items = mp4::itemsFromMoov(*moov);
+    for (const MetadataItem &i : items)
+        EXPECT_NE(i.identifier, "uiso/loci");
+    EXPECT_TRUE(mp4::lociToIso6709(QByteArray(3, '\0')).isEmpty());
+}
+
+// Random damage to real files: every reader must answer (with an error or fewer items) and
+// never crash or hang. Seeded, so a failure can be replayed.
+TEST(MediaRobustness, MutatedFixturesNeverCrashTheReaders)
+{
+    QTemporaryDir dir;
+    QStringList fixtures;
+    const QStringList tags{"-metadata", "title=T", "-metadata", "artist=A", "-metadata", "track=2"};
+    for (const QString &name : {"f.m4a", "f.mp3", "f.wav", "f.aiff", "f.flac", "f.caf", "f.au"}) {
+        const QString p = dir.filePath(name);
+        QStringList extra = tags;
+        if (name == QLatin1String("f.aiff"))
+            extra << "-write_id3v2" << "1";
+        ASSERT_TRUE(makeTone(p, extra, 0.1)) << name.toStdString();
+        fixtures << p;
+    }
+    const QString mov = dir.filePath("f.mov");
+    ASSERT_TRUE(makeClip(mov, {"-metadata", "com.apple.quicktime.title=T", "-movflags", "use_metadata_tags"}));
+    fixtures << mov;
+
+    QRandomGenerator rng(20240601);
+    const QString victim = dir.filePath("victim");
+    for (const QString &fixture : fixtures) {
+        const QByteArray original = readAll(fixture);
+        const QString ext = fixture.section('.', -1);
+        for (int round = 0; round < 60; ++round) {
+            QByteArray bytes = original;
+            switch (round % 3) {
+            case 0: // flip bytes, mostly near the start where headers and tags live
+                for (int k = 0; k < 8; ++k)
+                    bytes[rng.bounded(qMin<int>(bytes.size(), 4096))] = char(rng.bounded(256));
+                break;
+            case 1: // cut off
+                bytes.truncate(rng.bounded(bytes.size()));
+                break;
+            default: // overwrite a four-byte field with an extreme value
+                if (bytes.size() > 8) {
+                    const int at = rng.bounded(qMin<int>(bytes.size() - 4, 4096));
+                    const quint32 v = rng.bounded(2) ? 0xFFFFFFFFu : rng.bounded(1u << 16);
+                    for (int k = 0; k < 4; ++k)
+                        bytes[at + k] = char(v >> (24 - 8 * k));
+                }
+            }
+            const QString p = victim + "." + ext;
+            ASSERT_TRUE(writeAll(p, bytes));
+            (void)MediaAsset::open(p);
+            (void)audioinfo::readAudioFileInfo(p);
+            if (ext == QLatin1String("m4a") || ext == QLatin1String("mov"))
+                (void)mp4::rewriteMetadata(p, dir.filePath("rewritten"), {}, mp4::Container::M4A);
+        }
+    }
+    SUCCEED();
+}
