@@ -17,10 +17,11 @@ namespace {
 
 using chunks::Format;
 
-// Sets a key once: the first source that has a value wins.
+// Sets a key once: the first source that has it wins. An empty text is a value too (a
+// cleared field).
 void put(InfoDictionary &info, const QString &key, const QString &value)
 {
-    if (!value.isEmpty() && !info.contains(key))
+    if (!info.contains(key))
         info.insert(key, value);
 }
 
@@ -50,7 +51,8 @@ void fromId3(const QList<Id3Frame> &frames, InfoDictionary &info, QByteArray &ar
         }
         if (f.id == "TDRC") {
             put(info, keys::RecordedDate, f.value.toString());
-            put(info, keys::Year, leadingYear(f.value.toString()));
+            if (const QString y = leadingYear(f.value.toString()); !y.isEmpty())
+                put(info, keys::Year, y);
             continue;
         }
         const QString key = table.value(f.id);
@@ -69,7 +71,8 @@ void fromRiffInfo(const chunks::TextPairs &texts, InfoDictionary &info)
     for (const auto &[id, text] : texts) {
         if (id == "ICRD") {
             put(info, keys::RecordedDate, text);
-            put(info, keys::Year, leadingYear(text));
+            if (const QString y = leadingYear(text); !y.isEmpty())
+                put(info, keys::Year, y);
         } else if (const QString key = table.value(id); !key.isEmpty()) {
             put(info, key, text);
         }
@@ -89,7 +92,8 @@ void fromAiffText(const chunks::TextPairs &texts, InfoDictionary &info)
         else if (id == "ANNO" || id == "COMT")
             comments << text;
     }
-    put(info, keys::Comments, comments.join(QLatin1Char('\n')));
+    if (!comments.isEmpty())
+        put(info, keys::Comments, comments.join(QLatin1Char('\n')));
 }
 
 // CAF info keys are the dictionary's own; other writers use their tag names.
@@ -105,7 +109,8 @@ void fromKeyValues(const chunks::TextPairs &texts, InfoDictionary &info)
         const QString key = raw == keys::ISRC ? raw : raw.toLower();
         put(info, aliases.value(key, key), text);
         if (key == QLatin1String("date"))
-            put(info, keys::Year, leadingYear(text));
+            if (const QString y = leadingYear(text); !y.isEmpty())
+                put(info, keys::Year, y);
     }
 }
 
@@ -129,7 +134,8 @@ void fromVorbis(const TagLib::Ogg::XiphComment &comment, InfoDictionary &info)
         if (it != fields.end() && !it->second.isEmpty())
             put(info, key, fromTag(it->second.front()));
     }
-    put(info, keys::Year, leadingYear(info.value(keys::RecordedDate)));
+    if (const QString y = leadingYear(info.value(keys::RecordedDate)); !y.isEmpty())
+        put(info, keys::Year, y);
 }
 
 std::optional<AudioFileInfo> readFlac(const QString &path, QString *error)

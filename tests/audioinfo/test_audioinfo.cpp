@@ -1,0 +1,160 @@
+#include "platform/audioinfo/AudioInfo.h"
+#include "platform/audioinfo/InfoKeys.h"
+#include "support/MediaFixtures.h"
+#include "support/Tools.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace audioinfo;
+using namespace testsupport;
+
+namespace {
+
+QStringList tags(const QStringList &pairs)
+{
+    QStringList out;
+    for (const QString &p : pairs)
+        out << "-metadata" << p;
+    return out;
+}
+
+const QStringList Tagged = tags({"title=Tt", "artist=Ar", "album=Al", "comment=Cm", "copyright=Cp",
+                                 "date=2019-05-01", "track=7", "genre=Jazz"});
+
+// The decoded samples: unchanged audio whatever the tags.
+QByteArray audioHash(const QString &path)
+{
+    return runTool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"}).out.trimmed();
+}
+
+class AudioInfo : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+} // namespace
+
+TEST_F(AudioInfo, KeysFromEachFormatsOwnTags)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList extra;
+        QMap<QString, QString> expected;
+    };
+    const QList<Case> cases{
+        {"a.wav", {}, {{keys::Title, "Tt"}, {keys::Artist, "Ar"}, {keys::Album, "Al"}, {keys::Comments, "Cm"},
+                       {keys::Copyright, "Cp"}, {keys::RecordedDate, "2019-05-01"}, {keys::Year, "2019"},
+                       {keys::Genre, "Jazz"}, {keys::TrackNumber, "7"}}},
+        {"a.flac", {}, {{keys::Title, "Tt"}, {keys::Album, "Al"}, {keys::TrackNumber, "7"}, {keys::Comments, "Cm"},
+                        {keys::RecordedDate, "2019-05-01"}, {keys::Year, "2019"}}},
+        {"a.aiff", {}, {{keys::Title, "Tt"}, {keys::Copyright, "Cp"}, {keys::Comments, "Cm"}}},
+        // ffmpeg writes the AIFF artist and track only into the ID3 chunk.
+        {"b.aiff", {"-write_id3v2", "1"}, {{keys::Artist, "Ar"}, {keys::TrackNumber, "7"}, {keys::Year, "2019"}}},
+        {"a.caf", {}, {{keys::Title, "Tt"}, {keys::Artist, "Ar"}, {keys::TrackNumber, "7"}}},
+        {"a.au", {}, {{keys::Title, "Tt"}, {keys::Artist, "Ar"}, {keys::Album, "Al"}}},
+        {"a.mp3", {"-id3v2_version", "3"}, {{keys::Title, "Tt"}, {keys::Year, "2019"}, {keys::TrackNumber, "7"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name);
+        ASSERT_TRUE(makeTone(file, Tagged + c.extra, 0.3));
+        QString error;
+        const auto info = readAudioFileInfo(file, &error);
+        ASSERT_TRUE(info) << error.toStdString();
+        ASSERT_TRUE(info->info);
+        for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
+            EXPECT_EQ(info->info->value(it.key(), "<missing>"), it.value()) << it.key().toStdString();
+    }
+    // The WAV values as an independent reader sees them.
+    const QJsonObject oracle = exiftoolTags(path("a.wav"));
+    EXPECT_EQ(oracle.value("RIFF:Title").toString(), "Tt");
+    EXPECT_EQ(oracle.value("RIFF:Product").toString(), "Al");
+}
+
+TEST_F(AudioInfo, ArtworkFromFlacPictureAndApic)
+{
+    const QString cover = path("cover.png");
+    const QByteArray png = makePng();
+    ASSERT_TRUE(writeAll(cover, png));
+    const QString plain = path("plain.flac");
+    ASSERT_TRUE(makeTone(plain, {}, 0.3));
+    for (const QString &name : {"art.flac", "art.mp3"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString out = path(name);
+        ASSERT_TRUE(runFfmpeg({"-i", plain, "-i", cover, "-map", "0:a", "-map", "1", "-c:v", "copy", "-disposition:v",
+                               "attached_pic", "-metadata:s:v", "comment=Cover (front)", out}));
+        const auto info = readAudioFileInfo(out);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->artwork, png);
+    }
+    const auto none = readAudioFileInfo(plain);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->artwork.isEmpty());
+}
+
+TEST_F(AudioInfo, FlacWriteSetsKeysKeepsTheRestAndLeavesTheSource)
+{
+    const QString source = path("src.flac");
+    ASSERT_TRUE(makeTone(source, Tagged, 0.5));
+    const QByteArray sourceHash = sha256Of(source);
+    const QString out = path("out.flac");
+    const QByteArray png = makePng();
+    const InfoDictionary changes{{keys::Title, "New title"}, {keys::TrackNumber, "9"}, {keys::Year, "2001"},
+                                 {keys::RecordedDate, "2020:01:02 03:04:05"}, {keys::Comments, ""},
+                                 {keys::Lyricist, "Poet"}};
+    const WriteResult r = writeFlacInfo(source, out, changes, png);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(sha256Of(source), sourceHash);
+    EXPECT_EQ(audioHash(out), audioHash(source));
+
+    const auto info = readAudioFileInfo(out);
+    ASSERT_TRUE(info && info->info);
+    // A cleared field reads back empty (the Vorbis field is gone, so the old text is too).
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        EXPECT_EQ(info->info->value(it.key(), it.value().isEmpty() ? "" : "<missing>"), it.value())
+            << it.key().toStdString();
+    EXPECT_EQ(info->info->value(keys::Album), "Al");    // untouched
+    EXPECT_EQ(info->info->value(keys::Artist), "Ar");
+    EXPECT_EQ(info->artwork, png);
+
+    const QJsonObject oracle = exiftoolTags(out);
+    EXPECT_EQ(oracle.value("Vorbis:Title").toString(), "New title");
+    EXPECT_EQ(oracle.value("Vorbis:Album").toString(), "Al");
+    EXPECT_TRUE(oracle.contains("FLAC:Picture"));
+
+    // Writing on top of an existing output adds to what it already has.
+    ASSERT_TRUE(writeFlacInfo(out, out, {{keys::Composer, "Maker"}}, std::nullopt).ok);
+    const auto again = readAudioFileInfo(out);
+    EXPECT_EQ(again->info->value(keys::Composer), "Maker");
+    EXPECT_EQ(again->info->value(keys::Title), "New title");
+    EXPECT_EQ(again->artwork, png);
+}
+
+TEST_F(AudioInfo, BrokenInputsGiveErrors)
+{
+    const QString wav = path("t.wav");
+    ASSERT_TRUE(makeTone(wav, Tagged, 0.3));
+    const QByteArray bytes = readAll(wav);
+
+    QString error;
+    EXPECT_FALSE(readAudioFileInfo(path("missing.wav"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(writeAll(path("text.wav"), "just some text"));
+    EXPECT_FALSE(readAudioFileInfo(path("text.wav")));
+
+    // A cut-off WAV keeps what came before the cut.
+    ASSERT_TRUE(writeAll(path("cut.wav"), bytes.left(bytes.size() - 20)));
+    const auto cut = readAudioFileInfo(path("cut.wav"));
+    ASSERT_TRUE(cut);
+
+    // Writing FLAC tags into something that is not FLAC leaves no output.
+    const WriteResult r = writeFlacInfo(wav, path("no.flac"), {{keys::Title, "x"}}, std::nullopt);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(QFile::exists(path("no.flac")));
+}
