@@ -187,7 +187,7 @@ QWidget *AppDelegate::buildBanner()
     layout->setSpacing(4);
     layout->addWidget(toolbarButton(LT_NEW(importPhotobtn, PRButton, bannerView), tr("Import"),
                                     QStringLiteral("importphotonom.png"), tr("Import photos, audio and video")));
-    layout->addWidget(toolbarButton(LT_NEW(editMetaDataLocalBtn, PRButton, bannerView), tr("Dates & GPS"),
+    layout->addWidget(toolbarButton(LT_NEW(editMetaDataLocalBtn, PRButton, bannerView), tr("Dates && GPS"),
                                     QStringLiteral("editexifnom.png"), tr("Change dates and GPS of the selected photos")));
     layout->addWidget(toolbarButton(LT_NEW(remoMetaDataLocalBtn, PRButton, bannerView), tr("Remove"),
                                     QStringLiteral("quickactnom.png"), tr("Remove metadata from the selected photos")));
@@ -365,17 +365,18 @@ QWidget *AppDelegate::buildEditView(QWidget *parent)
     bar->addWidget(editApplyBtn);
     layout->addLayout(bar);
 
+    // One form for all groups, so that the captions of every group line up.
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    form->setVerticalSpacing(5);
+    layout->addLayout(form);
     auto section = [&](const QString &title, std::initializer_list<std::tuple<QLineEdit **, const char *, QString>> fields) {
-        layout->addWidget(withClass(new QLabel(title), "sectionTitle"));
-        auto *form = new QFormLayout;
-        form->setLabelAlignment(Qt::AlignRight);
-        form->setVerticalSpacing(5);
+        form->addRow(withClass(new QLabel(title), "sectionTitle"));
         for (const auto &[member, name, caption] : fields) {
             *member = new QLineEdit(editView);
             (*member)->setObjectName(QLatin1String(name));
             form->addRow(withClass(new QLabel(caption), "factName"), *member);
         }
-        layout->addLayout(form);
     };
     section(tr("DESCRIPTION"), {{&titlelab, "titlelab", tr("Title")},
                                 {&artistlab, "artistlab", tr("Artist")},

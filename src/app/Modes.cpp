@@ -127,8 +127,9 @@ void AppDelegate::StartEditViewAction(QObject *)
 {
     basicInfoChange = cameraInfoChange = gpsInfoChange = false;
     QWidget *page = editView->parentWidget();
-    const int targetX = qMax(0, qMin(500, page->width() - editView->width()));
-    editView->resize(editView->width(), page->height());
+    // The panel reaches from its place to the right edge, however wide the window is.
+    const int targetX = qMax(0, qMin(500, page->width() - 420));
+    editView->resize(qMax(420, page->width() - targetX), page->height());
     editView->move(localPhotoViewImageView->width(), 0);
     editView->show();
     editView->raise();

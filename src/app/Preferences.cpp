@@ -52,7 +52,7 @@ void AppDelegate::buildPreferenceWindow()
     LT_NEW(preferenceWindow, QDialog);
     preferenceWindow->setWindowTitle(tr("Preferences"));
     preferenceWindow->setModal(false);
-    preferenceWindow->setMinimumWidth(520);
+    preferenceWindow->setMinimumWidth(640);
     preferenceWindow->setStyleSheet(QStringLiteral(
         "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
         "QLabel#storePathlab, QLabel#showFontlab { background: #1b2631; border: 1px solid #34495e;"
@@ -72,9 +72,10 @@ void AppDelegate::buildPreferenceWindow()
     auto *storageRow = new QHBoxLayout;
     LT_NEW(storePathlab, QLabel, preferenceWindow);
     storePathlab->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    storePathlab->setMinimumWidth(300);
+    storePathlab->setMinimumWidth(380);
     auto *change = new QPushButton(tr("Change…"), preferenceWindow);
     change->setObjectName(QStringLiteral("changeStoreLocationBtn"));
+    change->setAutoDefault(false);
     connect(change, &QPushButton::clicked, this, [this, change] { ChangeStoreLocation(change); });
     storageRow->addWidget(storePathlab, 1);
     storageRow->addWidget(change);
@@ -84,6 +85,7 @@ void AppDelegate::buildPreferenceWindow()
     LT_NEW(showFontlab, QLabel, preferenceWindow);
     auto *chooseFont = new QPushButton(tr("Choose…"), preferenceWindow);
     chooseFont->setObjectName(QStringLiteral("showFontPanelBtn"));
+    chooseFont->setAutoDefault(false);
     connect(chooseFont, &QPushButton::clicked, this, [this, chooseFont] { ShowFontPanelAction(chooseFont); });
     LT_NEW(colorwell, ColorWell, preferenceWindow);
     colorwell->setToolTip(tr("Colour of the date stamp"));

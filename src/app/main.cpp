@@ -24,11 +24,11 @@ int main(int argc, char **argv)
     parser.addOption(quitAfterLaunch);
     parser.process(app);
 
-    // The controller lives until the process ends.
-    auto *controller = new AppDelegate(&app);
-    controller->awakeFromNib();
-    controller->mainWindow->show();
-    controller->applicationDidFinishLaunching();
+    // The controller lives until the process ends; its windows go before the application object.
+    AppDelegate controller;
+    controller.awakeFromNib();
+    controller.mainWindow->show();
+    controller.applicationDidFinishLaunching();
 
     if (parser.isSet(quitAfterLaunch))
         QTimer::singleShot(500, &app, [] { QCoreApplication::exit(0); });

@@ -143,7 +143,8 @@ TEST_F(AppTest, ScreenshotsOfTheMainWindow)
     app->StartEditViewAction();
     QTest::qWait(300);
     settle();
-    EXPECT_EQ(app->editView->x(), qMin(500, app->localphotoView->width() - app->editView->width()));
+    EXPECT_EQ(app->editView->x(), 500);
+    EXPECT_EQ(app->editView->geometry().right() + 1, app->localphotoView->width());
     EXPECT_TRUE(app->mainWindow->grab().toImage().save(screenshotPath("main-window-editor.png")));
     app->ShowPreferenceSetting();
     settle();
