@@ -7,6 +7,7 @@
 #include "platform/imageio/PropertyWriter.h"
 #include "platform/imageio/RawDecoder.h"
 #include "platform/imageio/SourceState.h"
+#include "platform/imageio/TiffPageEdit.h"
 #include "platform/imageio/TypeIdentifiers.h"
 
 #include <QBuffer>
@@ -86,9 +87,14 @@ QByteArray rewriteMetadata(const DestinationState &s)
         return {};
     image->readMetadata();
     bool removeJfif = false;
+    QList<std::pair<int, QList<TiffEntryEdit>>> laterPages;
+    const bool bigEndian = tiffIsBigEndian(working);
     for (const AddedImage &added : s.images) {
         const PropertySet after = overlaid(added.sourceProperties, combinedOverlay(s.wholeFile, added.overlay));
-        removeJfif |= applyChanges(*image, added.sourceProperties, after, added.type, added.index).removeJfif;
+        if (added.index > 0 && s.type == types::Tiff)
+            laterPages.append({added.index, tiffPageEdits(added.sourceProperties, after, bigEndian)});
+        else
+            removeJfif |= applyChanges(*image, added.sourceProperties, after, added.type, added.index).removeJfif;
     }
     // Exiv2 puts PNG EXIF into a legacy text chunk; the standard eXIf chunk replaces it below.
     const QByteArray pngExif = s.type == types::Png ? encodedExif(image->exifData()) : QByteArray();
@@ -100,6 +106,13 @@ QByteArray rewriteMetadata(const DestinationState &s)
         return {};
     if (s.type == types::Png)
         result = pngWithExifChunk(result, pngExif);
+    for (const auto &[page, edits] : laterPages) {
+        if (edits.isEmpty())
+            continue;
+        result = editTiffPage(result, page, edits);
+        if (result.isEmpty())
+            return {};
+    }
     if (s.type == types::Jpeg && removeJfif)
         result = jpegWithoutJfif(result);
     return result;

@@ -9,6 +9,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <functional>
+#include <optional>
 
 namespace imageio::internal {
 
@@ -64,9 +65,13 @@ public:
     {
         Exiv2::ExifData &exif = m_image.exifData();
         if (group == keys::TIFFDictionary) {
+            // In a JPEG, PNG or WebP, IFD0 only describes; in a TIFF-structured file it also lays out the pixels.
+            const bool tiffStructured = m_image.imageType() == Exiv2::ImageType::tiff;
             eraseIf(exif, [&](const Exiv2::Exifdatum &d) {
                 if (d.groupName() != m_pageGroup)
                     return false;
+                if (!tiffStructured)
+                    return d.tagName() != "ExifTag" && d.tagName() != "GPSTag";
                 const auto tag = tagForExiv2Key("Exif.Image." + d.tagName());
                 return tag && tag->group == keys::TIFFDictionary && !tag->readOnly;
             });
@@ -252,6 +257,66 @@ WriteEffects applyChanges(Exiv2::Image &image, const PropertySet &before, const 
         writer.applyGroup(g, before, after);
     writer.applyOrientation(before, after);
     return writer.finish();
+}
+
+namespace {
+
+std::optional<TiffEntryEdit> encodedEntry(const ResolvedTag &tag, const QVariant &value, bool bigEndian)
+{
+    const Exiv2::ExifKey key(tag.exiv2Key);
+    const auto v = toExiv2Value(value, tag.form, key.defaultTypeId());
+    if (!v || v->count() == 0 || v->typeId() < 1 || v->typeId() > 12)
+        return std::nullopt;
+    TiffEntryEdit edit;
+    edit.tag = key.tag();
+    edit.type = quint16(v->typeId());
+    edit.count = quint32(v->count());
+    edit.data.resize(v->size());
+    v->copy(reinterpret_cast<Exiv2::byte *>(edit.data.data()), bigEndian ? Exiv2::bigEndian : Exiv2::littleEndian);
+    return edit;
+}
+
+} // namespace
+
+QList<TiffEntryEdit> tiffPageEdits(const PropertySet &before, const PropertySet &after, bool bigEndian)
+{
+    QList<TiffEntryEdit> edits;
+    const QString &group = keys::TIFFDictionary;
+    const QVariantMap b = before.value(group).toMap();
+    const QVariantMap a = after.value(group).toMap();
+    const bool removeAll = before.contains(group) && !after.contains(group);
+    QStringList keysToVisit = b.keys();
+    for (const QString &k : a.keys())
+        if (!b.contains(k))
+            keysToVisit << k;
+    for (const QString &k : keysToVisit) {
+        const bool inA = !removeAll && a.contains(k);
+        if (inA && b.contains(k) && a.value(k) == b.value(k))
+            continue;
+        if (!removeAll && !after.contains(group))
+            continue;
+        const auto tag = tagForPlatformKey(group, k);
+        if (!tag || tag->readOnly || tag->exiv2Key.rfind("Exif.Image.", 0) != 0)
+            continue;
+        if (inA) {
+            if (const auto edit = encodedEntry(*tag, a.value(k), bigEndian))
+                edits << *edit;
+        } else {
+            TiffEntryEdit edit;
+            edit.tag = Exiv2::ExifKey(tag->exiv2Key).tag();
+            edit.remove = true;
+            edits << edit;
+        }
+    }
+    if (after.contains(keys::Orientation) && after.value(keys::Orientation) != before.value(keys::Orientation)) {
+        const int o = after.value(keys::Orientation).toInt();
+        if (o >= 1 && o <= 8) {
+            const ResolvedTag tag{"Exif.Image.Orientation", group, QStringLiteral("Orientation"), ValueForm::Integer, false};
+            if (const auto edit = encodedEntry(tag, o, bigEndian))
+                edits << *edit;
+        }
+    }
+    return edits;
 }
 
 } // namespace imageio::internal

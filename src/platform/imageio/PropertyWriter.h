@@ -2,6 +2,9 @@
 
 #include "platform/imageio/PropertySet.h"
 
+#include "platform/imageio/TiffPageEdit.h"
+
+#include <QList>
 #include <QString>
 
 namespace Exiv2 {
@@ -19,5 +22,9 @@ struct WriteEffects
 // have). Only what differs is touched, so tags nobody changed keep their exact stored form.
 WriteEffects applyChanges(Exiv2::Image &image, const PropertySet &before, const PropertySet &after,
                           const QString &type, int page);
+
+// The entry edits that bring a later TIFF page (index 1 and up) from `before` to `after`: its TIFF
+// set and orientation, the only sets such a page has.
+QList<TiffEntryEdit> tiffPageEdits(const PropertySet &before, const PropertySet &after, bool bigEndian);
 
 } // namespace imageio::internal

@@ -1,0 +1,254 @@
+// Reading through the image-metadata layer: types, key texts and value types, bad input, which
+// types get a destination, and how overlays merge.
+#include "ImageioTestUtil.h"
+
+#include "platform/imageio/PropertyKeys.h"
+#include "platform/imageio/PropertyMerge.h"
+#include "support/DngWriter.h"
+#include "support/ImageFixtures.h"
+
+#include <QFile>
+#include <QImageWriter>
+
+using namespace imageio;
+using namespace testsupport;
+
+namespace {
+
+// The tags every metadata test starts from, set by exiftool as an independent writer.
+const QStringList kFixtureTags = {
+    QStringLiteral("-EXIF:DateTimeOriginal=2021:05:06 07:08:09"),
+    QStringLiteral("-EXIF:CreateDate=2021:05:06 07:08:10"),
+    QStringLiteral("-EXIF:UserComment=plain comment"),
+    QStringLiteral("-EXIF:ISO=200"),
+    QStringLiteral("-EXIF:ExposureTime=0.01"),
+    QStringLiteral("-IFD0:Make=Lumetag"),
+    QStringLiteral("-IFD0:Model=Test Cam"),
+    QStringLiteral("-IFD0:Artist=Ann Example"),
+    QStringLiteral("-IFD0:Copyright=(c) Ann"),
+    QStringLiteral("-IFD0:ImageDescription=A test picture"),
+    QStringLiteral("-GPSLatitude=33.8688"),
+    QStringLiteral("-GPSLatitudeRef=S"),
+    QStringLiteral("-GPSLongitude=70.6693"),
+    QStringLiteral("-GPSLongitudeRef=W"),
+    QStringLiteral("-GPSAltitude=58.5"),
+    QStringLiteral("-GPSAltitudeRef#=1"),
+    QStringLiteral("-GPSTimeStamp=12:34:56"),
+    QStringLiteral("-GPSDateStamp=2021:05:06"),
+    QStringLiteral("-IPTC:ObjectName=Harbour"),
+    QStringLiteral("-IPTC:Keywords=boats"),
+    QStringLiteral("-IPTC:Keywords=evening"),
+};
+
+class ImageioRead : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString file(const QString &name) const { return dir.filePath(name); }
+};
+
+TEST_F(ImageioRead, ExiftoolFixtureReadsWithPlatformKeysAndTypes)
+{
+    const QString path = file(QStringLiteral("tagged.jpg"));
+    ASSERT_TRUE(makeImage(path, "jpg"));
+    ASSERT_TRUE(exiftoolSet(path, kFixtureTags));
+
+    const auto source = ImageSource::createWithData(readAll(path));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->type(), "public.jpeg");
+    EXPECT_EQ(source->count(), 1);
+    const PropertySet p = source->propertiesAtIndex(0);
+
+    EXPECT_EQ(p.value(keys::PixelWidth).toInt(), 64);
+    EXPECT_EQ(p.value(keys::PixelHeight).toInt(), 48);
+    EXPECT_EQ(p.value(keys::ColorModel).toString(), "RGB");
+    EXPECT_EQ(p.value(keys::Depth).toInt(), 8);
+    EXPECT_FALSE(p.value(keys::HasAlpha).toBool());
+
+    const PropertySet exif = subset(p, keys::ExifDictionary);
+    EXPECT_EQ(exif.value(keys::ExifDateTimeOriginal), QVariant(QStringLiteral("2021:05:06 07:08:09")));
+    EXPECT_EQ(exif.value(keys::ExifDateTimeDigitized), QVariant(QStringLiteral("2021:05:06 07:08:10")));
+    EXPECT_EQ(exif.value(keys::ExifUserComment), QVariant(QStringLiteral("plain comment")));
+    EXPECT_EQ(exif.value(QStringLiteral("ISOSpeedRatings")).toList(), QVariantList{200});
+    EXPECT_EQ(exif.value(QStringLiteral("ExposureTime")).metaType().id(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(exif.value(QStringLiteral("ExposureTime")).toDouble(), 0.01);
+    EXPECT_EQ(exif.value(QStringLiteral("ExifVersion")).toList(), (QVariantList{2, 3, 2}));
+    EXPECT_EQ(exif.value(QStringLiteral("FlashPixVersion")).toList(), (QVariantList{1, 0}));
+    EXPECT_FALSE(exif.contains(QStringLiteral("FlashpixVersion")));
+
+    const PropertySet tiff = subset(p, keys::TIFFDictionary);
+    EXPECT_EQ(tiff.value(keys::TIFFMake).toString(), "Lumetag");
+    EXPECT_EQ(tiff.value(keys::TIFFModel).toString(), "Test Cam");
+    EXPECT_EQ(tiff.value(keys::TIFFArtist).toString(), "Ann Example");
+    EXPECT_EQ(tiff.value(keys::TIFFCopyright).toString(), "(c) Ann");
+    EXPECT_EQ(tiff.value(keys::TIFFImageDescription).toString(), "A test picture");
+
+    const PropertySet gps = subset(p, keys::GPSDictionary);
+    for (const QString &key : {keys::GPSLatitude, keys::GPSLongitude, keys::GPSAltitude})
+        EXPECT_EQ(gps.value(key).metaType().id(), QMetaType::Float) << key.toStdString();
+    EXPECT_NEAR(gps.value(keys::GPSLatitude).toDouble(), 33.8688, 1e-4);
+    EXPECT_NEAR(gps.value(keys::GPSLongitude).toDouble(), 70.6693, 1e-4);
+    EXPECT_NEAR(gps.value(keys::GPSAltitude).toDouble(), 58.5, 1e-4);
+    EXPECT_EQ(gps.value(keys::GPSLatitudeRef), QVariant(QStringLiteral("S")));
+    EXPECT_EQ(gps.value(keys::GPSLongitudeRef), QVariant(QStringLiteral("W")));
+    EXPECT_EQ(gps.value(keys::GPSAltitudeRef), QVariant(1));
+    EXPECT_EQ(gps.value(keys::GPSTimeStamp), QVariant(QStringLiteral("12:34:56")));
+    EXPECT_EQ(gps.value(keys::GPSDateStamp), QVariant(QStringLiteral("2021:05:06")));
+    EXPECT_EQ(gps.value(keys::GPSVersion).toList(), (QVariantList{2, 3, 0, 0}));
+
+    const PropertySet iptc = subset(p, keys::IPTCDictionary);
+    EXPECT_EQ(iptc.value(keys::IPTCObjectName), QVariant(QStringLiteral("Harbour")));
+    EXPECT_EQ(iptc.value(keys::IPTCKeywords).toStringList(), (QStringList{"boats", "evening"}));
+}
+
+TEST_F(ImageioRead, ContainerTypesAndCounts)
+{
+    struct Case
+    {
+        const char *name;
+        const char *format;
+        const char *type;
+    };
+    for (const Case &c : {Case{"a.jpg", "jpg", "public.jpeg"}, Case{"a.png", "png", "public.png"},
+                          Case{"a.tif", "tif", "public.tiff"}, Case{"a.webp", "webp", "org.webmproject.webp"},
+                          Case{"a.gif", "gif", "com.compuserve.gif"}, Case{"a.psd", "psd", "com.adobe.photoshop-image"}}) {
+        const QString path = file(QLatin1String(c.name));
+        if (QImageWriter::supportedImageFormats().contains(c.format)) {
+            ASSERT_TRUE(makeImage(path, c.format)) << c.name;
+        } else { // Qt writes no GIF or PSD
+            ASSERT_TRUE(makeImage(file(QStringLiteral("base.png")), "png"));
+            ASSERT_TRUE(runTool(imageMagickConvert(), {file(QStringLiteral("base.png")), path}).ok()) << c.name;
+        }
+        const auto source = ImageSource::createWithData(readAll(path));
+        ASSERT_TRUE(source) << c.name;
+        EXPECT_EQ(source->type(), QLatin1String(c.type)) << c.name;
+        EXPECT_EQ(source->count(), 1) << c.name;
+        const PropertySet p = source->propertiesAtIndex(0);
+        EXPECT_EQ(p.value(keys::PixelWidth).toInt(), 64) << c.name;
+        EXPECT_EQ(p.value(keys::PixelHeight).toInt(), 48) << c.name;
+    }
+
+    const QString pages = file(QStringLiteral("pages.tif"));
+    ASSERT_TRUE(makeMultiPageTiff(pages, 3));
+    const auto multi = ImageSource::createWithData(readAll(pages));
+    ASSERT_TRUE(multi);
+    EXPECT_EQ(multi->count(), 3);
+    EXPECT_EQ(multi->propertiesAtIndex(2).value(keys::PixelWidth).toInt(), 40);
+
+    const auto dng = ImageSource::createWithData(makeDng());
+    ASSERT_TRUE(dng);
+    EXPECT_EQ(dng->type(), "com.adobe.raw-image");
+    EXPECT_EQ(subset(dng->propertiesAtIndex(0), keys::TIFFDictionary).value(keys::TIFFMake).toString(), "Lumetag");
+}
+
+TEST_F(ImageioRead, PngWithStandardExifChunkReads)
+{
+    const QString path = file(QStringLiteral("tagged.png"));
+    ASSERT_TRUE(makeImage(path, "png"));
+    ASSERT_TRUE(exiftoolSet(path, {QStringLiteral("-IFD0:Artist=Png Person"), QStringLiteral("-GPSLatitude=1.5"),
+                                   QStringLiteral("-GPSLatitudeRef=N")}));
+    const auto source = ImageSource::createWithData(readAll(path));
+    ASSERT_TRUE(source);
+    const PropertySet p = source->propertiesAtIndex(0);
+    EXPECT_EQ(subset(p, keys::TIFFDictionary).value(keys::TIFFArtist).toString(), "Png Person");
+    EXPECT_NEAR(subset(p, keys::GPSDictionary).value(keys::GPSLatitude).toDouble(), 1.5, 1e-6);
+    EXPECT_TRUE(p.contains(keys::PNGDictionary));
+}
+
+// Bytes that are no image, or a broken one, give no source and must not crash (also run under
+// AddressSanitizer by scripts/sanitize-readers).
+TEST(ImageioBadInput, GivesNoSource)
+{
+    QTemporaryDir dir;
+    const QString jpg = dir.filePath(QStringLiteral("ok.jpg"));
+    ASSERT_TRUE(makeImage(jpg, "jpg", QSize(256, 256)));
+    const QByteArray good = readAll(jpg);
+    const QString png = dir.filePath(QStringLiteral("ok.png"));
+    ASSERT_TRUE(makeImage(png, "png"));
+    const QByteArray goodPng = readAll(png);
+
+    QByteArray garbage("\xFF\xD8\xFF\xE1", 4);
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 7919 + 13) & 0xff));
+    QByteArray badSegmentLength = good;
+    badSegmentLength[4] = char(0xFF);
+    badSegmentLength[5] = char(0xFF);
+
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"empty", QByteArray()},
+        {"text", QByteArray("this is a plain text file, not a picture\n")},
+        {"truncated jpeg", good.left(good.size() / 2)},
+        {"jpeg header only", good.left(20)},
+        {"jpeg signature with garbage", garbage},
+        {"jpeg with an oversized segment", badSegmentLength},
+        {"truncated png", goodPng.left(goodPng.size() - 20)},
+        {"png signature only", goodPng.left(8)},
+        {"tiff header pointing nowhere", QByteArray("II*\0\xff\xff\xff\x7f", 8)},
+        {"heic brand without boxes", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)},
+    };
+    for (const auto &[name, bytes] : cases)
+        EXPECT_FALSE(ImageSource::createWithData(bytes)) << name;
+}
+
+TEST(ImageioBadInput, BrokenRawGivesNoPictureAndNoFile)
+{
+    QTemporaryDir dir;
+    QByteArray dng = makeDng();
+    dng.chop(dng.size() / 2); // strip data cut short
+    const auto source = ImageSource::createWithData(dng);
+    if (!source)
+        return; // refusing the file is as good
+    const QString path = dir.filePath(QStringLiteral("out.tif"));
+    auto destination = ImageDestination::createTiffWithPath(path, {});
+    ASSERT_TRUE(destination);
+    destination->addImageFromSource(*source, 0, {});
+    destination->finalize();
+    if (QFile::exists(path))
+        EXPECT_TRUE(ImageSource::createWithData(readAll(path))); // whatever was written is whole
+}
+
+TEST(ImageioDestination, TypesWithoutWriterGiveNone)
+{
+    QByteArray out;
+    for (const char *type : {"public.heic", "public.avif", "com.konicaminolta.raw-image", "com.fuji.raw-image",
+                             "com.panasonic.rw2-raw-image", "com.compuserve.gif", "com.canon.cr3-raw-image",
+                             "public.text", ""})
+        EXPECT_FALSE(ImageDestination::createWithData(&out, QLatin1String(type), 1)) << type;
+    EXPECT_FALSE(ImageDestination::createWithData(&out, QStringLiteral("public.jpeg"), 0));
+    // Exiv2 keeps four pages of a TIFF; more would be lost.
+    EXPECT_FALSE(ImageDestination::createWithData(&out, QStringLiteral("public.tiff"), 5));
+    for (const char *type : {"public.jpeg", "public.png", "public.tiff", "com.adobe.raw-image",
+                             "com.canon.cr2-raw-image", "com.nikon.raw-image", "org.webmproject.webp",
+                             "com.adobe.photoshop-image"})
+        EXPECT_TRUE(ImageDestination::createWithData(&out, QLatin1String(type), 1)) << type;
+}
+
+TEST(ImageioMerge, OverlayReplacesRemovesAndKeeps)
+{
+    const PropertySet image{
+        {QStringLiteral("{Exif}"), QVariantMap{{"A", 1}, {"B", 2}}},
+        {QStringLiteral("{GPS}"), QVariantMap{{"Latitude", 1.0f}}},
+        {QStringLiteral("{TIFF}"), QVariantMap{{"Make", "M"}, {"Model", "X"}}},
+        {QStringLiteral("Orientation"), 6},
+    };
+    const PropertySet overlay{
+        {QStringLiteral("{Exif}"), QVariantMap{{"A", 10}, {"C", nullMarker()}}},
+        {QStringLiteral("{GPS}"), nullMarker()},
+        {QStringLiteral("{IPTC}"), nullMarker()},
+    };
+    const PropertySet out = overlaid(image, overlay);
+    EXPECT_EQ(out.value("{Exif}").toMap(), (QVariantMap{{"A", 10}})); // whole sub-set replaced, B dropped
+    EXPECT_FALSE(out.contains("{GPS}"));
+    EXPECT_FALSE(out.contains("{IPTC}"));
+    EXPECT_EQ(out.value("{TIFF}"), image.value("{TIFF}"));
+    EXPECT_EQ(out.value("Orientation"), QVariant(6));
+
+    // Whole-file first, then the per-image overlay.
+    const PropertySet combined = combinedOverlay({{"{TIFF}", QVariantMap{{"Make", "W"}}}, {"{GPS}", nullMarker()}},
+                                                 {{"{TIFF}", QVariantMap{{"Make", "I"}}}, {"{Exif}", nullMarker()}});
+    EXPECT_EQ(combined.value("{TIFF}").toMap().value("Make"), QVariant("I"));
+    EXPECT_TRUE(isNullMarker(combined.value("{GPS}")));
+    EXPECT_TRUE(isNullMarker(combined.value("{Exif}")));
+}
+
+} // namespace
