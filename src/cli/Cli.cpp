@@ -1,0 +1,87 @@
+#include "cli/Cli.h"
+
+#include "cli/ArgumentParser.h"
+#include "cli/CommandRegistry.h"
+#include "cli/Context.h"
+
+namespace cli {
+
+namespace {
+
+QString overview()
+{
+    QString text = QStringLiteral("Usage: lumetag-cli [--storage DIR] COMMAND [ARGS] [OPTIONS] [--] FILE...\n\nCommands:\n");
+    for (const CommandSpec &spec : CommandRegistry::instance().specs())
+        text += (QStringLiteral("  ") + spec.name).leftJustified(28) + u' ' + spec.summary + u'\n';
+    text += QStringLiteral("\n'lumetag-cli COMMAND --help' lists the options of a command.\n");
+    return text;
+}
+
+} // namespace
+
+int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    std::optional<QString> storage;
+    qsizetype i = 0;
+    // Options of the tool itself, before the command.
+    while (i < arguments.size()) {
+        const QString &word = arguments.at(i);
+        if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
+            out << overview();
+            out.flush();
+            return ExitOk;
+        }
+        if (word == QLatin1String("--storage")) {
+            if (i + 1 >= arguments.size()) {
+                err << "lumetag-cli: --storage needs a value (DIR)" << Qt::endl;
+                return ExitUsage;
+            }
+            storage = arguments.at(i + 1);
+            i += 2;
+            continue;
+        }
+        if (word.startsWith(QLatin1String("--storage="))) {
+            storage = word.mid(10);
+            ++i;
+            continue;
+        }
+        if (word.startsWith(u'-')) {
+            err << "lumetag-cli: unknown option " << word << " before the command\n" << overview();
+            err.flush();
+            return ExitUsage;
+        }
+        break;
+    }
+    if (i >= arguments.size()) {
+        err << "lumetag-cli: no command given\n" << overview();
+        err.flush();
+        return ExitUsage;
+    }
+
+    const QStringList rest = arguments.mid(i);
+    int consumed = 0;
+    std::unique_ptr<Command> command = CommandRegistry::instance().find(rest, &consumed);
+    if (!command) {
+        err << "lumetag-cli: unknown command " << rest.first() << "\n" << overview();
+        err.flush();
+        return ExitUsage;
+    }
+    const CommandSpec spec = command->spec();
+    const auto parsed = parseInvocation(spec, rest.mid(consumed), &storage);
+    if (std::holds_alternative<HelpRequest>(parsed)) {
+        out << helpText(spec);
+        out.flush();
+        return ExitOk;
+    }
+    if (const auto *error = std::get_if<ParseError>(&parsed)) {
+        err << "lumetag-cli: " << error->message << "\nTry 'lumetag-cli " << spec.name << " --help'." << Qt::endl;
+        return ExitUsage;
+    }
+    Context context(out, err, storage);
+    const int status = command->run(std::get<Invocation>(parsed), context);
+    out.flush();
+    err.flush();
+    return status;
+}
+
+} // namespace cli

@@ -1,0 +1,77 @@
+#include "cli/Context.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace cli {
+
+Context::Context(QTextStream &out, QTextStream &err, std::optional<QString> storageOverride)
+    : m_out(out), m_err(err), m_storageOverride(std::move(storageOverride))
+{
+}
+
+namespace {
+
+StorageFolder prepared(const QString &folder, const QString &origin)
+{
+    StorageFolder result;
+    if (folder.isEmpty()) {
+        result.error = QStringLiteral("no storage folder: give --storage DIR or set \"storagePath\" in the preferences");
+        return result;
+    }
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir()) {
+        result.error = QStringLiteral("%1 %2 is not a folder").arg(origin, folder);
+        return result;
+    }
+    if (!info.exists() && !QDir().mkpath(folder)) {
+        result.error = QStringLiteral("cannot create the storage folder %1").arg(folder);
+        return result;
+    }
+    result.path = QFileInfo(folder).absoluteFilePath();
+    return result;
+}
+
+} // namespace
+
+StorageFolder Context::storageFolder()
+{
+    if (!m_storage) {
+        if (m_storageOverride) {
+            m_storage = prepared(*m_storageOverride, QStringLiteral("--storage"));
+        } else {
+            QSettings settings(preferences::Organization, preferences::Application);
+            m_storage = prepared(settings.value(preferences::StoragePathKey).toString(), QStringLiteral("storagePath"));
+        }
+    }
+    return *m_storage;
+}
+
+void Context::skip(const QString &file, const QString &reason)
+{
+    ++m_skips;
+    m_err << "lumetag-cli: " << file << ": " << reason << Qt::endl;
+}
+
+void Context::written(const QString &path)
+{
+    m_out << path << Qt::endl;
+}
+
+int Context::usageError(const QString &message)
+{
+    m_err << "lumetag-cli: " << message << Qt::endl;
+    return ExitUsage;
+}
+
+QList<IKImageItemPtr> Context::catalogueOf(const QStringList &files)
+{
+    QList<IKImageItemPtr> items;
+    items.reserve(files.size());
+    for (const QString &file : files)
+        items << IKImageItem::fromPath(file);
+    return items;
+}
+
+} // namespace cli
