@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace testsupport;
 
 namespace {
@@ -278,4 +281,29 @@ TEST(Id3Writer, TaggedCopyReplacesTheOutputAndLeavesTheSourceAndNoTemporaries)
     EXPECT_FALSE(id3::writeTaggedCopy(sourceDir.filePath("gone.mp3"), output, {{{"TIT2", "x"}}, {}}).ok());
     EXPECT_EQ(sha256Of(output), outputHash);
     EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"song.mp3"}));
+}
+
+// Media exports finish on several threads at once; each write must still come out whole.
+TEST(Id3Writer, ConcurrentWritesStayIndependent)
+{
+    QTemporaryDir dir;
+    const QString source = makeMp3(dir, "source.mp3");
+    constexpr int kCount = 6;
+    std::vector<id3::Result> results(kCount);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCount; ++i) {
+        threads.emplace_back([&, i] {
+            const QString text = QStringLiteral("Titel %1 ✓").arg(i);
+            results[i] = id3::writeTaggedCopy(source, dir.filePath(QStringLiteral("out%1.mp3").arg(i)),
+                                              {{{"TIT2", text}, {"COMM", text}}, {}});
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(results[i].ok()) << results[i].error.toStdString();
+        const QJsonObject tags = ffprobeFormatTags(dir.filePath(QStringLiteral("out%1.mp3").arg(i)));
+        EXPECT_EQ(tags.value("title").toString(), QStringLiteral("Titel %1 ✓").arg(i));
+        EXPECT_EQ(tags.value("comment").toString(), QStringLiteral("Titel %1 ✓").arg(i));
+    }
 }
