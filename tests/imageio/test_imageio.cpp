@@ -111,11 +111,12 @@ TEST_F(ImageioRead, ContainerTypesAndCounts)
     };
     for (const Case &c : {Case{"a.jpg", "jpg", "public.jpeg"}, Case{"a.png", "png", "public.png"},
                           Case{"a.tif", "tif", "public.tiff"}, Case{"a.webp", "webp", "org.webmproject.webp"},
-                          Case{"a.gif", "gif", "com.compuserve.gif"}, Case{"a.psd", "psd", "com.adobe.photoshop-image"}}) {
+                          Case{"a.gif", "gif", "com.compuserve.gif"}, Case{"a.psd", "psd", "com.adobe.photoshop-image"},
+                          Case{"a.heic", "heic", "public.heic"}}) {
         const QString path = file(QLatin1String(c.name));
         if (QImageWriter::supportedImageFormats().contains(c.format)) {
             ASSERT_TRUE(makeImage(path, c.format)) << c.name;
-        } else { // Qt writes no GIF or PSD
+        } else { // Qt writes no GIF, PSD or HEIC
             ASSERT_TRUE(makeImage(file(QStringLiteral("base.png")), "png"));
             ASSERT_TRUE(runTool(imageMagickConvert(), {file(QStringLiteral("base.png")), path}).ok()) << c.name;
         }
@@ -123,6 +124,8 @@ TEST_F(ImageioRead, ContainerTypesAndCounts)
         ASSERT_TRUE(source) << c.name;
         EXPECT_EQ(source->type(), QLatin1String(c.type)) << c.name;
         EXPECT_EQ(source->count(), 1) << c.name;
+        if (QLatin1String(c.format) == "heic")
+            continue; // Exiv2 0.27 gives a gridded HEIC's tile size, not the picture's
         const PropertySet p = source->propertiesAtIndex(0);
         EXPECT_EQ(p.value(keys::PixelWidth).toInt(), 64) << c.name;
         EXPECT_EQ(p.value(keys::PixelHeight).toInt(), 48) << c.name;
@@ -190,6 +193,29 @@ TEST(ImageioBadInput, GivesNoSource)
         EXPECT_FALSE(ImageSource::createWithData(bytes)) << name;
 }
 
+// Damaged metadata inside an otherwise sound JPEG: reading may give fewer tags, never a crash.
+TEST(ImageioBadInput, DamagedExifIsSurvived)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tagged.jpg"));
+    ASSERT_TRUE(makeImage(path, "jpg"));
+    ASSERT_TRUE(exiftoolSet(path, kFixtureTags));
+    const QByteArray good = readAll(path);
+    const qsizetype app1 = good.indexOf("Exif");
+    ASSERT_GT(app1, 0);
+    quint32 seed = 12345;
+    for (int variant = 0; variant < 60; ++variant) {
+        QByteArray bad = good;
+        for (int flips = 0; flips < 8; ++flips) {
+            seed = seed * 1103515245u + 12345u;
+            const qsizetype at = app1 + 6 + qsizetype((seed >> 8) % 600);
+            bad[at] = char(seed >> 24);
+        }
+        if (const auto source = ImageSource::createWithData(bad))
+            (void)source->propertiesAtIndex(0);
+    }
+}
+
 TEST(ImageioBadInput, BrokenRawGivesNoPictureAndNoFile)
 {
     QTemporaryDir dir;
@@ -202,9 +228,8 @@ TEST(ImageioBadInput, BrokenRawGivesNoPictureAndNoFile)
     auto destination = ImageDestination::createTiffWithPath(path, {});
     ASSERT_TRUE(destination);
     destination->addImageFromSource(*source, 0, {});
-    destination->finalize();
-    if (QFile::exists(path))
-        EXPECT_TRUE(ImageSource::createWithData(readAll(path))); // whatever was written is whole
+    EXPECT_FALSE(destination->finalize());
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST(ImageioDestination, TypesWithoutWriterGiveNone)

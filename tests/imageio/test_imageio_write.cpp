@@ -315,12 +315,12 @@ TEST_F(ImageioWrite, FailedFallbackLeavesNothingBehind)
     ASSERT_TRUE(writeAll(path, "earlier"));
     QByteArray broken = makeDng();
     broken.chop(broken.size() / 2);
-    if (const auto brokenSource = ImageSource::createWithData(broken)) {
-        auto second = ImageDestination::createTiffWithPath(path, {});
-        second->addImageFromSource(*brokenSource, 0, {});
-        if (!second->finalize())
-            EXPECT_EQ(readAll(path), "earlier");
-    }
+    const auto brokenSource = ImageSource::createWithData(broken);
+    ASSERT_TRUE(brokenSource); // the header is intact, only the sensor data is cut short
+    auto second = ImageDestination::createTiffWithPath(path, {});
+    second->addImageFromSource(*brokenSource, 0, {});
+    EXPECT_FALSE(second->finalize());
+    EXPECT_EQ(readAll(path), "earlier");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.dng"});
 }
 

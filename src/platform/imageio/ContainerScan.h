@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Small, bounds-checked walks over container structures the metadata library does not expose
 // (JPEG segments, PNG chunks, the TIFF page chain, the GIF header).

@@ -15,15 +15,27 @@ struct DestinationState;
 }
 
 // Writes an image file anew with changed properties. Pixel data is never re-encoded: the metadata
-// is written into a copy of the source's bytes.
+// is written into a copy of the source's bytes (so every image must come from one source, added in
+// order 0 … count-1, and the type must be the source's). Writable: JPEG, PNG (EXIF in the standard
+// eXIf chunk), TIFF up to four pages, DNG, NEF, ARW, PEF, CR2, ORF, WebP (without IPTC) and PSD.
+//
+// Each image gets overlaid(its own set, combinedOverlay(whole-file properties, its overlay)), see
+// PropertyMerge.h: whole-file properties first, then the per-image overlay. Only entries that
+// differ from the image's own set are written, so untouched tags keep their stored form. Sets that
+// can be removed but not edited: the maker-note groups and {JFIF}; {PNG}, {GIF}, {8BIM}, {DNG} and
+// the top-level entries other than Orientation are read-only.
 class ImageDestination
 {
 public:
     // A destination of the given type and image count into out; none when the type cannot be
     // written (RAW formats the library only reads, HEIC, …).
     static std::unique_ptr<ImageDestination> createWithData(QByteArray *out, const QString &type, int count);
-    // A TIFF file at path, decoded from a RAW source (the fallback for types that cannot be written).
-    // options: orientation, has-alpha, lossy quality as the platform takes them.
+    // A TIFF file at path, decoded from a RAW source (the fallback for types that cannot be written;
+    // other sources Qt can decode work too), carrying the overlaid {Exif}, {TIFF}, {GPS} and {IPTC}
+    // sets. Written whole to a temporary file beside path and renamed; on failure nothing changes at
+    // path. options are accepted as the platform takes them, but the picture is always written
+    // lossless, upright (Orientation 1) and without alpha: the decoder has already applied the
+    // source's orientation.
     static std::unique_ptr<ImageDestination> createTiffWithPath(const QString &path, const PropertySet &options);
     ~ImageDestination();
 
@@ -32,7 +44,9 @@ public:
     // Copies image index of source with its property set overlaid: an entry given replaces the
     // image's, the null marker removes an entry or sub-set, entries not given stay.
     void addImageFromSource(const ImageSource &source, int index, const PropertySet &properties);
-    // True when complete; then the buffer (or the file) holds the whole new image file.
+    // True when complete; then the buffer (or the file) holds the whole new image file. The result is
+    // read back before it is handed over: same type, same image count, JPEG scan data unchanged.
+    // A destination finalizes once.
     bool finalize();
 
 private:

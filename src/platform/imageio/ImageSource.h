@@ -23,9 +23,12 @@ public:
     ~ImageSource();
 
     // The container's type identifier: "public.jpeg", "public.png", "public.tiff", "public.heic",
-    // "com.adobe.raw-image", "com.canon.cr2-raw-image", …
+    // "com.adobe.raw-image", "com.canon.cr2-raw-image", … (all in TypeIdentifiers.h)
     QString type() const;
+    // Pages of a TIFF, frames of a GIF, otherwise 1.
     int count() const;
+    // The property set of one image (empty outside 0 … count-1). Later TIFF pages carry their own
+    // {TIFF} set and layout entries only. Not safe for two threads on one source.
     PropertySet propertiesAtIndex(int index) const;
     const QByteArray &data() const;
 

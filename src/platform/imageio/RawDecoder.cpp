@@ -6,12 +6,20 @@
 
 namespace imageio::internal {
 
+namespace {
+
+// LibRaw prints data errors (a file cut short) to stderr by default; a failed decode says enough.
+void quietDataError(void *, const char *, const int) {}
+
+} // namespace
+
 QImage decodeRaw(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
     // LibRaw's processor is large; keep it off the stack.
     auto raw = std::make_unique<LibRaw>();
+    raw->set_dataerror_handler(quietDataError, nullptr);
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
     raw->imgdata.params.output_color = 1; // sRGB
