@@ -35,6 +35,8 @@ function(lumetag_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Berlin;LC_ALL=C.UTF-8;LUMETAG_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    # One variable only: a list here would be split by the discovery script. The time zone and the
+    # build folder are set by the tests' main (tests/support/TestMain.cpp).
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
 endfunction()

@@ -172,7 +172,7 @@ QList<QList<int>> groupByOutput(const Request &request, const QList<int> &indexe
         auto it = groupOf.find(output);
         if (it == groupOf.end()) {
             groupOf.insert(output, groups.size());
-            groups.append({index});
+            groups.append(QList<int>{index});
         } else {
             groups[*it].append(index);
         }

@@ -1,0 +1,205 @@
+#include "RewriteTestUtil.h"
+
+#include "photo/MetadataRemoval.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using removal::What;
+using Call = reveal::RecordingRevealer::Call;
+
+namespace {
+
+// The entropy-coded image data of a baseline JPEG: from its start-of-scan marker to the end.
+QByteArray scanData(const QString &path)
+{
+    const QByteArray bytes = testsupport::readAll(path);
+    const qsizetype sos = bytes.lastIndexOf(QByteArrayLiteral("\xFF\xDA"));
+    return sos < 0 ? QByteArray() : bytes.mid(sos);
+}
+
+} // namespace
+
+struct RemovalCase
+{
+    What what;
+    bool exif, gps, tiff, iptc; // which sets survive
+};
+
+class RemovalTest : public RewriteFixture, public ::testing::WithParamInterface<RemovalCase>
+{
+};
+
+TEST_P(RemovalTest, DropsOnlyTheNamedSetsAndKeepsTheImageData)
+{
+    const RemovalCase c = GetParam();
+    const QString photo = taggedJpeg(QStringLiteral("IMG_0001.JPG"));
+    const QByteArray sourceHash = testsupport::sha256Of(photo);
+
+    const rewrite::Result result = rewrite::run(request({photo}, removal::choicesFor(c.what), removal::operationFor(c.what)));
+    ASSERT_EQ(result.written, QStringList{out(QStringLiteral("IMG_0001.JPG"))});
+    EXPECT_TRUE(result.skipped.isEmpty());
+    EXPECT_EQ(testsupport::sha256Of(photo), sourceHash) << "the source must not change";
+
+    const QString output = result.written.first();
+    const QJsonObject tags = testsupport::exiftoolTags(output);
+    EXPECT_EQ(hasTag(tags, "ExifIFD:DateTimeOriginal"), c.exif);
+    EXPECT_EQ(hasTag(tags, "GPS:GPSLatitude"), c.gps);
+    EXPECT_EQ(hasTag(tags, "IFD0:Make"), c.tiff);
+    EXPECT_EQ(hasTag(tags, "IPTC:ObjectName"), c.iptc);
+    if (c.gps)
+        EXPECT_EQ(tagText(tags, "GPS:GPSLatitudeRef"), QStringLiteral("S"));
+    if (c.iptc)
+        EXPECT_EQ(tags.value(QStringLiteral("IPTC:Keywords")).toVariant().toStringList(), (QStringList{"sea", "boat"}));
+    if (c.tiff)
+        EXPECT_EQ(tagText(tags, "IFD0:Artist"), QStringLiteral("Ann"));
+    EXPECT_EQ(scanData(output), scanData(photo));
+    EXPECT_EQ(tags.value(QStringLiteral("File:ImageWidth")).toInt(), 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRemoval, RemovalTest,
+                         ::testing::Values(RemovalCase{What::Exif, false, true, true, true},
+                                           RemovalCase{What::Gps, true, false, true, true},
+                                           RemovalCase{What::Iptc, true, true, true, false},
+                                           RemovalCase{What::ExifAndGps, false, false, true, true},
+                                           RemovalCase{What::All, false, false, false, false}));
+
+TEST_F(RewriteFixture, RevealsAsEachRemovalSays)
+{
+    const QString a = taggedJpeg(QStringLiteral("a.jpg"));
+    const QString b = taggedJpeg(QStringLiteral("b.jpg"));
+    const struct {
+        What what;
+        QList<Call> calls;
+    } cases[] = {
+        {What::Exif, {{Call::FileInFolder, {out("a.jpg")}, storage}, {Call::FileInFolder, {out("b.jpg")}, storage}}},
+        {What::Gps, {{Call::FileInFolder, {out("a.jpg")}, storage}, {Call::FileInFolder, {out("b.jpg")}, storage},
+                     {Call::Folder, {storage}, {}}}},
+        {What::Iptc, {{Call::FileInFolder, {out("a.jpg")}, storage}, {Call::FileInFolder, {out("b.jpg")}, storage},
+                      {Call::Folder, {storage}, {}}}},
+        {What::All, {{Call::Folder, {storage}, {}}}},
+    };
+    for (const auto &c : cases) {
+        revealer.clear();
+        rewrite::run(request({a, b}, removal::choicesFor(c.what), removal::operationFor(c.what)));
+        EXPECT_EQ(revealer.calls(), c.calls) << removal::actionName(c.what).toStdString();
+    }
+}
+
+TEST_F(RewriteFixture, StripAllLeavesNoMetadataSetsBehind)
+{
+    const QString photo = taggedJpeg(QStringLiteral("p.jpg"));
+    const rewrite::Result result = rewrite::run(request({photo}, removal::choicesFor(What::All), removal::operationFor(What::All)));
+    ASSERT_EQ(result.written.size(), 1);
+    const QJsonObject tags = testsupport::exiftoolTags(result.written.first());
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        const QString group = it.key().section(QLatin1Char(':'), 0, 0);
+        EXPECT_FALSE(group == "IFD0" || group == "ExifIFD" || group == "GPS" || group == "IPTC" || group == "JFIF"
+                     || group.startsWith("MakerNotes"))
+            << it.key().toStdString();
+    }
+}
+
+TEST_F(RewriteFixture, WalksTheSelectionInCatalogueOrderAndReportsEverySkip)
+{
+    const QString good1 = taggedJpeg(QStringLiteral("one.jpg"));
+    const QString missing = sources + QStringLiteral("/vanished.jpg");
+    const QString empty = sources + QStringLiteral("/empty.jpg");
+    const QString text = sources + QStringLiteral("/notes.jpg");
+    const QString good2 = taggedJpeg(QStringLiteral("two.jpg"));
+    const QString unselected = taggedJpeg(QStringLiteral("three.jpg"));
+    testsupport::writeAll(empty, {});
+    testsupport::writeAll(text, "just some text, not a picture\n");
+
+    const rewrite::Result result = rewrite::run(request({good1, missing, empty, text, good2, unselected},
+                                                        removal::choicesFor(What::Gps), removal::operationFor(What::Gps),
+                                                        {0, 1, 2, 3, 4}));
+    EXPECT_EQ(result.written, (QStringList{out("one.jpg"), out("two.jpg")}));
+    ASSERT_EQ(result.skipped.size(), 3);
+    EXPECT_EQ(result.skipped[0].path, missing);
+    EXPECT_EQ(result.skipped[1].path, empty);
+    EXPECT_EQ(result.skipped[2].path, text);
+    for (const auto &skip : result.skipped)
+        EXPECT_FALSE(skip.reason.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(out("vanished.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(out("empty.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(out("notes.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(out("three.jpg")));
+}
+
+TEST_F(RewriteFixture, TheLaterPhotoWinsASharedOutputName)
+{
+    const QString first = taggedJpeg(QStringLiteral("same.jpg"), dir.filePath(QStringLiteral("x")));
+    const QString second = dir.filePath(QStringLiteral("y/same.jpg"));
+    QDir().mkpath(dir.filePath(QStringLiteral("y")));
+    ASSERT_TRUE(testsupport::makeImage(second, "jpg", QSize(32, 16)));
+    for (int round = 0; round < 5; ++round) { // the walk runs on several threads: the order must hold every time
+        const rewrite::Result result = rewrite::run(request({first, second}, removal::choicesFor(What::Exif),
+                                                            removal::operationFor(What::Exif)));
+        EXPECT_EQ(result.written.size(), 2);
+        EXPECT_EQ(testsupport::exiftoolTags(out("same.jpg")).value("File:ImageWidth").toInt(), 32);
+    }
+}
+
+TEST_F(RewriteFixture, NeverWritesOntoTheSourceItself)
+{
+    const QString photo = taggedJpeg(QStringLiteral("own.jpg"));
+    const QByteArray before = testsupport::sha256Of(photo);
+    rewrite::Request r = request({photo}, removal::choicesFor(What::Gps), removal::operationFor(What::Gps));
+    r.storageFolder = sources;
+    const rewrite::Result result = rewrite::run(r);
+    EXPECT_TRUE(result.written.isEmpty());
+    ASSERT_EQ(result.skipped.size(), 1);
+    EXPECT_EQ(testsupport::sha256Of(photo), before);
+}
+
+TEST_F(RewriteFixture, MultiPageTiffKeepsEveryPage)
+{
+    const QString tiff = sources + QStringLiteral("/pages.tif");
+    ASSERT_TRUE(testsupport::makeMultiPageTiff(tiff, 3));
+    ASSERT_TRUE(testsupport::exiftoolSet(tiff, {QStringLiteral("-Artist=Ann"), QStringLiteral("-DateTimeOriginal=2018:01:01 00:00:00")}));
+    const rewrite::Result result = rewrite::run(request({tiff}, removal::choicesFor(What::Exif), removal::operationFor(What::Exif)));
+    ASSERT_EQ(result.written.size(), 1);
+    const testsupport::ToolResult identify = testsupport::runTool(QStringLiteral("identify"), {result.written.first()});
+    EXPECT_EQ(identify.out.count('\n'), 3) << identify.out.constData();
+    const QJsonObject tags = testsupport::exiftoolTags(result.written.first());
+    EXPECT_FALSE(hasTag(tags, "ExifIFD:DateTimeOriginal"));
+    EXPECT_EQ(tagText(tags, "IFD0:Artist"), QStringLiteral("Ann"));
+}
+
+TEST_F(RewriteFixture, ATypeWithoutWriterIsCopiedUnderTheFallbackAndSkippedWithoutIt)
+{
+    const QString bmp = sources + QStringLiteral("/picture.bmp");
+    ASSERT_TRUE(testsupport::runTool(testsupport::imageMagickConvert(), {QStringLiteral("-size"), QStringLiteral("8x8"),
+                                                                          QStringLiteral("xc:red"), bmp}).ok());
+    rewrite::Result withFallback = rewrite::run(request({bmp}, removal::choicesFor(What::Exif), removal::operationFor(What::Exif)));
+    ASSERT_EQ(withFallback.written, QStringList{out("picture.bmp")})
+        << (withFallback.skipped.isEmpty() ? "" : withFallback.skipped.first().reason.toStdString());
+    EXPECT_EQ(withFallback.copiedUnchanged, QStringList{out("picture.bmp")});
+    EXPECT_EQ(testsupport::sha256Of(out("picture.bmp")), testsupport::sha256Of(bmp));
+
+    QFile::remove(out("picture.bmp"));
+    rewrite::Result without = rewrite::run(request({bmp}, removal::choicesFor(What::Iptc), removal::operationFor(What::Iptc)));
+    EXPECT_TRUE(without.written.isEmpty());
+    ASSERT_EQ(without.skipped.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(out("picture.bmp"))) << "no empty file may stand where nothing was written";
+}
+
+TEST_F(RewriteFixture, ProgressCanStopTheWalk)
+{
+    QStringList photos;
+    for (int i = 0; i < 6; ++i)
+        photos << taggedJpeg(QStringLiteral("p%1.jpg").arg(i));
+    rewrite::Request r = request(photos, removal::choicesFor(What::Gps), removal::operationFor(What::Gps));
+    r.threads = 1;
+    int calls = 0;
+    r.progress = [&](int done, int total, const QString &) {
+        ++calls;
+        EXPECT_EQ(total, 6);
+        return done < 2;
+    };
+    const rewrite::Result result = rewrite::run(r);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.written.size(), 2);
+    EXPECT_EQ(calls, 2);
+}
