@@ -226,6 +226,18 @@ TEST_F(ImageioWrite, MultiPageTiffLosesTheSetOnEveryPageAndKeepsAllPages)
     const ToolResult identify = runTool(QStringLiteral("identify"), {copy});
     ASSERT_TRUE(identify.ok()) << identify.err.toStdString();
     EXPECT_EQ(identify.out.trimmed().split('\n').size(), 3);
+
+    // A changed set reaches every page too.
+    const auto changed = rewrite(readAll(path), {{keys::TIFFDictionary, QVariantMap{{keys::TIFFArtist, QStringLiteral("Everyone")}}}});
+    ASSERT_TRUE(changed);
+    const QString changedCopy = written(QStringLiteral("changed.tif"), *changed);
+    const QJsonObject changedTags = contentTags(changedCopy);
+    for (const char *key : {"IFD0:Artist", "IFD1:Artist", "IFD2:Artist"})
+        EXPECT_EQ(changedTags.value(QLatin1String(key)).toString(), "Everyone") << key;
+    EXPECT_FALSE(changedTags.contains("IFD0:Make"));
+    EXPECT_TRUE(changedTags.contains("GPS:GPSLatitude"));
+    const ToolResult pages = runTool(QStringLiteral("identify"), {changedCopy});
+    EXPECT_EQ(pages.out.trimmed().split('\n').size(), 3);
 }
 
 TEST_F(ImageioWrite, PngExifGoesIntoAStandardChunk)
