@@ -89,9 +89,8 @@ TEST_F(MediaExport, VideoItemsRoundTripAsExactBoxesWithStreamsUnchanged)
         EXPECT_EQ(valueOf(read, "uiso/loci").toString(), "+37.3349-122.0090+030.000/");
         // Common items land in the container's own key space.
         const QString publisher = type == keys::FileTypeAppleM4V ? "itsk/%A9pub" : "mdta/com.apple.quicktime.publisher";
-        const QString artwork = type == keys::FileTypeAppleM4V ? "itsk/covr" : "mdta/com.apple.quicktime.artwork";
         EXPECT_EQ(valueOf(read, publisher).toString(), "Publisher");
-        EXPECT_EQ(valueOf(read, artwork).toByteArray(), png);
+        EXPECT_EQ(valueOf(read, "itsk/covr").toByteArray(), png);
 
         const QJsonObject oracle = exiftoolTags(out);
         EXPECT_EQ(oracle.value("ItemList:Title").toString(), "Title");
@@ -109,8 +108,11 @@ TEST_F(MediaExport, AudioExportWritesTrackNumberAndKeepsOrder)
     ASSERT_TRUE(makeTone(source, {"-c:a", "aac", "-metadata", "album=Kept"}));
     const auto original = MediaAsset::open(source);
     ASSERT_TRUE(original);
+    // The recording date (common) and the release year (©day) must not collide.
     MetadataItems items{item("itsk/%A9nam", "New"), item(keys::IdentifieriTunesMetadataTrackNumber, "3/9"),
-                        item(keys::IdentifierID3MetadataBand, "Band")};
+                        item(keys::IdentifierID3MetadataBand, "Band"),
+                        item(keys::CommonIdentifierCreationDate, "2020-01-02 03:04:05"),
+                        item(keys::IdentifieriTunesMetadataReleaseDate, "2001")};
     items += original->metadata();
     const QString out = path("out/song.m4a");
     QDir().mkpath(path("out"));
@@ -123,6 +125,9 @@ TEST_F(MediaExport, AudioExportWritesTrackNumberAndKeepsOrder)
     EXPECT_EQ(valueOf(asset->metadata(), "itsk/trkn").toString(), "3/9");
     EXPECT_EQ(valueOf(asset->metadata(), "itsk/%A9alb").toString(), "Kept");
     EXPECT_EQ(valueOf(asset->metadata(), "itsk/aART").toString(), "Band"); // ID3 band → album artist
+    EXPECT_EQ(valueOf(asset->metadata(), "uiso/date").toString(), "2020-01-02 03:04:05");
+    EXPECT_EQ(valueOf(asset->metadata(), "itsk/%A9day").toString(), "2001");
+    EXPECT_TRUE(r.dropped.isEmpty()) << r.dropped.join(' ').toStdString();
     const QJsonObject oracle = exiftoolTags(out);
     EXPECT_EQ(oracle.value("ItemList:TrackNumber").toString(), "3 of 9");
     EXPECT_EQ(oracle.value("ItemList:Album").toString(), "Kept");

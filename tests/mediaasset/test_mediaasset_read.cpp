@@ -203,3 +203,29 @@ TEST_F(MediaRead, StreamFactsMatchFfprobe)
 
     EXPECT_FALSE(probeStreamFacts(path("missing.mp3")));
 }
+
+TEST(MediaIdentifiers, KeysAreEscapedTheWayThePlatformWritesThem)
+{
+    const QList<QPair<QByteArray, QString>> cases{
+        {"\xA9nam", "%A9nam"}, {"trkn", "trkn"}, {"info-track number", "info-track%20number"},
+        {QByteArray("\0TAL", 4), "%00TAL"}, {"a/b%", "a%2Fb%25"},
+    };
+    for (const auto &[raw, escaped] : cases) {
+        EXPECT_EQ(escapeKey(raw), escaped);
+        EXPECT_EQ(unescapeKey(escaped), raw);
+    }
+    EXPECT_EQ(makeIdentifier(keys::KeySpaceID3, "TIT2"), "id3/TIT2");
+    EXPECT_EQ(makeIdentifier(keys::KeySpaceCommon, "title"), "common/title");
+    MetadataItem derived;
+    derived.keySpace = keys::KeySpaceiTunes;
+    derived.key = keys::iTunesMetadataKeyComposer;
+    EXPECT_EQ(effectiveIdentifier(derived), keys::IdentifieriTunesMetadataComposer);
+
+    MetadataItem raw;
+    raw.value = QByteArray("sea,sun");
+    EXPECT_EQ(raw.stringValue(), "sea,sun");
+    raw.value = QByteArray("\x89PNG\r\n", 6);
+    EXPECT_EQ(raw.stringValue(), "");
+    raw.value = qint64(7);
+    EXPECT_EQ(raw.stringValue(), "7");
+}

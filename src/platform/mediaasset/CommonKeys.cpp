@@ -50,12 +50,12 @@ QString iTunesForCommon(const QString &common)
     static const QHash<QString, QString> t{
         {keys::CommonKeyTitle, "itsk/%A9nam"},       {keys::CommonKeyArtist, "itsk/%A9ART"},
         {keys::CommonKeyAlbumName, "itsk/%A9alb"},   {keys::CommonKeyArtwork, "itsk/covr"},
-        {keys::CommonKeyCopyrights, "itsk/cprt"},    {keys::CommonKeyCreationDate, "itsk/%A9day"},
+        {keys::CommonKeyCopyrights, "itsk/cprt"},    {keys::CommonKeyCreationDate, "uiso/date"},
         {keys::CommonKeyDescription, "itsk/%A9des"}, {keys::CommonKeyPublisher, "itsk/%A9pub"},
         {keys::CommonKeySoftware, "itsk/%A9too"},    {keys::CommonKeyCreator, "itsk/%A9wrt"},
         {keys::CommonKeyType, "itsk/%A9gen"},        {keys::CommonKeyAuthor, "udta/%A9aut"},
         {keys::CommonKeyMake, "udta/%A9mak"},        {keys::CommonKeyModel, "udta/%A9mod"},
-        {keys::CommonKeyLocation, "udta/%A9xyz"},
+        {keys::CommonKeyLocation, "uiso/loci"},
     };
     return t.value(common);
 }
@@ -72,14 +72,21 @@ QString quickTimeForCommon(const QString &common)
         {keys::CommonKeyMake, "make"},             {keys::CommonKeyModel, "model"},
         {keys::CommonKeyLocation, "location.ISO6709"},
     };
+    // Cover art stays an iTunes atom: the media readers take pictures from covr only.
+    if (common == keys::CommonKeyArtwork)
+        return keys::IdentifieriTunesMetadataCoverArt;
     const QString key = t.value(common);
     return key.isEmpty() ? QString() : QStringLiteral("mdta/com.apple.quicktime.") + key;
 }
 
-// ID3 frames and info-dictionary keys without a common key, by the iTunes atom of the same meaning.
+// ID3 frames and info-dictionary keys by the item of the same meaning, ahead of the common key:
+// a year stays a year (©day) while the common creation date becomes the recording date.
 QString iTunesForOther(const QString &identifier)
 {
     static const QHash<QString, QString> t{
+        {"id3/TYER", "itsk/%A9day"},          {"id3/TDRC", "itsk/%A9day"},
+        {"caaf/info-year", "itsk/%A9day"},    {"caaf/info-recorded%20date", "uiso/date"},
+        {"id3/TRDA", "uiso/date"},
         {"id3/TIT3", "itsk/%A9st3"},          {"id3/TPE2", "itsk/aART"},
         {"id3/COMM", "itsk/%A9cmt"},          {"id3/USLT", "itsk/%A9lyr"},
         {"id3/TRCK", "itsk/trkn"},            {"id3/TPOS", "itsk/disk"},
@@ -123,14 +130,14 @@ QString isoIdentifierFor(const QString &identifier, mp4::Container container)
         return identifier;
     if (prefix != QLatin1String("common") && prefix != QLatin1String("id3") && prefix != QLatin1String("caaf"))
         return {};
+    if (const QString specific = iTunesForOther(identifier); !specific.isEmpty())
+        return specific;
     const QString common = commonKeyFor(identifier);
     if (!common.isEmpty()) {
-        // A movie carries dates and places as QuickTime keys; audio files as iTunes atoms.
-        const QString target = container == mp4::Container::QuickTime ? quickTimeForCommon(common) : iTunesForCommon(common);
-        if (!target.isEmpty())
-            return target;
+        // A movie carries them as QuickTime keys, MP4 files as iTunes atoms and 3GPP boxes.
+        return container == mp4::Container::QuickTime ? quickTimeForCommon(common) : iTunesForCommon(common);
     }
-    return iTunesForOther(identifier);
+    return {};
 }
 
 } // namespace mediaasset

@@ -15,7 +15,8 @@ MetadataItems commonMetadata(const MetadataItems &items);
 // The identifier under which an item is written into an ISO container. Identifiers of the
 // container's own key spaces (itsk, mdta, udta, uiso, itlk) stay; common, ID3 and audio-file
 // identifiers go to their counterpart by meaning (iTunes atoms in M4A/M4V, QuickTime keys in a
-// movie); empty when there is none.
+// movie; the creation date and location as uiso/date and uiso/loci in M4A/M4V, artwork always
+// as itsk/covr, the places the media readers look); empty when there is none.
 QString isoIdentifierFor(const QString &identifier, mp4::Container container);
 
 } // namespace mediaasset
