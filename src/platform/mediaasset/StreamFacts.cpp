@@ -30,8 +30,8 @@ QString tag(AVDictionary *dict, const char *key)
 
 QString kindOf(const QString &path)
 {
-    static QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(path);
+    // One database per call: probes run on several import threads at once.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     if (!type.isValid() || type.isDefault())
         return {};
     return type.comment();
