@@ -1,0 +1,45 @@
+#include "cli/PhotoWalk.h"
+
+#include "cli/Context.h"
+#include "platform/reveal/Revealer.h"
+
+namespace cli {
+
+int runPhotoOperation(const Invocation &invocation, Context &context, const rewrite::Choices &choices,
+                      const rewrite::Operation &operation)
+{
+    const StorageFolder storage = context.storageFolder();
+    if (!storage.ok())
+        return context.usageError(storage.error);
+
+    reveal::NullRevealer revealer;
+    rewrite::Request request;
+    request.catalogue = Context::catalogueOf(invocation.files);
+    for (int i = 0; i < request.catalogue.size(); ++i)
+        request.selection.append(i);
+    request.storageFolder = storage.path;
+    request.choices = choices;
+    request.operation = operation;
+    request.revealer = &revealer;
+
+    const rewrite::Result result = rewrite::run(request);
+    for (const QString &path : result.written)
+        context.written(path);
+    for (const rewrite::Skipped &skipped : result.skipped)
+        context.skip(skipped.path, skipped.reason);
+    for (const QString &path : result.copiedUnchanged)
+        context.err() << "lumetag-cli: warning: " << path
+                      << ": copied unchanged, this file type cannot be rewritten" << Qt::endl;
+    if (result.creationDatesUnsupported)
+        context.err() << "lumetag-cli: warning: the storage volume keeps no creation dates; "
+                         "only modification dates were set"
+                      << Qt::endl;
+    return context.status();
+}
+
+int refuse(Context &context, const QString &message, const QString &information)
+{
+    return context.usageError(information.isEmpty() ? message : message + QStringLiteral(": ") + information);
+}
+
+} // namespace cli
