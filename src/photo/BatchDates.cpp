@@ -1,0 +1,328 @@
+#include "photo/BatchDates.h"
+
+#include "platform/dates/DateText.h"
+#include "platform/imageio/ImageSource.h"
+#include "platform/imageio/PropertyKeys.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace batchdates {
+
+namespace keys = imageio::keys;
+
+namespace {
+
+const QString OutOfRange = QStringLiteral("the shifted date falls outside the years 1 to 9999");
+
+// The integer at the start of a text; 0 when there is none. Digits too many to hold saturate, so
+// that they are refused as too large rather than wrapped.
+qint64 leadingInteger(const QString &text)
+{
+    static const QRegularExpression integer(QStringLiteral("^\\s*([+-]?)(\\d+)"));
+    const QRegularExpressionMatch match = integer.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const bool negative = match.captured(1) == QLatin1String("-");
+    bool ok = false;
+    const qint64 magnitude = match.captured(2).toLongLong(&ok);
+    if (!ok)
+        return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return negative ? -magnitude : magnitude;
+}
+
+bool hasTiffSet(const imageio::PropertySet &properties)
+{
+    return properties.value(keys::TIFFDictionary).metaType().id() == QMetaType::QVariantMap;
+}
+
+// The EXIF set with both dates for every image; the TIFF set, when the photo has one, with its
+// DateTime as whole-file properties.
+rewrite::PhotoPlan withDates(const imageio::PropertySet &properties, const QString &original, const QString &digitized)
+{
+    rewrite::PhotoPlan plan;
+    imageio::PropertySet exif = imageio::subset(properties, keys::ExifDictionary);
+    exif.insert(keys::ExifDateTimeOriginal, original);
+    exif.insert(keys::ExifDateTimeDigitized, digitized);
+    plan.perImage.insert(keys::ExifDictionary, exif);
+    if (hasTiffSet(properties)) {
+        imageio::PropertySet tiff = imageio::subset(properties, keys::TIFFDictionary);
+        tiff.insert(keys::TIFFDateTime, original);
+        plan.wholeFile = imageio::PropertySet{{keys::TIFFDictionary, tiff}};
+    }
+    return plan;
+}
+
+QString exifText(const imageio::PropertySet &exif, const QString &key)
+{
+    const QVariant value = exif.value(key);
+    return imageio::isNullMarker(value) ? QString() : value.toString();
+}
+
+rewrite::Choices choices(bool readsProperties)
+{
+    rewrite::Choices c;
+    c.tiffFallback = true;
+    c.readsProperties = readsProperties;
+    c.revealPerPhoto = rewrite::Reveal::InStorageFolder;
+    c.revealStorageFolderAfter = false;
+    return c;
+}
+
+// The plan for a photo whose output only gets file dates.
+rewrite::PhotoPlan copyWithDates(const std::optional<QDateTime> &created, const std::optional<QDateTime> &modified)
+{
+    rewrite::PhotoPlan plan;
+    plan.kind = rewrite::PhotoPlan::Kind::CopyOnly;
+    plan.created = created;
+    plan.modified = modified;
+    return plan;
+}
+
+// The source's creation date moved by seconds; none when the source has none. A shift beyond the
+// colon form's years skips the photo (answered as false).
+bool shiftedCreation(const rewrite::PhotoInput &input, qint64 seconds, std::optional<QDateTime> *out)
+{
+    out->reset();
+    if (!input.sourceCreated.isValid())
+        return true;
+    *out = shifted(input.sourceCreated, seconds);
+    return out->has_value();
+}
+
+rewrite::PhotoPlan referencePlan(const rewrite::PhotoInput &input, const ReferenceShifts &shifts)
+{
+    const imageio::PropertySet exif = imageio::subset(input.properties, keys::ExifDictionary);
+    QString original = exifText(exif, keys::ExifDateTimeOriginal);
+    QString digitized = exifText(exif, keys::ExifDateTimeDigitized);
+    if (original.isEmpty() && digitized.isEmpty()) {
+        original = dates::fileDateText(input.sourceCreated);
+        digitized = dates::fileDateText(input.sourceModified);
+    } else if (original.isEmpty()) {
+        original = digitized;
+    } else if (digitized.isEmpty()) {
+        digitized = original;
+    }
+    // A text that gives no date stays as it was.
+    const std::optional<QDateTime> originalWhen = dates::parseDateText(original);
+    const std::optional<QDateTime> digitizedWhen = dates::parseDateText(digitized);
+    std::optional<QDateTime> newOriginal, newDigitized;
+    if (originalWhen) {
+        if (!(newOriginal = shifted(*originalWhen, shifts.original)))
+            return rewrite::PhotoPlan::skip(OutOfRange);
+        original = dates::colonText(*newOriginal);
+    }
+    if (digitizedWhen) {
+        if (!(newDigitized = shifted(*digitizedWhen, shifts.digitized)))
+            return rewrite::PhotoPlan::skip(OutOfRange);
+        digitized = dates::colonText(*newDigitized);
+    }
+    rewrite::PhotoPlan plan = withDates(input.properties, original, digitized);
+    if (newOriginal && newDigitized) {
+        plan.created = newOriginal;
+        plan.modified = newDigitized;
+    } else {
+        plan.revealThis = false;
+    }
+    return plan;
+}
+
+rewrite::PhotoPlan offsetPlan(const rewrite::PhotoInput &input, qint64 offset)
+{
+    std::optional<QDateTime> fileDate;
+    if (!shiftedCreation(input, offset, &fileDate))
+        return rewrite::PhotoPlan::skip(OutOfRange);
+
+    const imageio::PropertySet exif = imageio::subset(input.properties, keys::ExifDictionary);
+    const QString digitized = exifText(exif, keys::ExifDateTimeDigitized);
+    QString newDate;
+    if (!digitized.isEmpty()) {
+        if (const std::optional<QDateTime> when = dates::parseDateText(digitized)) {
+            const std::optional<QDateTime> moved = shifted(*when, offset);
+            if (!moved)
+                return rewrite::PhotoPlan::skip(OutOfRange);
+            newDate = dates::colonText(*moved);
+        } else {
+            newDate = exifText(exif, keys::ExifDateTimeOriginal);
+        }
+    }
+    // No digitized date, or neither date usable: the metadata stays; empty dates are never written.
+    if (newDate.isEmpty())
+        return copyWithDates(fileDate, fileDate);
+    rewrite::PhotoPlan plan = withDates(input.properties, newDate, newDate);
+    plan.created = fileDate;
+    plan.modified = fileDate;
+    return plan;
+}
+
+// The check both saves make before anything is written, and what they need of it.
+struct Checked
+{
+    Mode mode = Mode::Offset;
+    ReferenceShifts shifts;
+    qint64 offset = 0;
+    QString setValue;              // normalised for storage
+    std::optional<QDateTime> setWhen;
+};
+
+std::variant<Checked, Refusal> check(const WindowState &state)
+{
+    Checked checked;
+    checked.mode = state.mode();
+    switch (checked.mode) {
+    case Mode::Reference: {
+        const auto shifts = referenceShifts(state);
+        if (const auto *refusal = std::get_if<Refusal>(&shifts))
+            return *refusal;
+        checked.shifts = std::get<ReferenceShifts>(shifts);
+        break;
+    }
+    case Mode::Set:
+        checked.setWhen = dates::parseDateText(state.setDate);
+        if (!checked.setWhen)
+            return dateops::invalidDateRefusal();
+        checked.setValue = dates::normalisedForStorage(state.setDate);
+        break;
+    case Mode::Offset: {
+        const auto offset = offsetSeconds(state.offset, state.addTime);
+        if (const auto *refusal = std::get_if<Refusal>(&offset))
+            return *refusal;
+        checked.offset = std::get<qint64>(offset);
+        break;
+    }
+    }
+    return checked;
+}
+
+} // namespace
+
+Mode WindowState::mode() const
+{
+    if (!referencePhoto.isEmpty())
+        return Mode::Reference;
+    if (!setDate.isEmpty())
+        return Mode::Set;
+    return Mode::Offset;
+}
+
+bool WindowState::chooseReference(const QString &path)
+{
+    const dateops::CurrentDates current = dateops::currentDatesOf(path);
+    beforeOriginal = current.original;
+    beforeDigitized = current.digitized;
+    QFile file(path);
+    const bool isImage = file.open(QIODevice::ReadOnly) && imageio::ImageSource::createWithData(file.readAll()) != nullptr;
+    // A file that shows no image leaves the mode to the other fields, and drops an earlier choice.
+    referencePhoto = isImage ? path : QString();
+    return isImage;
+}
+
+void WindowState::finish()
+{
+    referencePhoto.clear();
+    beforeOriginal.clear();
+    beforeDigitized.clear();
+    afterOriginal.clear();
+    afterDigitized.clear();
+    setDate.clear();
+    offset = OffsetFields();
+}
+
+std::variant<qint64, Refusal> offsetSeconds(const OffsetFields &fields, bool addTime)
+{
+    struct Unit
+    {
+        const QString *text;
+        qint64 seconds;
+        const char *name;
+    };
+    const Unit units[] = {
+        {&fields.years, SecondsPerYear, "years"}, {&fields.months, SecondsPerMonth, "months"},
+        {&fields.days, SecondsPerDay, "days"},    {&fields.hours, 3600, "hours"},
+        {&fields.minutes, 60, "minutes"},         {&fields.seconds, 1, "seconds"},
+    };
+    qint64 total = 0;
+    for (const Unit &unit : units) {
+        const qint64 value = leadingInteger(*unit.text);
+        if (value <= 0)
+            continue;
+        const qint64 largest = std::numeric_limits<qint32>::max() / unit.seconds;
+        if (value > largest)
+            return Refusal{QStringLiteral("Invalid time offset"),
+                           QStringLiteral("The %1 field can hold at most %2.").arg(QLatin1String(unit.name)).arg(largest)};
+        total += value * unit.seconds;
+    }
+    return addTime ? total : -total;
+}
+
+std::variant<ReferenceShifts, Refusal> referenceShifts(const WindowState &state)
+{
+    const std::optional<QDateTime> beforeOriginal = dates::parseDateText(state.beforeOriginal);
+    const std::optional<QDateTime> beforeDigitized = dates::parseDateText(state.beforeDigitized);
+    const std::optional<QDateTime> afterOriginal = dates::parseDateText(state.afterOriginal);
+    const std::optional<QDateTime> afterDigitized = dates::parseDateText(state.afterDigitized);
+    // A shift from a text that gives no date would move every photo by an arbitrary amount.
+    if (!beforeOriginal || !beforeDigitized || !afterOriginal || !afterDigitized)
+        return dateops::invalidDateRefusal();
+    return ReferenceShifts{beforeOriginal->secsTo(*afterOriginal), beforeDigitized->secsTo(*afterDigitized)};
+}
+
+std::optional<QDateTime> shifted(const QDateTime &instant, qint64 seconds)
+{
+    if (!instant.isValid())
+        return std::nullopt;
+    const QDateTime moved = instant.addSecs(seconds).toLocalTime();
+    if (!moved.isValid() || moved.date().year() < 1 || moved.date().year() > 9999)
+        return std::nullopt;
+    return moved;
+}
+
+PrepareResult saveAsExifDates(const WindowState &state)
+{
+    const auto checkedOr = check(state);
+    if (const auto *refusal = std::get_if<Refusal>(&checkedOr))
+        return *refusal;
+    const Checked checked = std::get<Checked>(checkedOr);
+    Prepared prepared;
+    prepared.choices = choices(true);
+    prepared.operation = [checked](const rewrite::PhotoInput &input) {
+        switch (checked.mode) {
+        case Mode::Reference:
+            return referencePlan(input, checked.shifts);
+        case Mode::Set: {
+            rewrite::PhotoPlan plan = withDates(input.properties, checked.setValue, checked.setValue);
+            plan.created = checked.setWhen;
+            plan.modified = checked.setWhen;
+            return plan;
+        }
+        case Mode::Offset:
+            break;
+        }
+        return offsetPlan(input, checked.offset);
+    };
+    return prepared;
+}
+
+PrepareResult saveAsFileDates(const WindowState &state)
+{
+    const auto checkedOr = check(state);
+    if (const auto *refusal = std::get_if<Refusal>(&checkedOr))
+        return *refusal;
+    const Checked checked = std::get<Checked>(checkedOr);
+    Prepared prepared;
+    prepared.choices = choices(false);
+    prepared.operation = [checked](const rewrite::PhotoInput &input) {
+        if (checked.mode == Mode::Set)
+            return copyWithDates(checked.setWhen, checked.setWhen);
+        const qint64 seconds = checked.mode == Mode::Reference ? checked.shifts.original : checked.offset;
+        std::optional<QDateTime> when;
+        if (!shiftedCreation(input, seconds, &when))
+            return rewrite::PhotoPlan::skip(OutOfRange);
+        return copyWithDates(when, when);
+    };
+    return prepared;
+}
+
+} // namespace batchdates

@@ -1,0 +1,194 @@
+#include "photo/GpsEdit.h"
+
+#include "photo/EditorSave.h"
+#include "photo/ValueText.h"
+#include "platform/dates/DateText.h"
+#include "platform/imageio/ImageSource.h"
+#include "platform/imageio/PropertyKeys.h"
+
+#include <QFile>
+
+#include <cmath>
+
+namespace gpsedit {
+
+namespace keys = imageio::keys;
+
+namespace {
+
+// The GPS set of the photo at path; none when the photo cannot be read as an image (outer) or has
+// no GPS set (inner).
+std::optional<std::optional<imageio::PropertySet>> gpsOfPhoto(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto source = imageio::ImageSource::createWithData(file.readAll());
+    if (!source)
+        return std::nullopt;
+    const imageio::PropertySet properties = source->propertiesAtIndex(0);
+    if (properties.value(keys::GPSDictionary).metaType().id() != QMetaType::QVariantMap)
+        return std::optional<imageio::PropertySet>();
+    return std::optional<imageio::PropertySet>(imageio::subset(properties, keys::GPSDictionary));
+}
+
+bool present(const imageio::PropertySet &gps, const QString &key)
+{
+    return gps.contains(key) && !imageio::isNullMarker(gps.value(key));
+}
+
+void fillDateAndTime(GpsFields &fields, const imageio::PropertySet &gps)
+{
+    if (present(gps, keys::GPSDateStamp))
+        fields.dateStamp = photo::fieldText(gps.value(keys::GPSDateStamp));
+    if (present(gps, keys::GPSTimeStamp))
+        fields.timeStamp = photo::fieldText(gps.value(keys::GPSTimeStamp));
+}
+
+std::optional<photo::Coordinates> openingPreview(const GpsFields &fields)
+{
+    if (fields.latitude.trimmed().isEmpty() || fields.longitude.trimmed().isEmpty())
+        return std::nullopt;
+    return previewPosition(fields);
+}
+
+bool latitudeInRange(double latitude) { return latitude >= -90.0 && latitude <= 90.0; }
+bool longitudeInRange(double longitude) { return longitude >= -180.0 && longitude <= 180.0; }
+
+} // namespace
+
+Refusal emptyValueRefusal()
+{
+    return {QStringLiteral("Vaule Error"), QStringLiteral("Each value cannot be empty.")};
+}
+
+Refusal noGpsDataAlert()
+{
+    return {QStringLiteral("No GPS Data"), QStringLiteral("The selected photo does not contain GPS information.")};
+}
+
+Refusal mapWithoutGpsAlert()
+{
+    return {QStringLiteral("No GPS Data"), QStringLiteral("This photo does not contain GPS information.")};
+}
+
+Opening openForEditing(const QString &path, const GpsFields &current)
+{
+    Opening opening;
+    opening.fields = current;
+    if (const auto read = gpsOfPhoto(path)) {
+        if (!*read) {
+            opening.outcome = Opening::Outcome::NoGpsData;
+            opening.alert = noGpsDataAlert();
+            return opening;
+        }
+        const imageio::PropertySet &gps = **read;
+        fillDateAndTime(opening.fields, gps);
+        if (present(gps, keys::GPSAltitude)) {
+            // Below sea level is stored as a positive altitude with reference 1; the field is
+            // signed, so that saving an unchanged window keeps the photo below sea level.
+            const QVariant altitude = gps.value(keys::GPSAltitude);
+            opening.fields.altitude = photo::fieldText(gps.value(keys::GPSAltitudeRef).toInt() == 1
+                                                           ? photo::negatedNumber(altitude)
+                                                           : altitude);
+        }
+        if (const auto latitude = photo::signedCoordinate(gps.value(keys::GPSLatitude), gps.value(keys::GPSLatitudeRef),
+                                                          QStringLiteral("N")))
+            opening.fields.latitude = photo::fieldText(*latitude);
+        if (const auto longitude = photo::signedCoordinate(gps.value(keys::GPSLongitude),
+                                                           gps.value(keys::GPSLongitudeRef), QStringLiteral("E")))
+            opening.fields.longitude = photo::fieldText(*longitude);
+    }
+    opening.preview = openingPreview(opening.fields);
+    return opening;
+}
+
+Opening openForAdding(const QString &path, const GpsFields &current)
+{
+    Opening opening;
+    opening.fields = current;
+    if (const auto read = gpsOfPhoto(path)) {
+        if (*read) {
+            fillDateAndTime(opening.fields, **read);
+        } else {
+            opening.fields.dateStamp.clear();
+            opening.fields.timeStamp.clear();
+            opening.dateStampPlaceholder = QStringLiteral("YYYY:MM:DD");
+            opening.timeStampPlaceholder = QStringLiteral("HH:MM:SS");
+        }
+    }
+    opening.preview = openingPreview(opening.fields);
+    return opening;
+}
+
+std::optional<photo::Coordinates> previewPosition(const GpsFields &fields)
+{
+    photo::Coordinates position;
+    position.latitude = editorsave::leadingNumber(fields.latitude);
+    position.longitude = editorsave::leadingNumber(fields.longitude);
+    if (!latitudeInRange(position.latitude) || !longitudeInRange(position.longitude))
+        return std::nullopt;
+    return position;
+}
+
+imageio::PropertySet gpsSet(const GpsFields &fields)
+{
+    const double latitude = editorsave::leadingNumber(fields.latitude);
+    const double longitude = editorsave::leadingNumber(fields.longitude);
+    const double altitude = editorsave::leadingNumber(fields.altitude);
+    return {
+        {keys::GPSLatitude, float(std::fabs(latitude))},
+        {keys::GPSLongitude, float(std::fabs(longitude))},
+        {keys::GPSAltitude, float(std::fabs(altitude))},
+        {keys::GPSVersion, QVariantList{2, 2, 0, 0}},
+        {keys::GPSTimeStamp, fields.timeStamp},
+        {keys::GPSDateStamp, fields.dateStamp},
+        {keys::GPSLatitudeRef, latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")},
+        {keys::GPSLongitudeRef, longitude < 0 ? QStringLiteral("W") : QStringLiteral("E")},
+        {keys::GPSAltitudeRef, altitude < 0 ? 1 : 0},
+        {keys::GPSSpeedRef, QStringLiteral("K")},
+        {keys::GPSSpeed, 0.0f},
+        {keys::GPSTrackRef, QStringLiteral("T")},
+        {keys::GPSTrack, 0.0f},
+    };
+}
+
+std::optional<QDateTime> fileDate(const GpsFields &fields)
+{
+    return dates::parseDateText(fields.dateStamp + QLatin1Char(' ') + fields.timeStamp);
+}
+
+PrepareResult saveChangeGPS(const GpsFields &fields)
+{
+    for (const QString *text : {&fields.latitude, &fields.longitude, &fields.altitude, &fields.timeStamp, &fields.dateStamp}) {
+        if (text->trimmed().isEmpty()) // blanks alone are no value either
+            return emptyValueRefusal();
+    }
+    // An out-of-range position would be stored as a point that does not exist.
+    if (!latitudeInRange(editorsave::leadingNumber(fields.latitude)))
+        return Refusal{QStringLiteral("Invalid latitude"), QStringLiteral("The latitude must be between -90 and 90 degrees.")};
+    if (!longitudeInRange(editorsave::leadingNumber(fields.longitude)))
+        return Refusal{QStringLiteral("Invalid longitude"),
+                       QStringLiteral("The longitude must be between -180 and 180 degrees.")};
+
+    const imageio::PropertySet gps = gpsSet(fields);
+    const std::optional<QDateTime> when = fileDate(fields);
+    Prepared prepared;
+    prepared.choices.tiffFallback = false;
+    prepared.choices.readsProperties = false;
+    prepared.choices.revealPerPhoto = rewrite::Reveal::InStorageFolder;
+    prepared.choices.revealStorageFolderAfter = true;
+    prepared.operation = [gps, when](const rewrite::PhotoInput &) {
+        // The new set replaces the photo's whole GPS set: keys it does not name are dropped. Only
+        // that set is overlaid, so every page of a multi-page file keeps its own other sets.
+        rewrite::PhotoPlan plan;
+        plan.perImage.insert(keys::GPSDictionary, gps);
+        plan.created = when;
+        plan.modified = when;
+        plan.revealThis = when.has_value();
+        return plan;
+    };
+    return prepared;
+}
+
+} // namespace gpsedit
