@@ -1,0 +1,53 @@
+#pragma once
+
+#include "catalogue/IKImageItem.h"
+
+#include <QImage>
+#include <QString>
+
+// What the audio panel holds when a save or a removal starts, taken once on the main thread and
+// handed to the writers by value: the writers may run on worker threads and never read widgets.
+namespace mediawriters {
+
+// A field's text now, and the text it showed when the item was displayed.
+struct PanelField
+{
+    QString text;
+    QString shown;
+    bool changed() const { return text != shown; }
+};
+
+struct AudioPanel
+{
+    // Basic group (basicInfoChange)
+    PanelField title;       // titlelab / oldTitleStr
+    PanelField subtitle;    // subtitlelab / oldSubtitleStr
+    PanelField album;       // abulmlab / oldAlbumStr
+    PanelField artist;      // artistlab / oldArtistStr
+    PanelField track;       // ablumAristlab / oldAlbumArtistStr (the track number)
+    PanelField composer;    // composerlab / oldComposerStr
+    // Second group (cameraInfoChange)
+    PanelField recordDate;  // recordDatelab / oldRecordDateStr
+    PanelField releaseYear; // releaseYearlab / oldReleaseYearStr
+    PanelField copyright;   // copyrightlab / oldCopyrightStr
+    PanelField publisher;   // publishlab / oldPublisherStr
+    PanelField band;        // bandlab / oldBandStr
+    PanelField comments;    // commentslab / oldCommentStr
+    PanelField lyrics;      // lyricslab / oldLyricStr
+    // The created-date rule's field (createdDatelab / oldCreateDateStr)
+    PanelField createdDate;
+
+    bool basicInfoChange = false;
+    bool cameraInfoChange = false;
+
+    // What audioArtImageView shows; a null image stands for the placeholder "artworkimage".
+    // The writers take the picture itself from each item (its fileImage), as the window does.
+    QImage artwork;
+    bool showsArtwork() const { return !artwork.isNull(); }
+};
+
+// The panel as it is right after showing item: every field holds the item's value and remembers
+// it, both flags are clear, the artwork view shows the item's picture or the placeholder.
+AudioPanel panelShowing(const IKImageItem &item);
+
+} // namespace mediawriters
