@@ -1,0 +1,65 @@
+#include "media/AudioIdentifierTables.h"
+
+#include "platform/mediaasset/MetadataKeys.h"
+
+namespace media {
+
+namespace k = mediaasset::keys;
+
+const IdentifierTable &generalReaderTable()
+{
+    static const IdentifierTable table{
+        {{"id3/TALB", "itsk/%A9alb", k::IdentifieriTunesMetadataAlbum, k::IdentifierID3MetadataAlbumTitle}, ItemField::AlbumName},
+        {{"id3/TPE1", "itsk/%A9ART", k::IdentifieriTunesMetadataArtist, k::IdentifierID3MetadataOriginalArtist}, ItemField::Artist},
+        {{"id3/APIC"}, ItemField::Id3Picture},
+        {{"itsk/covr"}, ItemField::CoverPicture},
+        {{"id3/TIT2", "itsk/%A9nam"}, ItemField::Title},
+        {{"uiso/loci", "mdta/com.apple.quicktime.location.ISO6709"}, ItemField::Location},
+        {{"id3/TYER", "itsk/%A9day"}, ItemField::ReleasedYear},
+        {{"mdta/com.apple.quicktime.publisher", k::IdentifieriTunesMetadataPublisher, k::IdentifierID3MetadataPublisher}, ItemField::Publisher},
+        {{"mdta/com.apple.quicktime.copyright", k::IdentifieriTunesMetadataCopyright, k::IdentifierID3MetadataCopyright}, ItemField::Copyright},
+        {{"mdta/com.apple.quicktime.description"}, ItemField::Description},
+        {{k::IdentifierID3MetadataComments, k::IdentifieriTunesMetadataUserComment}, ItemField::Comments},
+        {{k::IdentifierID3MetadataSubTitle, "itsk/%A9st3"}, ItemField::SubTitle},
+        {{k::IdentifierID3MetadataBand}, ItemField::Band},
+        {{k::IdentifierID3MetadataLyricist, k::IdentifieriTunesMetadataLyrics}, ItemField::Lyricist},
+        {{k::IdentifierID3MetadataComposer, k::IdentifieriTunesMetadataComposer}, ItemField::Composer},
+        {{k::IdentifierID3MetadataTrackNumber, "itsk/trkn"}, ItemField::TrackNumber},
+        {{"uiso/date", "mdta/com.apple.quicktime.creationdate", k::IdentifierID3MetadataRecordingDates}, ItemField::RecordingDate},
+    };
+    return table;
+}
+
+const IdentifierTable &aiffReaderTable()
+{
+    static const IdentifierTable table{
+        {{"id3/TALB", "itsk/%A9alb", "caaf/info-album", k::IdentifierID3MetadataAlbumTitle}, ItemField::AlbumName},
+        {{"id3/TPE1", "itsk/%A9ART", "caaf/info-artist", k::IdentifierID3MetadataOriginalArtist}, ItemField::Artist},
+        {{"id3/APIC"}, ItemField::Id3Picture},
+        {{"itsk/covr"}, ItemField::CoverPicture},
+        {{"id3/TIT2", "itsk/%A9nam", "caaf/info-title"}, ItemField::Title},
+        {{"uiso/loci", "mdta/com.apple.quicktime.location.ISO6709"}, ItemField::Location},
+        {{"caaf/info-year"}, ItemField::ReleasedYear},
+        {{"mdta/com.apple.quicktime.publisher", k::IdentifieriTunesMetadataPublisher, k::IdentifierID3MetadataPublisher}, ItemField::Publisher},
+        {{"mdta/com.apple.quicktime.copyright", k::IdentifieriTunesMetadataCopyright, k::IdentifierID3MetadataCopyright}, ItemField::Copyright},
+        {{"mdta/com.apple.quicktime.description"}, ItemField::Description},
+        {{k::IdentifierID3MetadataComments, "caaf/info-comments"}, ItemField::Comments},
+        {{k::IdentifierID3MetadataSubTitle}, ItemField::SubTitle},
+        {{k::IdentifierID3MetadataBand}, ItemField::Band},
+        {{k::IdentifierID3MetadataLyricist, k::IdentifieriTunesMetadataLyrics}, ItemField::Lyricist},
+        {{k::IdentifierID3MetadataComposer, "caaf/info-composer"}, ItemField::Composer},
+        {{"caaf/info-track%20number"}, ItemField::TrackNumber},
+        {{"uiso/date", "mdta/com.apple.quicktime.creationdate", k::IdentifierID3MetadataRecordingDates}, ItemField::RecordingDate},
+    };
+    return table;
+}
+
+std::optional<ItemField> fieldFor(const IdentifierTable &table, const QString &identifier)
+{
+    for (const IdentifierRow &row : table)
+        if (row.identifiers.contains(identifier))
+            return row.field;
+    return std::nullopt;
+}
+
+} // namespace media

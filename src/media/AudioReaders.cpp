@@ -1,0 +1,158 @@
+#include "media/AudioReaders.h"
+
+#include "catalogue/SizeText.h"
+#include "media/LocationRule.h"
+#include "media/MediaCommonFacts.h"
+#include "media/MediaDateRule.h"
+#include "platform/audioinfo/AudioInfo.h"
+#include "platform/audioinfo/InfoKeys.h"
+#include "platform/mediaasset/MediaAsset.h"
+#include "platform/mediaasset/MetadataKeys.h"
+
+#include <QLoggingCategory>
+
+namespace media {
+
+namespace {
+
+// The readers' plain diagnostic lines. Missing tags or artwork are normal for most files, so
+// those lines are informational; set QT_LOGGING_RULES="lumetag.media.read.info=true" to see them.
+Q_LOGGING_CATEGORY(lcRead, "lumetag.media.read", QtWarningMsg)
+
+namespace mk = mediaasset::keys;
+namespace ik = audioinfo::keys;
+
+const QString AudioKind = QStringLiteral("Audio");
+
+IKImageItemPtr newAudioItem(const QString &path, const QVariantMap &attributes)
+{
+    auto item = std::make_shared<IKImageItem>();
+    setCommonFacts(*item, path, AudioKind, attributes, false);
+    return item;
+}
+
+// When the file has no readable asset, the search index's few facts stand in.
+void applySpotlightFallback(IKImageItem &item, const QVariantMap &attributes)
+{
+    if (const QVariant d = attributes.value(mk::MDItemDurationSeconds); d.isValid())
+        item.fileduration = d.toDouble();
+    if (const QString name = attributes.value(mk::MDItemDisplayName).toString(); !name.isEmpty())
+        item.fileName = name;
+    if (const QVariant size = attributes.value(mk::MDItemFSSize); size.isValid())
+        item.fileSize = sizeText(size.toULongLong());
+    if (const QString album = attributes.value(mk::MDItemAlbum).toString(); !album.isEmpty())
+        item.fileAblumName = album;
+    if (const QVariant year = attributes.value(mk::MDItemRecordingYear); year.isValid())
+        item.fileReleasedYear = year.toString();
+    if (const QVariant created = attributes.value(mk::MDItemContentCreationDate); created.isValid())
+        item.fileCreateDate = created.toDateTime();
+}
+
+IKImageItemPtr readWithAsset(const QString &path, const IdentifierTable &table)
+{
+    const QVariantMap attributes = readSpotlightAttributes(path);
+    IKImageItemPtr item = newAudioItem(path, attributes);
+    if (const auto asset = mediaasset::MediaAsset::open(path))
+        applyMetadataItems(*item, asset->metadata(), table);
+    else
+        applySpotlightFallback(*item, attributes);
+    return item;
+}
+
+} // namespace
+
+QImage imageFromBytes(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    return QImage::fromData(bytes);
+}
+
+QImage pictureOf(const mediaasset::MetadataItem &item)
+{
+    if (item.keySpace == mk::KeySpaceiTunes)
+        return imageFromBytes(item.dataValue());
+    if (item.value.typeId() == QMetaType::QVariantMap) {
+        const QVariant data = item.value.toMap().value(QStringLiteral("data"));
+        return data.typeId() == QMetaType::QByteArray ? imageFromBytes(data.toByteArray()) : QImage();
+    }
+    if (item.value.typeId() == QMetaType::QByteArray)
+        return imageFromBytes(item.value.toByteArray());
+    return {};
+}
+
+void applyMetadataItems(IKImageItem &record, const mediaasset::MetadataItems &items, const IdentifierTable &table)
+{
+    for (const mediaasset::MetadataItem &item : items) {
+        const auto field = fieldFor(table, item.identifier);
+        if (!field)
+            continue;
+        switch (*field) {
+        case ItemField::AlbumName: record.fileAblumName = item.stringValue(); break;
+        case ItemField::Artist: record.fileArist = item.stringValue(); break;
+        case ItemField::Id3Picture: record.fileImage = pictureOf(item); break;
+        case ItemField::CoverPicture: record.fileImage = imageFromBytes(item.dataValue()); break;
+        case ItemField::Title: record.fileTitle = item.stringValue(); break;
+        case ItemField::Location: applyLocation(record, item.stringValue()); break;
+        case ItemField::ReleasedYear: record.fileReleasedYear = item.stringValue(); break;
+        case ItemField::Publisher: record.filePublisher = item.stringValue(); break;
+        case ItemField::Copyright: record.fileCopyright = item.stringValue(); break;
+        case ItemField::Description: record.fileDescription = item.stringValue(); break;
+        case ItemField::Comments: record.fileComments = item.stringValue(); break;
+        case ItemField::SubTitle: record.fileSubTitle = item.stringValue(); break;
+        case ItemField::Band: record.fileBand = item.stringValue(); break;
+        case ItemField::Lyricist: record.fileLyricist = item.stringValue(); break;
+        case ItemField::Composer: record.fileComposer = item.stringValue(); break;
+        case ItemField::TrackNumber: record.fileAlbumArist = item.stringValue(); break;
+        case ItemField::RecordingDate: applyRecordingDate(record, item.stringValue()); break;
+        }
+    }
+}
+
+IKImageItemPtr readSomeMp3AudioFileWithFilePath(const QString &path)
+{
+    return readWithAsset(path, generalReaderTable());
+}
+
+IKImageItemPtr readSomeAiffAudioFileWithFilePath(const QString &path)
+{
+    return readWithAsset(path, aiffReaderTable());
+}
+
+IKImageItemPtr readSomeWAVAudioFileWithFilePath(const QString &path)
+{
+    IKImageItemPtr item = newAudioItem(path, readSpotlightAttributes(path));
+    const auto file = audioinfo::readAudioFileInfo(path);
+    if (!file) {
+        qCWarning(lcRead, "AudioFileOpenURL failed");
+        return item;
+    }
+    if (!file->info)
+        qCInfo(lcRead, "AudioFileGetProperty failed for property info dictionary");
+    if (file->artwork.isEmpty())
+        qCInfo(lcRead, "Get picture failed");
+    else
+        item->fileImage = imageFromBytes(file->artwork);
+    if (!file->info)
+        return item;
+
+    const audioinfo::InfoDictionary &info = *file->info;
+    const struct {
+        const QString &key;
+        QString IKImageItem::*field;
+    } texts[] = {
+        {ik::Album, &IKImageItem::fileAblumName},   {ik::Artist, &IKImageItem::fileArist},
+        {ik::Title, &IKImageItem::fileTitle},       {ik::SubTitle, &IKImageItem::fileSubTitle},
+        {ik::TrackNumber, &IKImageItem::fileAlbumArist}, {ik::Year, &IKImageItem::fileReleasedYear},
+        {ik::Copyright, &IKImageItem::fileCopyright}, {ik::Composer, &IKImageItem::fileComposer},
+        {ik::Comments, &IKImageItem::fileComments}, {ik::Lyricist, &IKImageItem::fileLyricist},
+    };
+    for (const auto &t : texts)
+        if (const auto it = info.constFind(t.key); it != info.cend())
+            (*item).*(t.field) = it.value();
+    if (const auto it = info.constFind(ik::RecordedDate); it != info.cend())
+        applyRecordingDate(*item, it.value());
+    return item;
+}
+
+} // namespace media

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "catalogue/IKImageItem.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace media {
+
+// How a path reached the per-file step: chosen (or dropped) directly, or found by the folder scan.
+// The video branch reads one identifier more for chosen files than for scanned ones.
+enum class ImportOrigin { Chosen, FolderScan };
+
+// The video branch of the import: makes and fills the item of a video file. Called from several
+// reading threads at once, so an implementation must keep no unguarded shared state.
+class VideoReader
+{
+public:
+    virtual ~VideoReader() = default;
+    // Never null: a file that cannot be read still gives an item with what could be read.
+    virtual IKImageItemPtr readVideo(const QString &path, ImportOrigin origin) const = 0;
+};
+
+// Fills only the facts every media reader sets (kind "Movie", name, path, size, dates,
+// duration, audio facts, pixel size); no metadata items.
+class GenericVideoReader : public VideoReader
+{
+public:
+    IKImageItemPtr readVideo(const QString &path, ImportOrigin origin) const override;
+};
+
+std::shared_ptr<const VideoReader> defaultVideoReader();
+
+} // namespace media
