@@ -65,6 +65,15 @@ QByteArray encodedExif(const Exiv2::ExifData &exif)
     return QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
 }
 
+// The entropy-coded part of a JPEG, without copying it.
+QByteArrayView jpegScanView(const QByteArray &bytes)
+{
+    const auto layout = scanJpeg(bytes);
+    if (!layout)
+        return {};
+    return QByteArrayView(bytes).sliced(layout->scanStart, layout->end - layout->scanStart);
+}
+
 // The result must still be the same kind of file with every image and, for JPEG, the same scan.
 bool resultIsSound(const QByteArray &result, const AddedImage &first, int count)
 {
@@ -72,7 +81,7 @@ bool resultIsSound(const QByteArray &result, const AddedImage &first, int count)
     if (!check || check->type() != first.type || check->count() != count)
         return false;
     if (first.type == types::Jpeg)
-        return jpegScanData(result) == jpegScanData(first.bytes);
+        return jpegScanView(result) == jpegScanView(first.bytes);
     return true;
 }
 
@@ -81,7 +90,10 @@ QByteArray rewriteMetadata(const DestinationState &s)
 {
     const AddedImage &first = s.images.first();
     QByteArray working = first.bytes;
-    working.detach();
+    // Exiv2 edits TIFF-based files in place through the buffer it reads; the JPEG and PNG writers
+    // build a new file and leave it alone, so those share the source's bytes.
+    if (s.type != types::Jpeg && s.type != types::Png)
+        working.detach();
     std::unique_ptr<Exiv2::Image> image = openExiv2(working);
     if (!image)
         return {};
@@ -173,6 +185,7 @@ QByteArray fallbackTiff(const DestinationState &s)
     after.insert(keys::Orientation, 1); // the decoder already turned the picture upright
 
     QByteArray working = tiff;
+    working.detach(); // edited in place by Exiv2, while plain still reads tiff
     std::unique_ptr<Exiv2::Image> image = openExiv2(working);
     if (!image)
         return {};
@@ -261,7 +274,8 @@ bool ImageDestination::finalize()
             return false;
         for (int i = 0; i < s.images.size(); ++i) {
             const internal::AddedImage &added = s.images.at(i);
-            if (added.index != i || added.bytes != first.bytes)
+            const bool sameBytes = added.bytes.constData() == first.bytes.constData() || added.bytes == first.bytes;
+            if (added.index != i || !sameBytes)
                 return false;
         }
         const QByteArray result = internal::rewriteMetadata(s);

@@ -64,7 +64,10 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(const QByteArray &bytes
         return nullptr;
     auto state = std::make_unique<internal::SourceState>();
     state->bytes = bytes;
-    state->bytes.detach(); // never shares a buffer a caller could still change
+    // Only borrowed bytes (fromRawData) could change under us; owned ones are copy-on-write, and
+    // sharing them spares a copy of every photo.
+    if (!state->bytes.data_ptr().isMutable())
+        state->bytes.detach();
     try {
         state->image = internal::openExiv2(state->bytes);
         if (!state->image)
