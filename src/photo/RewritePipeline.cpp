@@ -76,6 +76,28 @@ bool writeTiffFallback(const imageio::ImageSource &source, const PhotoPlan &plan
     return true;
 }
 
+// The whole file. Each worker reads photo after photo into the same buffer: a fresh block of
+// several megabytes per photo costs more in page faults than reading it. A buffer still shared
+// from the previous photo is simply not reused (copy-on-write).
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    thread_local QByteArray buffer;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    buffer.resize(qsizetype(size));
+    const qint64 got = size > 0 ? file.read(buffer.data(), size) : 0;
+    if (got < 0)
+        return std::nullopt;
+    buffer.resize(qsizetype(got));
+    if (!file.atEnd()) // grew while being read
+        buffer.append(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return buffer;
+}
+
 Outcome processPhoto(const Request &request, int index)
 {
     Outcome outcome;
@@ -84,13 +106,12 @@ Outcome processPhoto(const Request &request, int index)
     const QString sourcePath = item->filePath;
     outcome.outputPath = outputPathFor(request.storageFolder, *item);
 
-    QFile file(sourcePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> read = readWhole(sourcePath);
+    if (!read) {
         outcome.skipReason = QStringLiteral("cannot be read");
         return outcome;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray bytes = *read;
     auto source = imageio::ImageSource::createWithData(bytes);
     if (!source) {
         outcome.skipReason = bytes.isEmpty() ? QStringLiteral("the file is empty") : QStringLiteral("not an image");
