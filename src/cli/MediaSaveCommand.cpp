@@ -1,0 +1,108 @@
+#include "cli/Command.h"
+#include "cli/CommandRegistry.h"
+#include "cli/Context.h"
+#include "cli/MediaWriterRun.h"
+#include "media/writers/AudioPanel.h"
+#include "media/writers/MediaSave.h"
+#include "platform/reveal/Revealer.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace cli {
+
+namespace {
+
+using mediawriters::AudioPanel;
+using mediawriters::PanelField;
+
+struct FieldOption
+{
+    const char *name;
+    PanelField AudioPanel::*field;
+    bool basic; // raises basicInfoChange, else cameraInfoChange
+    const char *help;
+};
+
+// The audio panel's fields, with the group each one's editing flags.
+const FieldOption FieldOptions[] = {
+    {"title", &AudioPanel::title, true, "title (titlelab)"},
+    {"subtitle", &AudioPanel::subtitle, true, "subtitle (subtitlelab)"},
+    {"artist", &AudioPanel::artist, true, "artist (artistlab)"},
+    {"album", &AudioPanel::album, true, "album (abulmlab)"},
+    {"track", &AudioPanel::track, true, "track number (ablumAristlab)"},
+    {"composer", &AudioPanel::composer, true, "composer (composerlab)"},
+    {"record-date", &AudioPanel::recordDate, false, "recording date (recordDatelab)"},
+    {"year", &AudioPanel::releaseYear, false, "release year (releaseYearlab)"},
+    {"copyright", &AudioPanel::copyright, false, "copyright (copyrightlab)"},
+    {"publisher", &AudioPanel::publisher, false, "publisher (publishlab)"},
+    {"band", &AudioPanel::band, false, "band (bandlab)"},
+    {"comments", &AudioPanel::comments, false, "comments (commentslab)"},
+    {"lyrics", &AudioPanel::lyrics, false, "lyrics (lyricslab)"},
+    {"created-date", &AudioPanel::createdDate, false, "created date of the outputs (createdDatelab), T"},
+};
+
+// The audio panel showing the first FILE, the options typed over it, saved into every FILE.
+class MediaSaveCommand : public Command
+{
+public:
+    CommandSpec spec() const override
+    {
+        CommandSpec s;
+        s.name = QStringLiteral("media save");
+        s.summary = QStringLiteral("write the audio panel's fields into copies of the audio files");
+        for (const FieldOption &o : FieldOptions)
+            s.options.append({QString::fromLatin1(o.name), QString::fromLatin1(qstrcmp(o.name, "created-date") == 0 ? "T" : "TEXT"),
+                              QString::fromLatin1(o.help)});
+        s.options.append({QStringLiteral("artwork"), QStringLiteral("IMAGE"),
+                          QStringLiteral("new artwork for every FILE (the artwork drop)")});
+        s.details = QStringLiteral(
+            "The panel shows the first FILE; each option is typed into its field and raises the\n"
+            "change flag of its group (title to composer: basic; the rest: second). MP3 files get a\n"
+            "new ID3v2 tag holding the open groups' non-empty fields; FLAC files the changed keys;\n"
+            "other audio a passthrough copy into M4A with the changed items (PCM in WAV or AIFF:\n"
+            "a copy in its own container). Outputs keep the source's name in the storage folder.");
+        return s;
+    }
+
+    int run(const Invocation &invocation, Context &context) override
+    {
+        QImage artwork;
+        const QString artworkPath = invocation.value(QStringLiteral("artwork"));
+        if (invocation.has(QStringLiteral("artwork"))) {
+            QImageReader reader(artworkPath);
+            artwork = reader.read();
+            if (artwork.isNull())
+                return context.usageError(QStringLiteral("%1: not a picture that can be read").arg(artworkPath));
+        }
+        const StorageFolder storage = context.storageFolder();
+        if (!storage.ok())
+            return context.usageError(storage.error);
+
+        const QList<IKImageItemPtr> items = mediaCatalogueOf(invocation.files, context);
+        if (items.isEmpty())
+            return context.status();
+        if (!artwork.isNull()) {
+            for (const IKImageItemPtr &item : items) {
+                item->fileImage = artwork;
+                item->fileImagePath = QFileInfo(artworkPath).absoluteFilePath();
+            }
+        }
+        AudioPanel panel = mediawriters::panelShowing(*items.first());
+        for (const FieldOption &o : FieldOptions) {
+            const QString name = QString::fromLatin1(o.name);
+            if (!invocation.has(name))
+                continue;
+            (panel.*o.field).text = invocation.value(name);
+            (o.basic ? panel.basicInfoChange : panel.cameraInfoChange) = true;
+        }
+        reveal::NullRevealer revealer;
+        return reportMediaOutcome(mediawriters::saveMediaChanges(items, panel, storage.path, revealer), context);
+    }
+};
+
+} // namespace
+
+LUMETAG_CLI_COMMAND(MediaSaveCommand)
+
+} // namespace cli
