@@ -2,6 +2,8 @@
 
 #include "app/FileChooser.h"
 #include "app/MediaImportStarter.h"
+#include "ui/map/MapTileLoader.h"
+#include "ui/map/MapView.h"
 #include "ui/NotificationCenter.h"
 #include "ui/NSDragImageBrowserView.h"
 #include "ui/Pictures.h"
@@ -98,12 +100,16 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
+    // A background walk reports into the windows: stop it before they go.
+    if (m_waitForWalk)
+        m_waitForWalk();
     NotificationCenter::defaultCenter().removeObserver(this);
     // The windows have no parent; the controller owns them.
     delete fontPanel;
     delete preferenceWindow;
     delete aboutWindow;
     delete cameraWindow;
+    delete changeDateWindow;
     delete changeMutiDateWindow;
     delete mainWindow;
 }
@@ -139,6 +145,7 @@ void AppDelegate::awakeFromNib()
     buildAboutWindow();
     buildCameraWindow();
     buildBatchDateWindow();
+    buildDateWindow();
 
     const SystemVersion version = parseSystemVersionText(runningSystemVersionText());
     macOSmajor = version.major;
@@ -252,6 +259,10 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
             event->ignore();
         return true;
     }
+    if (editView && watched == editView->parentWidget() && event->type() == QEvent::Resize && editView->isVisible()
+        && editView->x() == 500)
+        editView->setGeometry(500, 0, qMax(320, editView->parentWidget()->width() - 500),
+                              editView->parentWidget()->height());
     return QObject::eventFilter(watched, event);
 }
 

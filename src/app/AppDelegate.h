@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
+#include "photo/RewritePipeline.h"
 #include "platform/imageio/PropertySet.h"
 
 #include <QByteArray>
@@ -24,15 +25,27 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QMenuBar;
+class QMessageBox;
 class QProgressBar;
 class QPushButton;
-class QStandardItemModel;
 class QStatusBar;
 class QTabWidget;
 class QTextEdit;
 class QToolButton;
+class QProgressDialog;
 class QTreeView;
+class QTreeWidget;
 class QWidget;
+
+namespace mapview {
+class MapView;
+}
+namespace photo {
+class PropertyTreeModel;
+}
+namespace reveal {
+class Revealer;
+}
 
 class ColorWell;
 class FileChooser;
@@ -153,9 +166,15 @@ public:
     std::function<void(int)> terminateApplication; // default: QCoreApplication::exit
     std::function<bool(const QUrl &)> openUrl;     // default: QDesktopServices::openUrl
     // What a press on a notifying button starts when the command lives in another module (camera
-    // commands, media save, editor apply, template export): keyed by the button's objectName and
+    // commands, media save, template export): keyed by the button's objectName and
     // installed by that module. The press dispatch still sets the button's pictures itself.
     QHash<QString, std::function<void()>> pressActions;
+    // Where written photos are shown; by default the desktop's file manager (made on first use).
+    void setRevealer(std::shared_ptr<reveal::Revealer> revealer);
+    reveal::Revealer &revealer();
+    // A walk over more photos than this runs off the main thread behind a progress dialog.
+    static constexpr int kBackgroundWalkThreshold = 5;
+    bool isWalkRunning() const { return m_walkRunning; }
 
     // --- Actions: preferences, modes, windows (AppDelegate.cpp, Preferences.cpp, Modes.cpp) ----
     void ShowPreferenceSetting(QObject *sender = nullptr);
@@ -185,9 +204,43 @@ public:
     void ClearSelectedLeftPhotos(QObject *sender = nullptr);
     void ClearLeftPhotos(QObject *sender = nullptr);
 
-    // --- Editor panel --------------------------------------------------------------------------
+    // --- Photo browser data source and selection (PhotoSelection.cpp) -------------------------
+    int numberOfItemsInImageBrowser(QObject *browser) const;
+    IKImageItemPtr imageBrowserItemAtIndex(QObject *browser, int index) const;
+    void imageBrowserSelectionDidChange(QObject *browser);
+    void cellWasDoubleClickedAtIndex(QObject *browser, int index);
+
+    // --- Editor panel and editing hook (EditorPanel.cpp) ---------------------------------------
     void StartEditViewAction(QObject *sender = nullptr);
     void HideEditViewAction(QObject *sender = nullptr);
+    void ClickApplyChangeAction(QObject *sender = nullptr);
+    // Called when the user begins editing a field (its first edit since it was filled or last
+    // left): raises the change flag of the field's group. Always answers that editing may begin.
+    bool controlTextShouldBeginEditing(QWidget *control);
+    // Installs the editing hook on a field: its objectName decides the group. Media panels call
+    // this for their own fields.
+    void watchEditingOf(QLineEdit *field);
+
+    // --- Photo actions: removal and dates (PhotoActions.cpp, DateWindow.cpp) ------------------
+    void RemoveExifDataFromPhoto(QObject *sender = nullptr);
+    void RemoveGPSDataFromPhoto(QObject *sender = nullptr);
+    void RemoveIPTCDataFromPhoto(QObject *sender = nullptr);
+    void DeleteExifAndGPSData(QObject *sender = nullptr);
+    void DeleteAllPhotoMetadataData(QObject *sender = nullptr);
+    void ChangeDateExifFromPhoto(QObject *sender = nullptr);
+    void ClickDateChangedSaveAction(QObject *sender = nullptr);
+    void ClickCreatedDateChangedSaveAction(QObject *sender = nullptr);
+    void ClickDateChangedCancelAction(QObject *sender = nullptr);
+    void ClickCopyExifDateToCreateDateAction(QObject *sender = nullptr);
+    void ClickCopyCreatedDateToCameraDateAction(QObject *sender = nullptr);
+    void ClickCopyCreatedDateToModifyDateAction(QObject *sender = nullptr);
+    void ClickCopyModiyDateToCreateDateAction(QObject *sender = nullptr);
+    void ClickCopyFileNameToCommentsAction(QObject *sender = nullptr);
+    // The selection check of the operations that refuse an empty selection: false (and the
+    // selection alert shown on the main window) when no photo is selected.
+    bool checkPhotoSelection();
+    // The rows selected in the photo browser, ascending.
+    QList<int> selectedLocalRows() const;
 
     // --- Notification handlers (WindowChrome.cpp, PhotoImport.cpp) ---------------------------
     void MyClosebuttonMouseDownHandle(const Notification &note);
@@ -209,6 +262,10 @@ public:
     QMenuBar *mainMenuBar = nullptr;
     QStatusBar *statusBar = nullptr;
     QLabel *catalogueCountlab = nullptr;
+    QLabel *walkStatuslab = nullptr;       // what the last photo walk did
+    QToolButton *walkDetailsBtn = nullptr; // opens walkDetailsWindow when photos were skipped
+    QDialog *walkDetailsWindow = nullptr;
+    QTreeWidget *walkDetailsList = nullptr;
     QLabel *windowTitlelab = nullptr;
     PRClosedButton *closedButton = nullptr;
     QToolButton *minButton = nullptr;
@@ -234,8 +291,8 @@ public:
     QWidget *localPhotoViewImageView = nullptr;
     QLabel *localPhotoImageView = nullptr;
     QTreeView *localExifDataView = nullptr;
-    QStandardItemModel *localTreeController = nullptr;
-    QWidget *currentlocalMapView = nullptr;
+    photo::PropertyTreeModel *localTreeController = nullptr;
+    mapview::MapView *currentlocalMapView = nullptr;
 
     QLabel *photoNamelab = nullptr;
     QLabel *photoCreateDatelab = nullptr;
@@ -311,12 +368,26 @@ public:
     QProgressBar *camerataskProgressor = nullptr;
     QProgressBar *nextProgressor = nullptr;
 
+    QDialog *changeDateWindow = nullptr;
+    QLineEdit *orignalDatelab = nullptr;
+    QLineEdit *diginalDatelab = nullptr;
+    PRButton *changePhotoDateBtn = nullptr;
+    QPushButton *dateCancelBtn = nullptr;
+    QMenu *changePhotoDateMenu = nullptr;
+
     QDialog *changeMutiDateWindow = nullptr;
+    QLineEdit *mutSetDatelab = nullptr;
+    PRButton *changeMutiPhotoDateBtn = nullptr;
+    QMenu *changeMutiPhotoDateMenu = nullptr;
     QWidget *dateCustomView = nullptr;
     QPushButton *dateChoosePhotoBtn = nullptr;
     QLabel *dateImageview = nullptr;
     QPushButton *AddTimeBtn = nullptr;
     QPushButton *RemoveTimeBtn = nullptr;
+
+signals:
+    // A photo walk ended (its status line is shown).
+    void walkFinished();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -335,13 +406,35 @@ private:
     void buildAboutWindow();
     void buildCameraWindow();
     void buildBatchDateWindow();
+    void buildDateWindow();
+    void buildWalkStatus();
+    void wirePhotoBrowser();
+    void installEditingHooks();
     void applyTitleBarPictures();
     void loadPreferences();
     void popUpMenu(QMenu *menu, QWidget *button, bool below);
     void handOverToMediaImporter(const QStringList &paths);
     QList<IKImageItemPtr> selectedLocalItems() const;
     void runPressAction(const QString &buttonName);
+    void showPhotoFields(const QList<std::pair<QString, QString>> &entries);
+    void rememberShownFields();
+    void showPhotoMap(bool hasGPS);
+    void loadPreview(const QString &path, bool wholePhoto);
+    void runRemoval(int what);
+    // The shared end of every photo action: walk the browser's selection with this operation,
+    // in the background behind a progress dialog when there are many photos, then report.
+    void runPhotoWalk(const QString &title, const rewrite::Choices &choices, const rewrite::Operation &operation,
+                      std::function<void()> after = {});
+    void finishPhotoWalk(const QString &title, const rewrite::Result &result);
+    void showWalkDetails();
+    QMessageBox *showAlert(QWidget *parent, const QString &name, const QString &message, const QString &information);
 
     std::shared_ptr<FileChooser> m_fileChooser;
     std::shared_ptr<MediaImportStarter> m_mediaImportStarter;
+    std::shared_ptr<reveal::Revealer> m_revealer;
+    bool m_walkRunning = false;
+    std::function<void()> m_waitForWalk; // blocks until the background walk has ended
+    bool m_creationDatesNoted = false;    // the volume's missing creation dates were reported
+    QList<std::pair<QString, QString>> m_walkDetails; // file, reason of the last walk
+    quint64 m_previewGeneration = 0;                  // newer selections drop older previews
 };

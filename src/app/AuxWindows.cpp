@@ -12,6 +12,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QAction>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -136,4 +139,34 @@ void AppDelegate::buildBatchDateWindow()
     pair->addWidget(AddTimeBtn);
     pair->addWidget(RemoveTimeBtn);
     layout->addLayout(pair);
+
+    auto *setRow = new QHBoxLayout;
+    setRow->addWidget(new QLabel(tr("Set all photos to:"), changeMutiDateWindow));
+    LT_NEW(mutSetDatelab, QLineEdit, changeMutiDateWindow);
+    setRow->addWidget(mutSetDatelab, 1);
+    layout->addLayout(setRow);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(tr("Cancel"), changeMutiDateWindow);
+    cancel->setObjectName(QStringLiteral("mutiDateCancelBtn"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, changeMutiDateWindow, &QDialog::hide);
+    buttons->addWidget(cancel);
+    LT_NEW(changeMutiPhotoDateBtn, PRButton, changeMutiDateWindow);
+    changeMutiPhotoDateBtn->setText(tr("Save ▾"));
+    changeMutiPhotoDateBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    changeMutiPhotoDateBtn->setIconSize(QSize(16, 16));
+    Pictures::setOn(changeMutiPhotoDateBtn, QStringLiteral("savechanges.png"));
+    buttons->addWidget(changeMutiPhotoDateBtn);
+    layout->addLayout(buttons);
+
+    // The batch saves are connected by the batch date module.
+    LT_NEW(changeMutiPhotoDateMenu, QMenu, changeMutiDateWindow);
+    for (const auto &[text, name] : {std::pair{tr("Save to Capture Dates"), "saveMutiExifDatesMenuItem"},
+                                     std::pair{tr("Save as File Dates"), "saveMutiFileDatesMenuItem"}}) {
+        QAction *item = changeMutiPhotoDateMenu->addAction(text);
+        item->setObjectName(QLatin1String(name));
+        item->setEnabled(false);
+    }
 }

@@ -4,6 +4,9 @@
 #include "app/AppDelegate.h"
 #include "app/WidgetNames.h"
 
+#include "photo/PropertyTreeModel.h"
+#include "ui/map/MapTileLoader.h"
+#include "ui/map/MapView.h"
 #include "ui/NSDragImageBrowserView.h"
 #include "ui/Pictures.h"
 #include "ui/PhotoBrowserModel.h"
@@ -25,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -138,8 +140,11 @@ void AppDelegate::buildMainWindow()
     statusBar->addPermanentWidget(catalogueCountlab);
     statusBar->setSizeGripEnabled(true);
     mainWindow->setStatusBar(statusBar);
+    buildWalkStatus();
 
     buildMenus();
+    wirePhotoBrowser();
+    installEditingHooks();
 }
 
 QWidget *AppDelegate::buildHeader()
@@ -314,8 +319,7 @@ QWidget *AppDelegate::buildRightPane()
 
     layout->addWidget(withClass(new QLabel(tr("PROPERTIES")), "sectionTitle"));
     LT_NEW(localExifDataView, QTreeView, localPhotoViewImageView);
-    LT_NEW(localTreeController, QStandardItemModel, this);
-    localTreeController->setHorizontalHeaderLabels({tr("Property"), tr("Value")});
+    LT_NEW(localTreeController, photo::PropertyTreeModel, this);
     localExifDataView->setModel(localTreeController);
     localExifDataView->setAlternatingRowColors(true);
     localExifDataView->setUniformRowHeights(true);
@@ -326,8 +330,9 @@ QWidget *AppDelegate::buildRightPane()
     localExifDataView->setHorizontalScrollBar(new QMScroller(Qt::Horizontal, localExifDataView));
     layout->addWidget(localExifDataView, 1);
 
-    LT_NEW(currentlocalMapView, QWidget, localPhotoViewImageView);
+    LT_NEW(currentlocalMapView, mapview::MapView, localPhotoViewImageView);
     currentlocalMapView->setMinimumHeight(160);
+    currentlocalMapView->setMaximumHeight(220);
     layout->addWidget(currentlocalMapView);
     return localPhotoViewImageView;
 }

@@ -61,32 +61,47 @@ void AppDelegate::buildMenus()
     connect(quit, &QAction::triggered, this, [this] { CloseTheMainWindow(); });
     mainMenuBar->addMenu(importPhotoMenu);
 
+    auto command = [&](QMenu *menu, const QString &text, const char *name, void (AppDelegate::*slot)(QObject *),
+                       const QKeySequence &shortcut = {}) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcut(shortcut);
+        connectAction(action, slot);
+        return action;
+    };
+
     LT_NEW(editExifMenu, QMenu, mainWindow);
     editExifMenu->setTitle(tr("&Edit"));
-    pending(editExifMenu, tr("Change Photo Dates…"), "changeDateMenuItem");
-    pending(editExifMenu, tr("Change Dates of Several Photos…"), "changeMutiDateMenuItem");
+    command(editExifMenu, tr("Change Photo Dates…"), "changeDateMenuItem", &AppDelegate::ChangeDateExifFromPhoto,
+            QKeySequence(Qt::CTRL | Qt::Key_D));
     pending(editExifMenu, tr("Change GPS Position…"), "changeGPSMenuItem");
     editExifMenu->addSeparator();
-    pending(editExifMenu, tr("Copy EXIF Date to File Dates"), "copyExifToFileMenuItem");
-    pending(editExifMenu, tr("Copy File Date to EXIF Dates"), "copyFileToExifMenuItem");
-    pending(editExifMenu, tr("Copy Creation Date to Modification Date"), "copyCreatedToModifiedMenuItem");
-    pending(editExifMenu, tr("Copy Modification Date to Creation Date"), "copyModifiedToCreatedMenuItem");
-    pending(editExifMenu, tr("Copy File Name to Comments"), "copyNameToCommentMenuItem");
+    command(editExifMenu, tr("Copy EXIF Date to File Dates"), "copyExifToFileMenuItem",
+            &AppDelegate::ClickCopyExifDateToCreateDateAction);
+    command(editExifMenu, tr("Copy File Date to EXIF Dates"), "copyFileToExifMenuItem",
+            &AppDelegate::ClickCopyCreatedDateToCameraDateAction);
+    command(editExifMenu, tr("Copy Creation Date to Modification Date"), "copyCreatedToModifiedMenuItem",
+            &AppDelegate::ClickCopyCreatedDateToModifyDateAction);
+    command(editExifMenu, tr("Copy Modification Date to Creation Date"), "copyModifiedToCreatedMenuItem",
+            &AppDelegate::ClickCopyModiyDateToCreateDateAction);
+    command(editExifMenu, tr("Copy File Name to Comments"), "copyNameToCommentMenuItem",
+            &AppDelegate::ClickCopyFileNameToCommentsAction);
     editExifMenu->addSeparator();
     pending(editExifMenu, tr("Stamp Date onto Photos"), "stampDateMenuItem");
-    QAction *editor = editExifMenu->addAction(tr("Open Metadata Editor"));
-    editor->setObjectName(QStringLiteral("openEditorMenuItem"));
-    editor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    connectAction(editor, &AppDelegate::StartEditViewAction);
+    command(editExifMenu, tr("Open Metadata Editor"), "openEditorMenuItem", &AppDelegate::StartEditViewAction,
+            QKeySequence(Qt::CTRL | Qt::Key_E));
     mainMenuBar->addMenu(editExifMenu);
 
     LT_NEW(removeExifMenu, QMenu, mainWindow);
     removeExifMenu->setTitle(tr("&Remove"));
-    pending(removeExifMenu, tr("Remove EXIF"), "removeExifMenuItem");
-    pending(removeExifMenu, tr("Remove GPS"), "removeGPSMenuItem");
-    pending(removeExifMenu, tr("Remove IPTC"), "removeIPTCMenuItem");
-    pending(removeExifMenu, tr("Remove EXIF and GPS"), "removeExifAndGPSMenuItem");
-    pending(removeExifMenu, tr("Remove All Metadata"), "removeAllMetadataMenuItem");
+    command(removeExifMenu, tr("Remove EXIF"), "removeExifMenuItem", &AppDelegate::RemoveExifDataFromPhoto);
+    command(removeExifMenu, tr("Remove GPS"), "removeGPSMenuItem", &AppDelegate::RemoveGPSDataFromPhoto,
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+    command(removeExifMenu, tr("Remove IPTC"), "removeIPTCMenuItem", &AppDelegate::RemoveIPTCDataFromPhoto);
+    command(removeExifMenu, tr("Remove EXIF and GPS"), "removeExifAndGPSMenuItem", &AppDelegate::DeleteExifAndGPSData);
+    removeExifMenu->addSeparator();
+    command(removeExifMenu, tr("Remove All Metadata"), "removeAllMetadataMenuItem",
+            &AppDelegate::DeleteAllPhotoMetadataData, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace));
     mainMenuBar->addMenu(removeExifMenu);
 
     LT_NEW(extractMetaMenu, QMenu, mainWindow);

@@ -1,5 +1,5 @@
 // Local-photo and camera modes, the exit question, the about, guide and support commands, the
-// camera progress indicator, the batch-date button pair and the editor panel.
+// camera progress indicator and the batch-date button pair.
 #include "app/AppDelegate.h"
 
 #include "ui/Pictures.h"
@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -122,21 +121,3 @@ void AppDelegate::endProgress() { camerataskProgressor->hide(); }
 void AppDelegate::ClickAddTimeAction(QObject *) { RemoveTimeBtn->setChecked(false); }
 
 void AppDelegate::ClickRemoveTimeAction(QObject *) { AddTimeBtn->setChecked(false); }
-
-void AppDelegate::StartEditViewAction(QObject *)
-{
-    basicInfoChange = cameraInfoChange = gpsInfoChange = false;
-    QWidget *page = editView->parentWidget();
-    // The panel reaches from its place to the right edge, however wide the window is.
-    const int targetX = qMax(0, qMin(500, page->width() - 420));
-    editView->resize(qMax(420, page->width() - targetX), page->height());
-    editView->move(localPhotoViewImageView->width(), 0);
-    editView->show();
-    editView->raise();
-    auto *slide = new QPropertyAnimation(editView, "pos", editView);
-    slide->setDuration(200);
-    slide->setEndValue(QPoint(targetX, 0));
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void AppDelegate::HideEditViewAction(QObject *) { editView->hide(); }

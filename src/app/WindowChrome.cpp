@@ -100,11 +100,19 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
         runPressAction(editTemplateBtn->objectName());
     } else if (s == editApplyBtn) {
         picture(editApplyBtn, "applydown.png");
-        runPressAction(editApplyBtn->objectName());
+        ClickApplyChangeAction(editApplyBtn);
     } else if (s == starteditBtn) {
         picture(starteditBtn, "editdown.png");
         StartEditViewAction(starteditBtn);
         picture(starteditBtn, "editnom.png");
+    } else if (s == changePhotoDateBtn) {
+        picture(changePhotoDateBtn, "savechanges.png");
+        popUpMenu(changePhotoDateMenu, changePhotoDateBtn, false);
+        picture(changePhotoDateBtn, "savechanges.png");
+    } else if (s == changeMutiPhotoDateBtn) {
+        picture(changeMutiPhotoDateBtn, "savechanges.png");
+        popUpMenu(changeMutiPhotoDateMenu, changeMutiPhotoDateBtn, false);
+        picture(changeMutiPhotoDateBtn, "savechanges.png");
     }
     // Any other sender: not a button this dispatcher knows.
 }

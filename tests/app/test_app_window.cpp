@@ -11,6 +11,8 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include "ui/PRDragImageView.h"
+#include "ui/map/MapTileLoader.h"
+#include "ui/map/MapView.h"
 #include <QAction>
 #include <QApplication>
 #include <QImage>

@@ -1,0 +1,173 @@
+// The single-photo date window: opening it with the photo's current dates (or the batch window
+// when several photos are selected), saving its dates into the EXIF dates or as file dates, and
+// cancelling.
+#include "app/AppDelegate.h"
+#include "app/WidgetNames.h"
+
+#include "photo/DateOperations.h"
+#include "platform/dates/DateText.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/Pictures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <variant>
+
+namespace {
+
+const char *const kDateDialogStyle =
+    "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
+    "QLabel#dateHintlab { color: #95a5a6; font-size: 11px; }"
+    "QLineEdit { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px;"
+    " padding: 4px 6px; font-family: monospace; } QLineEdit:focus { border-color: #5dade2; }"
+    "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
+    " padding: 4px 14px; }"
+    "QToolButton { color: #ecf0f1; background: #3c7fb1; border: none; border-radius: 4px; padding: 4px 12px; }"
+    "QToolButton:hover { background: #4a90c2; }";
+
+void centreOnScreen(QWidget *window, QWidget *reference)
+{
+    QScreen *screen = reference ? reference->screen() : nullptr;
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+void bringToFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+void AppDelegate::buildDateWindow()
+{
+    LT_NEW(changeDateWindow, QDialog);
+    changeDateWindow->setWindowTitle(tr("Change Photo Dates"));
+    changeDateWindow->setStyleSheet(QLatin1String(kDateDialogStyle));
+    changeDateWindow->setMinimumWidth(420);
+    auto *layout = new QVBoxLayout(changeDateWindow);
+    layout->setContentsMargins(22, 18, 22, 16);
+    layout->setSpacing(10);
+    auto *heading = new QLabel(tr("<b>Capture dates of the selected photo</b>"), changeDateWindow);
+    layout->addWidget(heading);
+
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    LT_NEW(orignalDatelab, QLineEdit, changeDateWindow);
+    LT_NEW(diginalDatelab, QLineEdit, changeDateWindow);
+    for (QLineEdit *field : {orignalDatelab, diginalDatelab})
+        field->setPlaceholderText(QStringLiteral("YYYY:MM:DD HH:MM:SS"));
+    form->addRow(tr("Original:"), orignalDatelab);
+    form->addRow(tr("Digitized:"), diginalDatelab);
+    layout->addLayout(form);
+    auto *hint = new QLabel(tr("Type YYYY:MM:DD HH:MM:SS or YYYY-MM-DD HH:MM:SS. Saving to the capture dates "
+                               "writes both dates into the photo and gives the new file the original date; saving "
+                               "as file dates copies the photo and only sets its file dates."),
+                            changeDateWindow);
+    hint->setObjectName(QStringLiteral("dateHintlab"));
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    LT_NEW(dateCancelBtn, QPushButton, changeDateWindow);
+    dateCancelBtn->setText(tr("Cancel"));
+    dateCancelBtn->setAutoDefault(false);
+    connect(dateCancelBtn, &QPushButton::clicked, this, [this] { ClickDateChangedCancelAction(dateCancelBtn); });
+    buttons->addWidget(dateCancelBtn);
+    LT_NEW(changePhotoDateBtn, PRButton, changeDateWindow);
+    changePhotoDateBtn->setText(tr("Save ▾"));
+    changePhotoDateBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    changePhotoDateBtn->setIconSize(QSize(16, 16));
+    Pictures::setOn(changePhotoDateBtn, QStringLiteral("savechanges.png"));
+    buttons->addWidget(changePhotoDateBtn);
+    layout->addLayout(buttons);
+
+    LT_NEW(changePhotoDateMenu, QMenu, changeDateWindow);
+    QAction *exif = changePhotoDateMenu->addAction(tr("Save to Capture Dates"));
+    exif->setObjectName(QStringLiteral("saveExifDatesMenuItem"));
+    connect(exif, &QAction::triggered, this, [this, exif] { ClickDateChangedSaveAction(exif); });
+    QAction *file = changePhotoDateMenu->addAction(tr("Save as File Dates"));
+    file->setObjectName(QStringLiteral("saveFileDatesMenuItem"));
+    connect(file, &QAction::triggered, this, [this, file] { ClickCreatedDateChangedSaveAction(file); });
+    // The window has no menu bar: the save that is used most also answers Ctrl+Return.
+    exif->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    changeDateWindow->addAction(exif);
+}
+
+void AppDelegate::ChangeDateExifFromPhoto(QObject *)
+{
+    if (!checkPhotoSelection())
+        return;
+    const dateops::CurrentDates current = dateops::currentDatesOf(currentChooseFilePath);
+    orignalDatelab->setText(current.original);
+    diginalDatelab->setText(current.digitized);
+
+    if (selectedLocalRows().size() == 1) {
+        centreOnScreen(changeDateWindow, mainWindow);
+        bringToFront(changeDateWindow);
+        return;
+    }
+    const QString created = photoCreateDatelab->text();
+    if (!created.isEmpty())
+        mutSetDatelab->setPlaceholderText(dates::cutToFirstTwoParts(created));
+    centreOnScreen(changeMutiDateWindow, mainWindow);
+    bringToFront(changeMutiDateWindow);
+}
+
+void AppDelegate::ClickDateChangedSaveAction(QObject *)
+{
+    const dateops::PrepareResult prepared = dateops::saveAsExifDates(orignalDatelab->text(), diginalDatelab->text());
+    if (const auto *refusal = std::get_if<dateops::Refusal>(&prepared)) {
+        showAlert(changeDateWindow, QStringLiteral("invalidDateAlert"),
+                  QCoreApplication::translate("AppDelegate", refusal->message.toUtf8().constData()),
+                  QCoreApplication::translate("AppDelegate", refusal->information.toUtf8().constData()));
+        return;
+    }
+    const auto &save = std::get<dateops::Prepared>(prepared);
+    runPhotoWalk(tr("Save capture dates"), save.choices, save.operation, [this] { changeDateWindow->hide(); });
+}
+
+void AppDelegate::ClickCreatedDateChangedSaveAction(QObject *)
+{
+    const dateops::PrepareResult prepared = dateops::saveAsFileDates(orignalDatelab->text());
+    if (const auto *refusal = std::get_if<dateops::Refusal>(&prepared)) {
+        showAlert(changeDateWindow, QStringLiteral("invalidDateAlert"),
+                  QCoreApplication::translate("AppDelegate", refusal->message.toUtf8().constData()),
+                  QCoreApplication::translate("AppDelegate", refusal->information.toUtf8().constData()));
+        return;
+    }
+    const auto &save = std::get<dateops::Prepared>(prepared);
+    runPhotoWalk(tr("Save file dates"), save.choices, save.operation, [this] { changeDateWindow->hide(); });
+}
+
+void AppDelegate::ClickDateChangedCancelAction(QObject *sender)
+{
+    // The window's own Cancel button closes the window it is in, whatever the selection became
+    // while it was open.
+    if (sender && sender == dateCancelBtn) {
+        changeDateWindow->hide();
+        return;
+    }
+    const qsizetype selected = selectedLocalRows().size();
+    if (selected == 1)
+        changeDateWindow->hide();
+    else if (selected >= 2)
+        changeMutiDateWindow->hide();
+}

@@ -1,0 +1,202 @@
+// The metadata editor panel: opening and closing it, the editing hook that raises a group's change
+// flag when the user begins typing in a field, and applying the editor to the selected photos.
+#include "app/AppDelegate.h"
+
+#include "photo/EditorSave.h"
+#include "ui/PRButton.h"
+#include "ui/map/MapTileLoader.h"
+#include "ui/map/MapView.h"
+
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QShortcut>
+
+namespace {
+
+const char *const kEditingBegun = "lumetagEditingBegun";
+
+enum class Group {
+    Basic,         // basicInfoChange
+    Camera,        // cameraInfoChange
+    Gps,           // gpsInfoChange
+    MediaPosition, // gpsInfoChange, and the video panel's map follows its position fields
+};
+
+struct HookEntry
+{
+    const char *field;
+    Group group;
+};
+
+// Which group each editable field opens, searched in this order. The media and audio panels'
+// fields are listed too, so those panels only have to name their widgets. Every field of the
+// photo editor opens its group: descriptive fields the basic one, camera fields the camera one
+// (copyright and comments, shared with the audio panel, belong to the camera group there) and the
+// GPS fields the GPS one, so a change typed into any of them is written.
+const HookEntry kHookTable[] = {
+    // descriptive fields
+    {"mediaTitle", Group::Basic},
+    {"mediaAlumArtis", Group::Basic},
+    {"mediaArtist", Group::Basic},
+    {"mediaMake", Group::Basic},
+    {"mediaModel", Group::Basic},
+    {"mediaProducer", Group::Basic},
+    {"titlelab", Group::Basic},
+    {"subtitlelab", Group::Basic},
+    {"artistlab", Group::Basic},
+    {"abulmlab", Group::Basic},
+    {"ablumAristlab", Group::Basic},
+    {"composerlab", Group::Basic},
+    {"imageDescrilab", Group::Basic},
+    {"keywordslab", Group::Basic},
+    // dates, rights and camera fields
+    {"mediaCreatedDate", Group::Camera},
+    {"mediaShootDate", Group::Camera},
+    {"mediaReleaseYear", Group::Camera},
+    {"mediaCopyright", Group::Camera},
+    {"mediaSoftware", Group::Camera},
+    {"audioCreateDatelab", Group::Camera},
+    {"recordDatelab", Group::Camera},
+    {"releaseYearlab", Group::Camera},
+    {"copyrightlab", Group::Camera},
+    {"publishlab", Group::Camera},
+    {"bandlab", Group::Camera},
+    {"commentslab", Group::Camera},
+    {"lyricslab", Group::Camera},
+    {"createdDatelab", Group::Camera},
+    {"mediakeywords", Group::Camera},
+    {"cameraMakelab", Group::Camera},
+    {"cameraModelab", Group::Camera},
+    {"cameraDatelab", Group::Camera},
+    // positions
+    {"mediaLatitude", Group::MediaPosition},
+    {"mediaLongtitude", Group::MediaPosition},
+    {"gpsDatelab", Group::Gps},
+    {"gpsTimelab", Group::Gps},
+    {"gpsAitlab", Group::Gps},
+    {"gpsLatilab", Group::Gps},
+    {"gpsLongtlab", Group::Gps},
+};
+
+} // namespace
+
+void AppDelegate::installEditingHooks()
+{
+    for (QLineEdit *field : {titlelab, artistlab, imageDescrilab, copyrightlab, commentslab, keywordslab, cameraMakelab,
+                             cameraModelab, cameraDatelab, gpsDatelab, gpsTimelab, gpsAitlab, gpsLatilab, gpsLongtlab})
+        watchEditingOf(field);
+    // The panel keeps reaching the page's right edge when the window is resized.
+    editView->parentWidget()->installEventFilter(this);
+    auto *apply = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), editView);
+    apply->setObjectName(QStringLiteral("editApplyShortcut"));
+    apply->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(apply, &QShortcut::activated, this, [this] { ClickApplyChangeAction(editApplyBtn); });
+    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), editView);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] { HideEditViewAction(editBackBtn); });
+}
+
+void AppDelegate::watchEditingOf(QLineEdit *field)
+{
+    if (!field)
+        return;
+    // textEdited comes from the user only; a field filled by a display does not count as editing.
+    connect(field, &QLineEdit::textEdited, this, [this, field] {
+        if (field->property(kEditingBegun).toBool())
+            return;
+        field->setProperty(kEditingBegun, true);
+        controlTextShouldBeginEditing(field);
+    });
+    connect(field, &QLineEdit::editingFinished, field, [field] { field->setProperty(kEditingBegun, false); });
+}
+
+bool AppDelegate::controlTextShouldBeginEditing(QWidget *control)
+{
+    if (!control)
+        return true;
+    const QString name = control->objectName();
+    for (const HookEntry &entry : kHookTable) {
+        if (name != QLatin1String(entry.field))
+            continue;
+        switch (entry.group) {
+        case Group::Basic:
+            basicInfoChange = true;
+            break;
+        case Group::Camera:
+            cameraInfoChange = true;
+            break;
+        case Group::Gps:
+            gpsInfoChange = true;
+            break;
+        case Group::MediaPosition: {
+            gpsInfoChange = true;
+            QWidget *window = control->window();
+            auto *latitude = window->findChild<QLineEdit *>(QStringLiteral("mediaLatitude"));
+            auto *longitude = window->findChild<QLineEdit *>(QStringLiteral("mediaLongtitude"));
+            currentCoords = {latitude ? editorsave::leadingNumber(latitude->text()) : 0.0,
+                             longitude ? editorsave::leadingNumber(longitude->text()) : 0.0};
+            bMapPreview = true;
+            if (auto *map = window->findChild<mapview::MapView *>(QStringLiteral("mediaMapView"))) {
+                map->show();
+                map->setZoomEnabled(true);
+                map->setCenter(currentCoords.latitude, currentCoords.longitude, 0.1255, 0.234, true);
+                map->removeAllPins();
+                map->setPin(currentCoords.latitude, currentCoords.longitude);
+                map->update();
+            }
+            break;
+        }
+        }
+        break;
+    }
+    return true;
+}
+
+void AppDelegate::StartEditViewAction(QObject *)
+{
+    basicInfoChange = cameraInfoChange = gpsInfoChange = false;
+    // A new editing round: the first edit of every field counts again.
+    for (QLineEdit *field : editView->findChildren<QLineEdit *>())
+        field->setProperty(kEditingBegun, false);
+    QWidget *page = editView->parentWidget();
+    // The panel slides in from the right edge of the photo area to x = 500 and reaches the
+    // page's right edge, however wide the window is.
+    const int startX = localPhotoViewImageView->mapTo(page, QPoint(localPhotoViewImageView->width(), 0)).x();
+    const int width = qMax(320, page->width() - 500);
+    editView->setGeometry(startX, 0, width, page->height());
+    editView->show();
+    editView->raise();
+    auto *slide = new QPropertyAnimation(editView, "pos", editView);
+    slide->setObjectName(QStringLiteral("editViewSlide"));
+    slide->setDuration(200);
+    slide->setStartValue(QPoint(startX, 0));
+    slide->setEndValue(QPoint(500, 0));
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void AppDelegate::HideEditViewAction(QObject *) { editView->hide(); }
+
+void AppDelegate::ClickApplyChangeAction(QObject *)
+{
+    editorsave::EditorFields fields;
+    const std::pair<editorsave::Field *, std::pair<QLineEdit *, const QString *>> rows[] = {
+        {&fields.title, {titlelab, &oldTitleStr}},
+        {&fields.keywords, {keywordslab, &oldKeywordStr}},
+        {&fields.artist, {artistlab, &oldArtistStr}},
+        {&fields.description, {imageDescrilab, &oldImageDescStr}},
+        {&fields.copyright, {copyrightlab, &oldCopyrightStr}},
+        {&fields.cameraMake, {cameraMakelab, &oldCameraMakeStr}},
+        {&fields.cameraModel, {cameraModelab, &oldCameraModeStr}},
+        {&fields.cameraDate, {cameraDatelab, &oldCameraDateStr}},
+        {&fields.comments, {commentslab, &oldCommentStr}},
+        {&fields.latitude, {gpsLatilab, &oldGpsLatiStr}},
+        {&fields.longitude, {gpsLongtlab, &oldGpsLongtStr}},
+        {&fields.altitude, {gpsAitlab, &oldGpsAitStr}},
+        {&fields.gpsDate, {gpsDatelab, &oldGpsDateStr}},
+        {&fields.gpsTime, {gpsTimelab, &oldGpsTimeStr}},
+    };
+    for (const auto &[field, source] : rows)
+        *field = {source.first->text(), *source.second};
+    const editorsave::Flags flags{basicInfoChange, cameraInfoChange, gpsInfoChange};
+    runPhotoWalk(tr("Apply changes"), editorsave::choices(), editorsave::operation(fields, flags));
+}

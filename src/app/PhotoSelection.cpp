@@ -1,0 +1,208 @@
+// The photo browser's data source and what selecting or double-clicking a photo shows: the
+// property tree, the file, descriptive, camera and GPS fields, the map, and the remembered texts
+// the editor compares against.
+#include "app/AppDelegate.h"
+
+#include "photo/PhotoDisplay.h"
+#include "photo/PropertyTree.h"
+#include "photo/PropertyTreeModel.h"
+#include "ui/map/MapTileLoader.h"
+#include "ui/map/MapView.h"
+#include "ui/NSDragImageBrowserView.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PhotoBrowserModel.h"
+
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTreeView>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace {
+
+const QString kMovieKind = QStringLiteral("Movie");
+// Marks a field whose editing has begun since it was filled (see the editing hook).
+const char *const kEditingBegun = "lumetagEditingBegun";
+
+// Decodes a photo for the large view: scaled while decoding when only a preview is wanted
+// (JPEG decoders then skip most of the work), or whole and scaled afterwards.
+QImage decodeForView(const QString &path, QSize box, bool wholePhoto)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (!wholePhoto) {
+        const QSize size = reader.size();
+        if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
+            reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
+    }
+    QImage image = reader.read();
+    if (!image.isNull() && (image.width() > box.width() || image.height() > box.height()))
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace
+
+void AppDelegate::wirePhotoBrowser()
+{
+    connect(localImageBrowserView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { imageBrowserSelectionDidChange(localImageBrowserView); });
+    connect(localImageBrowserView, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { cellWasDoubleClickedAtIndex(localImageBrowserView, index.row()); });
+}
+
+int AppDelegate::numberOfItemsInImageBrowser(QObject *browser) const
+{
+    if (browser == localImageBrowserView)
+        return int(localPhotoItemArray.count());
+    if (browser == imageBrowserView)
+        return int(cameItemArray.count());
+    return 0;
+}
+
+IKImageItemPtr AppDelegate::imageBrowserItemAtIndex(QObject *browser, int index) const
+{
+    if (browser == localImageBrowserView)
+        return localPhotoItemArray.at(index);
+    if (browser == imageBrowserView)
+        return cameItemArray.at(index);
+    return nullptr;
+}
+
+QList<int> AppDelegate::selectedLocalRows() const
+{
+    QList<int> rows;
+    if (!localImageBrowserView || !localImageBrowserView->selectionModel())
+        return rows;
+    for (const QModelIndex &index : localImageBrowserView->selectionModel()->selectedIndexes())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void AppDelegate::imageBrowserSelectionDidChange(QObject *browser)
+{
+    if (browser != localImageBrowserView)
+        return;
+    const QList<int> rows = selectedLocalRows();
+    if (rows.isEmpty())
+        return;
+    const IKImageItemPtr item = localPhotoItemArray.at(rows.constFirst());
+    if (!item || item->fileType == kMovieKind)
+        return;
+
+    currentChooseFilePath = item->filePath;
+    const photo::PhotoDisplay shown = photo::displayPhoto(item->filePath, item->fileName);
+    if (!shown.shown()) {
+        localTreeController->clear();
+        ++m_previewGeneration; // a preview still decoding must not appear over the empty view
+        localPhotoImageView->clear();
+        return;
+    }
+
+    localTreeController->setTree(photo::propTree(shown.properties));
+    localExifDataView->expandToDepth(0);
+    if (shown.hasGPS)
+        currentCoords = {shown.coords.latitude, shown.coords.longitude};
+    bMapPreview = shown.hasGPS;
+    showPhotoMap(shown.hasGPS);
+
+    currentExifDictionary = shown.properties;
+    currentFileName = item->fileName;
+    showPhotoFields(shown.fields.entries());
+    rememberShownFields();
+    // The large view follows the selection with a preview decoded off the main thread.
+    loadPreview(item->filePath, false);
+}
+
+void AppDelegate::cellWasDoubleClickedAtIndex(QObject *browser, int index)
+{
+    if (browser != localImageBrowserView)
+        return;
+    const IKImageItemPtr item = localPhotoItemArray.at(index);
+    if (!item)
+        return;
+    currentChooseFilePath = item->filePath;
+    const photo::PhotoDisplay shown = photo::displayPhoto(item->filePath, item->fileName);
+    if (!shown.shown()) {
+        localTreeController->clear();
+        ++m_previewGeneration;
+        localPhotoImageView->clear();
+        return;
+    }
+    localTreeController->setTree(photo::propTree(shown.properties));
+    localExifDataView->expandToDepth(0);
+    if (shown.hasGPS)
+        currentCoords = {shown.coords.latitude, shown.coords.longitude};
+    bMapPreview = shown.hasGPS;
+    currentExifDictionary = shown.properties;
+    loadPreview(item->filePath, true);
+    currentFileName = item->fileName;
+}
+
+void AppDelegate::showPhotoFields(const QList<std::pair<QString, QString>> &entries)
+{
+    for (const auto &[name, text] : entries) {
+        QWidget *field = mainWindow->findChild<QWidget *>(name);
+        if (auto *label = qobject_cast<QLabel *>(field)) {
+            label->setText(text);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+            edit->setText(text);
+            edit->setCursorPosition(0);
+            edit->setProperty(kEditingBegun, false);
+        }
+    }
+}
+
+void AppDelegate::rememberShownFields()
+{
+    const std::pair<QString *, QLineEdit *> remembered[] = {
+        {&oldArtistStr, artistlab},         {&oldImageDescStr, imageDescrilab}, {&oldCopyrightStr, copyrightlab},
+        {&oldCommentStr, commentslab},      {&oldKeywordStr, keywordslab},      {&oldTitleStr, titlelab},
+        {&oldCameraMakeStr, cameraMakelab}, {&oldCameraModeStr, cameraModelab}, {&oldCameraDateStr, cameraDatelab},
+        {&oldGpsDateStr, gpsDatelab},       {&oldGpsTimeStr, gpsTimelab},       {&oldGpsAitStr, gpsAitlab},
+        {&oldGpsLatiStr, gpsLatilab},       {&oldGpsLongtStr, gpsLongtlab},
+    };
+    for (const auto &[value, field] : remembered)
+        *value = field->text();
+}
+
+void AppDelegate::showPhotoMap(bool hasGPS)
+{
+    if (!hasGPS) {
+        currentlocalMapView->hide();
+        return;
+    }
+    currentlocalMapView->show();
+    currentlocalMapView->setZoomEnabled(true);
+    currentlocalMapView->setCenter(currentCoords.latitude, currentCoords.longitude, 0.1255, 0.234, true);
+    currentlocalMapView->removeAllPins();
+    currentlocalMapView->setPin(currentCoords.latitude, currentCoords.longitude);
+}
+
+void AppDelegate::loadPreview(const QString &path, bool wholePhoto)
+{
+    const quint64 generation = ++m_previewGeneration;
+    const qreal ratio = localPhotoImageView->devicePixelRatioF();
+    const QSize box = (localPhotoImageView->contentsRect().size().expandedTo(QSize(200, 150)) * ratio);
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation, ratio] {
+        watcher->deleteLater();
+        if (generation != m_previewGeneration)
+            return;
+        QImage image = watcher->result();
+        if (image.isNull()) {
+            localPhotoImageView->clear();
+            return;
+        }
+        image.setDevicePixelRatio(ratio);
+        localPhotoImageView->setPixmap(QPixmap::fromImage(image));
+    });
+    watcher->setFuture(QtConcurrent::run([path, box, wholePhoto] { return decodeForView(path, box, wholePhoto); }));
+}
