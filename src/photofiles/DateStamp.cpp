@@ -20,8 +20,9 @@ namespace keys = imageio::keys;
 
 namespace {
 
-// Qt refuses to decode images above 256 MB by default; a large camera photo needs more.
-constexpr int kDecodeLimitMegabytes = 2048;
+// Qt refuses to decode images above 256 MB by default; a large camera photo needs more, but a
+// file that claims absurd dimensions must still be refused before it takes the memory.
+constexpr int kDecodeLimitMegabytes = 1024;
 // 72 dots per inch: canvas units are pixels, and a point of the font is one of them.
 constexpr int kCanvasDotsPerMeter = 2835;
 
@@ -40,8 +41,11 @@ Decoded decode(const QString &path)
     reader.setAllocationLimit(kDecodeLimitMegabytes);
     if (!reader.read(&d.pixels) || d.pixels.isNull())
         return d;
-    const QImage::Format format =
-        d.pixels.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    // Sixteen-bit photos keep their depth; everything else is drawn on in 8 bits per channel.
+    const bool deep = d.pixels.depth() == 64;
+    const QImage::Format format = d.pixels.hasAlphaChannel()
+        ? (deep ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied)
+        : (deep ? QImage::Format_RGBX64 : QImage::Format_RGB32);
     if (d.pixels.format() != format)
         d.pixels.convertTo(format);
     // A wrapped buffer has no text entries, so no comment of the source reaches the output.

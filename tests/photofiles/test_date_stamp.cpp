@@ -189,6 +189,15 @@ TEST_F(DateStampTest, PngByExtensionJpegOtherwiseEvenWithoutExtension)
         EXPECT_EQ(QImage(r.written[i]).size(), QSize(200, 150));
     }
     EXPECT_TRUE(testsupport::readAll(r.written[2]).startsWith("\xff\xd8"));
+    // A sixteen-bit PNG stays sixteen-bit (the IHDR bit depth).
+    QImage deep(120, 90, QImage::Format_RGBX64);
+    deep.fill(QColor(10, 20, 30));
+    const QString deepPath = pathIn(QStringLiteral("deep.png"));
+    ASSERT_TRUE(deep.save(deepPath, "PNG"));
+    ASSERT_EQ(testsupport::readAll(deepPath).at(24), 16);
+    const Result d = AddDateOnPhoto(items({deepPath}), {0}, storage, style(), nullptr);
+    ASSERT_EQ(d.written.size(), 1);
+    EXPECT_EQ(testsupport::readAll(d.written.first()).at(24), 16);
     EXPECT_TRUE(testsupport::readAll(r.written[3]).startsWith("\xff\xd8")) << "a TIFF takes the JPEG route";
 }
 
@@ -196,12 +205,23 @@ TEST_F(DateStampTest, LargePhotosOneAfterAnotherAndUnloadableOnesSkipped)
 {
     const QString broken = pathIn(QStringLiteral("broken.jpg"));
     testsupport::writeAll(broken, "no image at all");
-    const QStringList photos{flatPhoto(QStringLiteral("big1.jpg"), QSize(4000, 3000)), broken,
+    // A PNG header claiming 60000 by 60000 pixels is refused before its pixels are allocated.
+    const QString claims = pathIn(QStringLiteral("claims.png"));
+    const auto made = testsupport::runTool(QStringLiteral("python3"), {QStringLiteral("-c"),
+        QStringLiteral("import struct,sys,zlib\n"
+                       "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+                       "ihdr=struct.pack('>IIBBBBB',60000,60000,8,2,0,0,0)\n"
+                       "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',ihdr)"
+                       "+chunk(b'IDAT',zlib.compress(b'\\0'*1000))+chunk(b'IEND',b''))"), claims});
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    ASSERT_EQ(QImageReader(claims).size(), QSize(60000, 60000));
+    const QStringList photos{flatPhoto(QStringLiteral("big1.jpg"), QSize(4000, 3000)), broken, claims,
                              flatPhoto(QStringLiteral("big2.jpg"), QSize(3000, 4000))};
     const Result r = AddDateOnPhoto(items(photos), all(photos), storage, style(), nullptr);
     ASSERT_EQ(r.written.size(), 2);
-    ASSERT_EQ(r.skipped.size(), 1);
+    ASSERT_EQ(r.skipped.size(), 2);
     EXPECT_EQ(r.skipped.at(0).path, broken);
+    EXPECT_EQ(r.skipped.at(1).path, claims);
     EXPECT_EQ(QImageReader(r.written[0]).size(), QSize(4000, 3000));
     EXPECT_EQ(QImageReader(r.written[1]).size(), QSize(3000, 4000));
 }
@@ -216,4 +236,23 @@ TEST_F(DateStampTest, AQuarterTurnPhotoIsStampedUpright)
     reader.setAutoTransform(false);
     EXPECT_EQ(reader.size(), QSize(200, 300));
     EXPECT_FALSE(testsupport::exiftoolTags(r.written.first()).contains(QStringLiteral("IFD0:Orientation")));
+}
+
+TEST_F(DateStampTest, TheStampedJpegKeepsThePhotosQuality)
+{
+    // A gradient shows compression loss; away from the text the stamped copy stays close to it
+    // (at the lowest qualities the mean error is several times this bound).
+    const QString photo = pathIn(QStringLiteral("gradient.jpg"));
+    ASSERT_TRUE(testsupport::makeImage(photo, "jpg", QSize(640, 480)));
+    const Result r = AddDateOnPhoto(items({photo}), {0}, storage, style(), nullptr);
+    ASSERT_EQ(r.written.size(), 1);
+    const QImage source(photo), stamped(r.written.first());
+    double error = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const QRgb a = stamped.pixel(x, y), b = source.pixel(x, y);
+            error += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    }
+    EXPECT_LT(error / (240 * 640 * 3), 2.0);
 }
