@@ -175,6 +175,7 @@ public:
     // A walk over more photos than this runs off the main thread behind a progress dialog.
     static constexpr int kBackgroundWalkThreshold = 5;
     bool isWalkRunning() const { return m_walkRunning; }
+    int walkThreads = 0; // threads of a background walk; 0: one per core
 
     // --- Actions: preferences, modes, windows (AppDelegate.cpp, Preferences.cpp, Modes.cpp) ----
     void ShowPreferenceSetting(QObject *sender = nullptr);
@@ -303,6 +304,7 @@ public:
 
     QWidget *editView = nullptr;
     QLabel *editImageView = nullptr;
+    QLabel *editHeaderlab = nullptr; // which photos an apply writes to
     QLineEdit *titlelab = nullptr;
     QLineEdit *artistlab = nullptr;
     QLineEdit *imageDescrilab = nullptr;
@@ -416,6 +418,7 @@ private:
     void handOverToMediaImporter(const QStringList &paths);
     QList<IKImageItemPtr> selectedLocalItems() const;
     void runPressAction(const QString &buttonName);
+    void updateEditHeader();
     void showPhotoFields(const QList<std::pair<QString, QString>> &entries);
     void rememberShownFields();
     void showPhotoMap(bool hasGPS);

@@ -7,6 +7,7 @@
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QShortcut>
@@ -158,6 +159,7 @@ void AppDelegate::StartEditViewAction(QObject *)
     // A new editing round: the first edit of every field counts again.
     for (QLineEdit *field : editView->findChildren<QLineEdit *>())
         field->setProperty(kEditingBegun, false);
+    updateEditHeader();
     QWidget *page = editView->parentWidget();
     // The panel slides in from the right edge of the photo area to x = 500 and reaches the
     // page's right edge, however wide the window is.
@@ -175,6 +177,20 @@ void AppDelegate::StartEditViewAction(QObject *)
 }
 
 void AppDelegate::HideEditViewAction(QObject *) { editView->hide(); }
+
+void AppDelegate::updateEditHeader()
+{
+    const qsizetype selected = selectedLocalRows().size();
+    const QString name = currentFileName.toHtmlEscaped();
+    QString text = QStringLiteral("<span style='font-size:14px; font-weight:600;'>%1</span>")
+                       .arg(name.isEmpty() ? tr("No photo shown") : name);
+    if (selected > 1)
+        text += QStringLiteral("<br><span style='color:#95a5a6;'>%1</span>")
+                    .arg(tr("Apply writes the changed fields into all %1 selected photos.").arg(selected));
+    else if (selected == 0)
+        text += QStringLiteral("<br><span style='color:#95a5a6;'>%1</span>").arg(tr("Select the photos to change."));
+    editHeaderlab->setText(text);
+}
 
 void AppDelegate::ClickApplyChangeAction(QObject *)
 {

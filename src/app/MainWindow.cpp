@@ -288,8 +288,8 @@ QWidget *AppDelegate::buildRightPane()
 
     LT_NEW(localPhotoImageView, QLabel, localPhotoViewImageView);
     localPhotoImageView->setAlignment(Qt::AlignCenter);
-    localPhotoImageView->setMinimumHeight(150);
-    localPhotoImageView->setMaximumHeight(220);
+    localPhotoImageView->setMinimumHeight(120);
+    localPhotoImageView->setMaximumHeight(170);
     localPhotoImageView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     localPhotoImageView->setText(tr("No photo selected"));
     layout->addWidget(localPhotoImageView);
@@ -331,8 +331,13 @@ QWidget *AppDelegate::buildRightPane()
     layout->addWidget(localExifDataView, 1);
 
     LT_NEW(currentlocalMapView, mapview::MapView, localPhotoViewImageView);
-    currentlocalMapView->setMinimumHeight(160);
-    currentlocalMapView->setMaximumHeight(220);
+    currentlocalMapView->setMinimumHeight(140);
+    currentlocalMapView->setMaximumHeight(180);
+    // The window's light text colour must not reach the map's light zoom buttons.
+    currentlocalMapView->setStyleSheet(QStringLiteral(
+        "QToolButton { color: #2c3e50; background: rgba(255,255,255,0.92); border: 1px solid #95a5a6;"
+        " border-radius: 3px; font-weight: bold; }"
+        "QToolButton:hover { background: white; }"));
     layout->addWidget(currentlocalMapView);
     return localPhotoViewImageView;
 }
@@ -369,6 +374,10 @@ QWidget *AppDelegate::buildEditView(QWidget *parent)
     bar->addWidget(editTemplateBtn);
     bar->addWidget(editApplyBtn);
     layout->addLayout(bar);
+    LT_NEW(editHeaderlab, QLabel, editView);
+    editHeaderlab->setTextFormat(Qt::RichText);
+    editHeaderlab->setContentsMargins(0, 4, 0, 6);
+    layout->addWidget(editHeaderlab);
 
     // One form for all groups, so that the captions of every group line up.
     auto *form = new QFormLayout;

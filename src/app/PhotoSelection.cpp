@@ -91,6 +91,8 @@ void AppDelegate::imageBrowserSelectionDidChange(QObject *browser)
     if (browser != localImageBrowserView)
         return;
     const QList<int> rows = selectedLocalRows();
+    if (editView->isVisible())
+        updateEditHeader();
     if (rows.isEmpty())
         return;
     const IKImageItemPtr item = localPhotoItemArray.at(rows.constFirst());
@@ -117,6 +119,8 @@ void AppDelegate::imageBrowserSelectionDidChange(QObject *browser)
     currentFileName = item->fileName;
     showPhotoFields(shown.fields.entries());
     rememberShownFields();
+    if (editView->isVisible())
+        updateEditHeader();
     // The large view follows the selection with a preview decoded off the main thread.
     loadPreview(item->filePath, false);
 }

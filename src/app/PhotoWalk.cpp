@@ -145,6 +145,7 @@ void AppDelegate::runPhotoWalk(const QString &title, const rewrite::Choices &cho
     request.storageFolder = storagelocation;
     request.choices = choices;
     request.operation = operation;
+    request.threads = walkThreads;
     revealer();
     auto state = std::make_shared<WalkState>(m_revealer);
     request.revealer = &state->batch;

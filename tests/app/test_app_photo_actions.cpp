@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <cmath>
 
 namespace {
 
@@ -157,9 +160,40 @@ TEST_F(PhotoAppTest, AWalkOverManyPhotosRunsBehindAProgressDialogAndReportsWhatI
     ASSERT_FALSE(app->walkDetailsBtn->isHidden());
     QTest::mouseClick(app->walkDetailsBtn, Qt::LeftButton);
     ASSERT_TRUE(app->walkDetailsWindow->isVisible());
+    settle();
+    EXPECT_TRUE(app->mainWindow->grab().toImage().save(screenshotPath("walk-status.png")));
+    EXPECT_TRUE(app->walkDetailsWindow->grab().toImage().save(screenshotPath("walk-details.png")));
     ASSERT_EQ(app->walkDetailsList->topLevelItemCount(), 1);
     EXPECT_EQ(app->walkDetailsList->topLevelItem(0)->text(0), QStringLiteral("broken.jpg"));
     EXPECT_FALSE(app->walkDetailsList->topLevelItem(0)->text(1).isEmpty());
+}
+
+TEST_F(PhotoAppTest, CancelStopsAWalkAfterThePhotosUnderWay)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << plainPhoto(QStringLiteral("P_%1.jpg").arg(i), "jpg");
+    auto app = launchWith(paths);
+    app->walkThreads = 1; // one photo under way at a time
+    QTest::keyClick(app->localImageBrowserView, Qt::Key_A, Qt::ControlModifier);
+    QSignalSpy finished(app.get(), &AppDelegate::walkFinished);
+    menuItem(*app, "removeExifMenuItem")->trigger();
+    auto *progress = app->mainWindow->findChild<QProgressDialog *>(QStringLiteral("walkProgressDialog"));
+    ASSERT_NE(progress, nullptr);
+    auto *cancel = progress->findChild<QPushButton *>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(30000));
+
+    const int written = int(filesIn(storage).size());
+    EXPECT_GE(written, 1);
+    EXPECT_LT(written, 12);
+    EXPECT_TRUE(app->walkStatuslab->text().startsWith(QStringLiteral("Remove EXIF stopped: ")))
+        << app->walkStatuslab->text().toStdString();
+    // Every file that is there is whole.
+    for (const QString &name : filesIn(storage))
+        EXPECT_FALSE(QImage(storage + QLatin1Char('/') + name).isNull()) << name.toStdString();
+    EXPECT_FALSE(app->isWalkRunning());
 }
 
 TEST_F(PhotoAppTest, AFileTypeThatCannotBeRewrittenIsCopiedAndSaidSo)
@@ -200,6 +234,11 @@ TEST_F(PhotoAppTest, ScreenshotOfAPhotoInTheEditor)
     auto app = launchWith(paths);
     app->localBrowserModel->thumbnails()->waitForDecodes();
     clickCell(*app, 0);
+    clickCell(*app, 1, Qt::ControlModifier);
+    // The map's centring is animated.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(app->currentlocalMapView->center().latitude - 53.55) < 0.01; },
+                                3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app->localPhotoImageView->pixmap().isNull(); }, 3000));
     settle();
     EXPECT_TRUE(app->mainWindow->grab().toImage().save(screenshotPath("photo-selected.png")));
     QTest::mouseClick(app->starteditBtn, Qt::LeftButton);
