@@ -139,6 +139,11 @@ void AppDelegate::runPhotoWalk(const QString &title, const rewrite::Choices &cho
         showStatus(tr("Photos are still being written; try again when that has finished."));
         return;
     }
+    if (storagelocation.isEmpty()) {
+        // Outputs are never written next to nothing (that would be the root folder).
+        showStatus(tr("No storage folder is set: choose one in the preferences."));
+        return;
+    }
     rewrite::Request request;
     request.catalogue = localPhotoItemArray.snapshot();
     request.selection = selectedLocalRows();
@@ -149,8 +154,7 @@ void AppDelegate::runPhotoWalk(const QString &title, const rewrite::Choices &cho
     revealer();
     auto state = std::make_shared<WalkState>(m_revealer);
     request.revealer = &state->batch;
-    if (!storagelocation.isEmpty())
-        QDir().mkpath(storagelocation);
+    QDir().mkpath(storagelocation);
 
     const int count = int(request.selection.size());
     if (count <= kBackgroundWalkThreshold) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -72,6 +73,12 @@ TEST_F(PhotoAppTest, TheDateWindowSavesTypedDatesAndRefusesAnInvalidOne)
     ASSERT_TRUE(app->changeDateWindow->isVisible());
     EXPECT_EQ(app->orignalDatelab->text(), QStringLiteral("2021:06:07 08:09:10"));
     EXPECT_EQ(app->diginalDatelab->text(), QStringLiteral("2021:06:07 08:09:11"));
+
+    // Its save button pops up the menu of the two saves.
+    QTest::mouseClick(app->changePhotoDateBtn, Qt::LeftButton);
+    EXPECT_TRUE(app->changePhotoDateMenu->isVisible());
+    EXPECT_EQ(app->changePhotoDateBtn->property("picture").toString(), QStringLiteral("savechanges.png"));
+    app->changePhotoDateMenu->hide();
 
     // Refused: the alert on the date window, which stays open, and nothing written.
     replaceText(app->orignalDatelab, QStringLiteral("2019-03-04 05:06:07"));
