@@ -4,22 +4,112 @@
 #include "media/MediaScan.h"
 
 #include <QElapsedTimer>
-#include <QFuture>
 #include <QThread>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace media {
 
 namespace {
 
-struct Pending
+// A few reading threads that finish files in any order while the import takes them in the order
+// given. Plain std threads and locks, so that the hand-over of each item is visible to the
+// thread sanitizer.
+class OrderedReaders
 {
-    QString path;
-    ImportOrigin origin;
-    QFuture<IKImageItemPtr> item;
+public:
+    OrderedReaders(int threads, const VideoReader &video) : m_video(video)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_workers.emplace_back([this] { work(); });
+    }
+
+    ~OrderedReaders()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_workers)
+            t.join();
+    }
+
+    void submit(const QString &path, ImportOrigin origin)
+    {
+        auto slot = std::make_shared<Slot>(Slot{path, origin, nullptr, false});
+        {
+            std::lock_guard lock(m_mutex);
+            m_order.push_back(slot);
+            m_queue.push_back(slot);
+        }
+        m_wake.notify_one();
+    }
+
+    std::size_t pending() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_order.size();
+    }
+
+    struct Finished
+    {
+        QString path;
+        ImportOrigin origin;
+        IKImageItemPtr item;
+    };
+
+    // Waits for the oldest file submitted.
+    Finished takeFront()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait(lock, [this] { return m_order.front()->done; });
+        const std::shared_ptr<Slot> slot = m_order.front();
+        m_order.pop_front();
+        return {slot->path, slot->origin, std::move(slot->item)};
+    }
+
+private:
+    struct Slot
+    {
+        QString path;
+        ImportOrigin origin;
+        IKImageItemPtr item;
+        bool done;
+    };
+
+    void work()
+    {
+        for (;;) {
+            std::shared_ptr<Slot> slot;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                slot = m_queue.front();
+                m_queue.pop_front();
+            }
+            IKImageItemPtr item = readMediaFile(slot->path, slot->origin, m_video);
+            {
+                std::lock_guard lock(m_mutex);
+                slot->item = std::move(item);
+                slot->done = true;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    const VideoReader &m_video;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    std::deque<std::shared_ptr<Slot>> m_queue, m_order;
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
 };
 
 } // namespace
@@ -36,11 +126,9 @@ ImportResult MediaImportJob::run(const QStringList &paths)
         return result;
 
     const int threads = m_options.readThreads > 0 ? m_options.readThreads : qMax(1, QThread::idealThreadCount());
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
+    OrderedReaders readers(threads, *m_video);
     // Enough files ahead to keep every reader busy while the next in order is finished.
     const std::size_t window = std::size_t(threads) * 4;
-    std::deque<Pending> pending;
 
     QElapsedTimer sinceRefresh;
     bool unrefreshed = false;
@@ -53,43 +141,33 @@ ImportResult MediaImportJob::run(const QStringList &paths)
     };
 
     auto finishFront = [&] {
-        Pending p = std::move(pending.front());
-        pending.pop_front();
-        const IKImageItemPtr item = p.item.result();
+        const OrderedReaders::Finished f = readers.takeFront();
         if (isCancelled())
             return;
-        if (item) {
-            m_catalogue.append(item);
+        if (f.item) {
+            m_catalogue.append(f.item);
             ++result.itemsAdded;
         }
         m_filesRead.store(++result.filesRead, std::memory_order_relaxed);
         unrefreshed = true;
         if (onFileRead)
-            onFileRead(p.path, p.origin, item);
+            onFileRead(f.path, f.origin, f.item);
         if (onProgress)
             onProgress(result.filesRead);
         if (!sinceRefresh.isValid() || sinceRefresh.elapsed() >= m_options.refreshInterval.count())
             refresh();
     };
 
-    const VideoReader &video = *m_video;
     walkMediaPaths(paths, [&](const QString &path, ImportOrigin origin) {
         if (isCancelled())
             return false;
-        if (threads == 1) {
-            pending.push_back({path, origin, QtFuture::makeReadyFuture(readMediaFile(path, origin, video))});
-        } else {
-            pending.push_back({path, origin, QtConcurrent::run(&pool, [path, origin, &video] {
-                                   return readMediaFile(path, origin, video);
-                               })});
-        }
-        while (pending.size() >= window || (threads == 1 && !pending.empty()))
+        readers.submit(path, origin);
+        while (readers.pending() >= window)
             finishFront();
         return !isCancelled();
     });
-    while (!pending.empty())
+    while (readers.pending() > 0)
         finishFront();
-    pool.waitForDone();
 
     result.cancelled = isCancelled();
     if (unrefreshed)
