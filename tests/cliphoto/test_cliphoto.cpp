@@ -1,4 +1,5 @@
 // Runs the built lumetag-cli photo commands on photos made and tagged here; exiftool reads the results.
+#include "support/ImageFixtures.h"
 #include "support/PinnedTimeZone.h"
 #include "support/QtPrinters.h"
 #include "support/Tools.h"
@@ -376,4 +377,30 @@ TEST(CliPhotoUsage, UnknownModesAreUsageErrors)
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(ws.storage()));
     }
+}
+
+// A type that cannot be rewritten: copied unchanged with a warning where the action has the
+// fallback, skipped where it has none; never an empty file.
+TEST(CliPhotoFiles, UnwritableTypeIsCopiedWithAWarningOrSkipped)
+{
+    Workspace ws;
+    QDir().mkpath(ws.sources());
+    const QString source = ws.sources() + "/pic.heic";
+    if (!runTool(testsupport::imageMagickConvert(), {"-size", "40x30", "xc:red", source}).ok() || !QFileInfo::exists(source))
+        GTEST_SKIP() << "ImageMagick writes no HEIC here";
+    const QString output = ws.output("pic.heic");
+
+    const CliRun copied = runCli({"--storage", ws.storage(), "strip", "gps", source});
+    EXPECT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+    EXPECT_EQ(copied.outLines(), QStringList{output});
+    EXPECT_EQ(copied.errLines(), QStringList{"lumetag-cli: warning: " + output
+                                             + ": copied unchanged, this file type cannot be rewritten"});
+    EXPECT_EQ(sha256Of(output), sha256Of(source));
+
+    QFile::remove(output);
+    const CliRun skipped = runCli({"--storage", ws.storage(), "strip", "iptc", source});
+    EXPECT_EQ(skipped.exitCode, 1);
+    EXPECT_TRUE(skipped.out.isEmpty());
+    EXPECT_TRUE(skipped.err.startsWith("lumetag-cli: " + source + ": ")) << skipped.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(output));
 }
