@@ -80,8 +80,13 @@ void writeDescriptive(imageio::PropertySet &tiff, imageio::PropertySet &exif, im
         exif.insert(keys::ExifLensModel, f.cameraModel.text);
     }
     if (f.cameraDate.changed()) {
-        exif.insert(keys::ExifDateTimeOriginal, f.cameraDate.text);
-        exif.insert(keys::ExifDateTimeDigitized, f.cameraDate.text);
+        // A date typed in the dash form is stored in the colon form EXIF requires; any other
+        // text is written as typed.
+        const QString text = dates::CheckDateFormatWithDateString(f.cameraDate.text)
+                                 ? dates::normalisedForStorage(f.cameraDate.text)
+                                 : f.cameraDate.text;
+        exif.insert(keys::ExifDateTimeOriginal, text);
+        exif.insert(keys::ExifDateTimeDigitized, text);
     }
     if (f.comments.changed())
         exif.insert(keys::ExifUserComment, f.comments.text);

@@ -139,6 +139,7 @@ Outcome processPhoto(const Request &request, int index)
     // Sources are never written to, even when the storage folder is the photo's own folder.
     files::WriteOptions options;
     options.sourcePath = sourcePath;
+    options.syncToDisk = false;
     if (files::isSameFile(sourcePath, outcome.outputPath)) {
         outcome.skipReason = QStringLiteral("the output would replace the photo itself: choose a storage folder "
                                             "other than the photo's own folder");

@@ -211,6 +211,19 @@ TEST_F(RewriteFixture, EditorCameraDateAndGpsGate)
     EXPECT_EQ(tagText(tags, "GPS:GPSSpeedRef"), QStringLiteral("K"));
 }
 
+TEST_F(RewriteFixture, EditorStoresADashFormCameraDateInColonForm)
+{
+    const QString photo = taggedJpeg(QStringLiteral("dash.jpg"));
+    editorsave::EditorFields fields = shownFields();
+    fields.cameraDate.text = QStringLiteral("2020-05-06 07:08:09");
+    editorsave::Flags flags;
+    flags.cameraInfoChange = true;
+    ASSERT_EQ(rewrite::run(request({photo}, editorsave::choices(), editorsave::operation(fields, flags))).written.size(), 1);
+    const QJsonObject tags = testsupport::exiftoolTags(out("dash.jpg"));
+    EXPECT_EQ(tagText(tags, "ExifIFD:DateTimeOriginal"), QStringLiteral("2020:05:06 07:08:09"));
+    EXPECT_EQ(QFileInfo(out("dash.jpg")).lastModified(), local(2020, 5, 6, 7, 8, 9));
+}
+
 TEST(EditorSave, LeadingNumber)
 {
     const struct { const char *text; double value; } cases[] = {

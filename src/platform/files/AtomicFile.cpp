@@ -95,8 +95,8 @@ FileResult AtomicFile::open()
         && isSameFile(m_options.sourcePath, m_path))
         return fail(QStringLiteral("the output would replace its own source"));
 
-    if (!m_options.replaceExisting) {
-        if (target.exists() || target.isSymLink()) {
+    if (!m_options.replaceExisting || !m_options.syncToDisk) {
+        if (!m_options.replaceExisting && (target.exists() || target.isSymLink())) {
             m_state = State::Keeping;
             return FileResult::kept();
         }
@@ -150,11 +150,20 @@ FileResult AtomicFile::commit()
         return FileResult::success();
     }
 
-    if (!m_temp->flush() || ::fsync(m_temp->handle()) != 0)
+    if (!m_temp->flush() || (m_options.syncToDisk && ::fsync(m_temp->handle()) != 0))
         return fail(m_temp->errorString());
     ::fchmod(m_temp->handle(), 0666 & ~creationMask());
     const QByteArray from = QFile::encodeName(m_temp->fileName());
     m_temp->close();
+    if (m_options.replaceExisting) {
+        // rename(2) replaces the target in one step: readers see the old file or the new one.
+        if (::rename(from.constData(), QFile::encodeName(m_path).constData()) != 0)
+            return fail(systemError(errno));
+        m_temp->setAutoRemove(false);
+        m_temp.reset();
+        m_state = State::Done;
+        return FileResult::success();
+    }
     if (!renameNoReplace(from, QFile::encodeName(m_path))) {
         const int error = errno;
         if (error == EEXIST) {

@@ -21,6 +21,11 @@ struct WriteOptions
     // another name of the same file) is refused unless allowWritingOntoSource is set.
     QString sourcePath;
     bool allowWritingOntoSource = false;
+    // true: commit waits until the content is on the disk (QSaveFile). false: the content is still
+    // renamed into place whole, so a failure never leaves a partial file, but the commit does not
+    // wait for the disk — as cp and other batch tools do; a walk over hundreds of photos would
+    // otherwise spend most of its time waiting for each file to be flushed.
+    bool syncToDisk = true;
 };
 
 // Writes a file whole or not at all: the content goes to a private temporary file in the target
