@@ -146,6 +146,9 @@ void AppDelegate::awakeFromNib()
     buildCameraWindow();
     buildBatchDateWindow();
     buildDateWindow();
+    buildGpsWindow();
+    buildMapWindow();
+    wireMetadataCommands();
 
     const SystemVersion version = parseSystemVersionText(runningSystemVersionText());
     macOSmajor = version.major;

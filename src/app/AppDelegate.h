@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
+#include "photo/BatchDates.h"
 #include "photo/RewritePipeline.h"
 #include "platform/imageio/PropertySet.h"
 
@@ -386,6 +387,89 @@ public:
     QLabel *dateImageview = nullptr;
     QPushButton *AddTimeBtn = nullptr;
     QPushButton *RemoveTimeBtn = nullptr;
+
+    // ==== GPS window, map window, batch dates, property lists, date stamp =====================
+    // (GpsWindow.cpp, BatchDateWindow.cpp, PlistActions.cpp, DateStampActions.cpp)
+    void EditeGPSExifDataPhoto(QObject *sender = nullptr);
+    void AddGPSExifDataPhoto(QObject *sender = nullptr);
+    void PreviewCurrentGPSInMap(QObject *sender = nullptr);
+    void ClickSaveChangeGPSAction(QObject *sender = nullptr);
+    void ClickCancleSaveGPSAction(QObject *sender = nullptr);
+    void ShowMapAction(QObject *sender = nullptr);
+
+    void ChoosePhotosAction(QObject *sender = nullptr);
+    void openPanelDidEnd3(int returnCode, const QStringList &paths);
+    void ClickMutiDateChangedSaveAction(QObject *sender = nullptr);
+    void ClickMutiCreatedDateChangedSaveAction(QObject *sender = nullptr);
+    void ClickMutiDateChangedCancelAction(QObject *sender = nullptr);
+
+    void ExportTIFFtoPlistAction(QObject *sender = nullptr);
+    void ExportExiftoPlistAction(QObject *sender = nullptr);
+    void ExportExifAndIiFFDataToPlist(QObject *sender = nullptr);
+    void ExportExifAndGPSDataToPlist(QObject *sender = nullptr);
+    void WriteExifDataToPlist(QObject *sender = nullptr);
+    void WriteSelectedItemsExifDataToPlist(QObject *sender = nullptr);
+    void ExportTemplateDataToPlist(QObject *sender = nullptr);
+    void ImportTIFFtoPlistAction(QObject *sender = nullptr);
+    void ImportExiFtoPlistAction(QObject *sender = nullptr);
+    void ImportExiFAndTiffPlistAction(QObject *sender = nullptr);
+    void ImportExiFAndGPSPlistAction(QObject *sender = nullptr);
+    void ImportMetaDataPlistAction(QObject *sender = nullptr);
+    void ImportTemplateDataPlistAction(QObject *sender = nullptr);
+    void openPanelDidEnd10(int returnCode, const QStringList &paths);
+    void openPanelDidEnd11(int returnCode, const QStringList &paths);
+    void openPanelDidEnd12(int returnCode, const QStringList &paths);
+    void openPanelDidEnd13(int returnCode, const QStringList &paths);
+    void openPanelDidEnd14(int returnCode, const QStringList &paths);
+    void openPanelDidEnd16(int returnCode, const QStringList &paths);
+
+    void AddDateOnPhotoAction(QObject *sender = nullptr);
+
+    QDialog *changeGPSWindow = nullptr;
+    QLineEdit *dateStamplab = nullptr;
+    QLineEdit *timeStamplab = nullptr;
+    QLineEdit *altitudelab = nullptr;
+    QLineEdit *latitudelab = nullptr;
+    QLineEdit *longtitudelab = nullptr;
+    mapview::MapView *previewMapView = nullptr;
+    QPushButton *gpsPreviewBtn = nullptr;
+    QPushButton *gpsSaveBtn = nullptr;
+    QPushButton *gpsCancelBtn = nullptr;
+    QDialog *mapWindow = nullptr;
+    mapview::MapView *currentMapView = nullptr;
+    QLabel *mapPositionlab = nullptr;
+
+    QLineEdit *beforeorignalDatelab = nullptr;
+    QLineEdit *beforediginalDatelab = nullptr;
+    QLineEdit *afterorignalDatelab = nullptr;
+    QLineEdit *afterdiginalDatelab = nullptr;
+    QLineEdit *yearVaulab = nullptr;
+    QLineEdit *monthVaulab = nullptr;
+    QLineEdit *dayVaulab = nullptr;
+    QLineEdit *hourVaulab = nullptr;
+    QLineEdit *minuVaulab = nullptr;
+    QLineEdit *secVaulab = nullptr;
+    QPushButton *mutiDateCancelBtn = nullptr;
+    QPushButton *dateClearPhotoBtn = nullptr; // drops the reference photo
+    QLabel *mutiDateModelab = nullptr;        // which of the three ways a save takes
+    batchdates::WindowState mutiDateState;
+
+private:
+    void buildGpsWindow();
+    void buildMapWindow();
+    void wireMetadataCommands();
+    void openGpsWindow(bool forEditing);
+    void readBatchDateFields();
+    void showBatchDateFields();
+    void updateBatchDateMode();
+    void runBatchDateSave(bool exifDates);
+    void exportPlist(int layout);
+    void startPlistImport(int kind);
+    void finishPlistImport(int kind, int returnCode, const QStringList &paths);
+    void showActionResult(const QString &text, const QList<rewrite::Skipped> &skipped);
+
+public:
+    // ==== end of GPS window, batch dates, property lists, date stamp ===========================
 
 signals:
     // A photo walk ended (its status line is shown).

@@ -1,5 +1,5 @@
-// The about window, and the frames of the camera window and the batch date window with the
-// controls the shell sets up at wake-up (their modules fill them).
+// The about window, and the frame of the camera window with the controls the shell sets up at
+// wake-up (its module fills it).
 #include "app/AppDelegate.h"
 #include "app/WidgetNames.h"
 
@@ -116,57 +116,4 @@ void AppDelegate::buildCameraWindow()
     grid->setRowStretch(1, 1);
 }
 
-void AppDelegate::buildBatchDateWindow()
-{
-    LT_NEW(changeMutiDateWindow, QDialog);
-    changeMutiDateWindow->setWindowTitle(tr("Change Dates of Several Photos"));
-    changeMutiDateWindow->setStyleSheet(QLatin1String(kDarkDialog));
-    auto *layout = new QVBoxLayout(changeMutiDateWindow);
-    LT_NEW(dateCustomView, QWidget, changeMutiDateWindow);
-    auto *custom = new QGridLayout(dateCustomView);
-    LT_NEW(dateChoosePhotoBtn, QPushButton, dateCustomView);
-    dateChoosePhotoBtn->setText(tr("Choose Reference Photo…"));
-    LT_NEW(dateImageview, QLabel, dateCustomView);
-    dateImageview->setScaledContents(true);
-    custom->addWidget(dateChoosePhotoBtn, 0, 0, Qt::AlignCenter);
-    custom->addWidget(dateImageview, 0, 0);
-    layout->addWidget(dateCustomView);
-    auto *pair = new QHBoxLayout;
-    LT_NEW(AddTimeBtn, QPushButton, changeMutiDateWindow);
-    LT_NEW(RemoveTimeBtn, QPushButton, changeMutiDateWindow);
-    connect(AddTimeBtn, &QPushButton::clicked, this, [this] { ClickAddTimeAction(AddTimeBtn); });
-    connect(RemoveTimeBtn, &QPushButton::clicked, this, [this] { ClickRemoveTimeAction(RemoveTimeBtn); });
-    pair->addWidget(AddTimeBtn);
-    pair->addWidget(RemoveTimeBtn);
-    layout->addLayout(pair);
-
-    auto *setRow = new QHBoxLayout;
-    setRow->addWidget(new QLabel(tr("Set all photos to:"), changeMutiDateWindow));
-    LT_NEW(mutSetDatelab, QLineEdit, changeMutiDateWindow);
-    setRow->addWidget(mutSetDatelab, 1);
-    layout->addLayout(setRow);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(tr("Cancel"), changeMutiDateWindow);
-    cancel->setObjectName(QStringLiteral("mutiDateCancelBtn"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, changeMutiDateWindow, &QDialog::hide);
-    buttons->addWidget(cancel);
-    LT_NEW(changeMutiPhotoDateBtn, PRButton, changeMutiDateWindow);
-    changeMutiPhotoDateBtn->setText(tr("Save ▾"));
-    changeMutiPhotoDateBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    changeMutiPhotoDateBtn->setIconSize(QSize(16, 16));
-    Pictures::setOn(changeMutiPhotoDateBtn, QStringLiteral("savechanges.png"));
-    buttons->addWidget(changeMutiPhotoDateBtn);
-    layout->addLayout(buttons);
-
-    // The batch saves are connected by the batch date module.
-    LT_NEW(changeMutiPhotoDateMenu, QMenu, changeMutiDateWindow);
-    for (const auto &[text, name] : {std::pair{tr("Save to Capture Dates"), "saveMutiExifDatesMenuItem"},
-                                     std::pair{tr("Save as File Dates"), "saveMutiFileDatesMenuItem"}}) {
-        QAction *item = changeMutiPhotoDateMenu->addAction(text);
-        item->setObjectName(QLatin1String(name));
-        item->setEnabled(false);
-    }
-}
+// The batch date window is built by its module (BatchDateWindow.cpp).

@@ -1,0 +1,329 @@
+// The batch date window: the dates of all selected photos changed at once by the difference
+// shown on a reference photo, to one date, or by an offset; saved into the EXIF dates or as file
+// dates only. The window's texts are its batchdates::WindowState.
+#include "app/AppDelegate.h"
+#include "app/FileChooser.h"
+#include "app/WidgetNames.h"
+
+#include "ui/Pictures.h"
+#include "ui/PRButton.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kBatchDialogStyle =
+    "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
+    "QLabel.sectionTitle { color: #5dade2; font-size: 11px; font-weight: 700; letter-spacing: 1px; }"
+    "QLabel.caption { color: #95a5a6; font-size: 11px; }"
+    "QLabel#mutiDateModelab { color: #f5cba7; }"
+    "QWidget#dateCustomView { background: #1b2631; border: 1px dashed #4a6076; border-radius: 6px; }"
+    "QLineEdit { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px;"
+    " padding: 4px 6px; font-family: monospace; } QLineEdit:focus { border-color: #5dade2; }"
+    "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
+    " padding: 4px 14px; } QPushButton:hover { background: #3d566e; }"
+    "QPushButton#dateChoosePhotoBtn { background: transparent; border: none; color: #5dade2; }"
+    "QPushButton#dateClearPhotoBtn { background: transparent; border: none; color: #95a5a6; padding: 0; }"
+    "QPushButton#dateClearPhotoBtn:hover { color: #ecf0f1; }"
+    "QToolButton { color: #ecf0f1; background: #3c7fb1; border: none; border-radius: 4px; padding: 4px 12px; }"
+    "QToolButton:hover { background: #4a90c2; }";
+
+QLabel *styled(QLabel *label, const char *cls)
+{
+    label->setProperty("class", QLatin1String(cls));
+    return label;
+}
+
+} // namespace
+
+void AppDelegate::buildBatchDateWindow()
+{
+    LT_NEW(changeMutiDateWindow, QDialog);
+    changeMutiDateWindow->setWindowTitle(tr("Change Dates of Several Photos"));
+    changeMutiDateWindow->setStyleSheet(QLatin1String(kBatchDialogStyle));
+    changeMutiDateWindow->setMinimumWidth(600);
+    auto *layout = new QVBoxLayout(changeMutiDateWindow);
+    layout->setContentsMargins(22, 18, 22, 16);
+    layout->setSpacing(10);
+    layout->addWidget(new QLabel(tr("<b>Change the capture dates of every selected photo</b>"), changeMutiDateWindow));
+
+    // 1. By the difference shown on a reference photo.
+    layout->addWidget(styled(new QLabel(tr("SHIFT BY A REFERENCE PHOTO")), "sectionTitle"));
+    auto *reference = new QHBoxLayout;
+    reference->setSpacing(14);
+    auto *pictureColumn = new QVBoxLayout;
+    pictureColumn->setSpacing(2);
+    LT_NEW(dateCustomView, QWidget, changeMutiDateWindow);
+    dateCustomView->setAttribute(Qt::WA_StyledBackground);
+    dateCustomView->setFixedSize(150, 104);
+    auto *custom = new QGridLayout(dateCustomView);
+    custom->setContentsMargins(3, 3, 3, 3);
+    LT_NEW(dateChoosePhotoBtn, QPushButton, dateCustomView);
+    dateChoosePhotoBtn->setText(tr("Choose Photo…"));
+    dateChoosePhotoBtn->setAutoDefault(false);
+    dateChoosePhotoBtn->setCursor(Qt::PointingHandCursor);
+    connect(dateChoosePhotoBtn, &QPushButton::clicked, this, [this] { ChoosePhotosAction(dateChoosePhotoBtn); });
+    LT_NEW(dateImageview, QLabel, dateCustomView);
+    dateImageview->setAlignment(Qt::AlignCenter);
+    custom->addWidget(dateChoosePhotoBtn, 0, 0, Qt::AlignCenter);
+    custom->addWidget(dateImageview, 0, 0);
+    pictureColumn->addWidget(dateCustomView);
+    LT_NEW(dateClearPhotoBtn, QPushButton, changeMutiDateWindow);
+    dateClearPhotoBtn->setText(tr("Remove reference photo"));
+    dateClearPhotoBtn->setAutoDefault(false);
+    dateClearPhotoBtn->setCursor(Qt::PointingHandCursor);
+    connect(dateClearPhotoBtn, &QPushButton::clicked, this, [this] {
+        readBatchDateFields();
+        mutiDateState.referencePhoto.clear();
+        mutiDateState.beforeOriginal.clear();
+        mutiDateState.beforeDigitized.clear();
+        showBatchDateFields();
+    });
+    pictureColumn->addWidget(dateClearPhotoBtn, 0, Qt::AlignHCenter);
+    pictureColumn->addStretch(1);
+    reference->addLayout(pictureColumn);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    grid->addWidget(styled(new QLabel(tr("Its dates now")), "caption"), 0, 1);
+    grid->addWidget(styled(new QLabel(tr("Should be")), "caption"), 0, 2);
+    grid->addWidget(new QLabel(tr("Original:")), 1, 0, Qt::AlignRight);
+    grid->addWidget(new QLabel(tr("Digitized:")), 2, 0, Qt::AlignRight);
+    LT_NEW(beforeorignalDatelab, QLineEdit, changeMutiDateWindow);
+    LT_NEW(beforediginalDatelab, QLineEdit, changeMutiDateWindow);
+    LT_NEW(afterorignalDatelab, QLineEdit, changeMutiDateWindow);
+    LT_NEW(afterdiginalDatelab, QLineEdit, changeMutiDateWindow);
+    for (QLineEdit *field : {beforeorignalDatelab, beforediginalDatelab, afterorignalDatelab, afterdiginalDatelab}) {
+        field->setPlaceholderText(QStringLiteral("YYYY:MM:DD HH:MM:SS"));
+        field->setMinimumWidth(170);
+    }
+    grid->addWidget(beforeorignalDatelab, 1, 1);
+    grid->addWidget(afterorignalDatelab, 1, 2);
+    grid->addWidget(beforediginalDatelab, 2, 1);
+    grid->addWidget(afterdiginalDatelab, 2, 2);
+    auto *referenceHint = styled(new QLabel(tr("Every photo moves by the difference between the two columns.")),
+                                 "caption");
+    referenceHint->setWordWrap(true);
+    grid->addWidget(referenceHint, 3, 1, 1, 2);
+    grid->setRowStretch(4, 1);
+    reference->addLayout(grid, 1);
+    layout->addLayout(reference);
+
+    // 2. One date for all.
+    layout->addWidget(styled(new QLabel(tr("SET ONE DATE")), "sectionTitle"));
+    auto *setRow = new QHBoxLayout;
+    setRow->addWidget(new QLabel(tr("Set every photo to:"), changeMutiDateWindow));
+    LT_NEW(mutSetDatelab, QLineEdit, changeMutiDateWindow);
+    mutSetDatelab->setPlaceholderText(QStringLiteral("YYYY:MM:DD HH:MM:SS"));
+    setRow->addWidget(mutSetDatelab, 1);
+    layout->addLayout(setRow);
+
+    // 3. An offset.
+    layout->addWidget(styled(new QLabel(tr("SHIFT BY AN OFFSET")), "sectionTitle"));
+    auto *offset = new QGridLayout;
+    offset->setHorizontalSpacing(8);
+    offset->setVerticalSpacing(2);
+    const std::tuple<QLineEdit **, const char *, QString> fields[] = {
+        {&yearVaulab, "yearVaulab", tr("Years")},   {&monthVaulab, "monthVaulab", tr("Months")},
+        {&dayVaulab, "dayVaulab", tr("Days")},      {&hourVaulab, "hourVaulab", tr("Hours")},
+        {&minuVaulab, "minuVaulab", tr("Minutes")}, {&secVaulab, "secVaulab", tr("Seconds")},
+    };
+    int column = 0;
+    for (const auto &[member, name, caption] : fields) {
+        *member = new QLineEdit(changeMutiDateWindow);
+        (*member)->setObjectName(QLatin1String(name));
+        (*member)->setPlaceholderText(QStringLiteral("0"));
+        (*member)->setAlignment(Qt::AlignRight);
+        (*member)->setMaximumWidth(84);
+        offset->addWidget(styled(new QLabel(caption), "caption"), 0, column, Qt::AlignHCenter);
+        offset->addWidget(*member, 1, column);
+        ++column;
+    }
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(4);
+    LT_NEW(AddTimeBtn, QPushButton, changeMutiDateWindow);
+    LT_NEW(RemoveTimeBtn, QPushButton, changeMutiDateWindow);
+    connect(AddTimeBtn, &QPushButton::clicked, this, [this] {
+        ClickAddTimeAction(AddTimeBtn);
+        updateBatchDateMode();
+    });
+    connect(RemoveTimeBtn, &QPushButton::clicked, this, [this] {
+        ClickRemoveTimeAction(RemoveTimeBtn);
+        updateBatchDateMode();
+    });
+    pair->addWidget(AddTimeBtn);
+    pair->addWidget(RemoveTimeBtn);
+    offset->addLayout(pair, 1, column);
+    offset->setColumnStretch(column, 1);
+    layout->addLayout(offset);
+    auto *offsetHint = styled(new QLabel(tr("A year counts 365 days and a month 30 days.")), "caption");
+    layout->addWidget(offsetHint);
+
+    LT_NEW(mutiDateModelab, QLabel, changeMutiDateWindow);
+    mutiDateModelab->setWordWrap(true);
+    mutiDateModelab->setContentsMargins(0, 6, 0, 0);
+    layout->addWidget(mutiDateModelab);
+    connect(mutSetDatelab, &QLineEdit::textChanged, this, [this] { updateBatchDateMode(); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    LT_NEW(mutiDateCancelBtn, QPushButton, changeMutiDateWindow);
+    mutiDateCancelBtn->setText(tr("Cancel"));
+    mutiDateCancelBtn->setAutoDefault(false);
+    connect(mutiDateCancelBtn, &QPushButton::clicked, this, [this] { ClickMutiDateChangedCancelAction(mutiDateCancelBtn); });
+    buttons->addWidget(mutiDateCancelBtn);
+    LT_NEW(changeMutiPhotoDateBtn, PRButton, changeMutiDateWindow);
+    changeMutiPhotoDateBtn->setText(tr("Save ▾"));
+    changeMutiPhotoDateBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    changeMutiPhotoDateBtn->setIconSize(QSize(16, 16));
+    Pictures::setOn(changeMutiPhotoDateBtn, QStringLiteral("savechanges.png"));
+    buttons->addWidget(changeMutiPhotoDateBtn);
+    layout->addLayout(buttons);
+
+    LT_NEW(changeMutiPhotoDateMenu, QMenu, changeMutiDateWindow);
+    QAction *exif = changeMutiPhotoDateMenu->addAction(tr("Save to Capture Dates"));
+    exif->setObjectName(QStringLiteral("saveMutiExifDatesMenuItem"));
+    connect(exif, &QAction::triggered, this, [this, exif] { ClickMutiDateChangedSaveAction(exif); });
+    QAction *file = changeMutiPhotoDateMenu->addAction(tr("Save as File Dates"));
+    file->setObjectName(QStringLiteral("saveMutiFileDatesMenuItem"));
+    connect(file, &QAction::triggered, this, [this, file] { ClickMutiCreatedDateChangedSaveAction(file); });
+    exif->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    changeMutiDateWindow->addAction(exif);
+
+    showBatchDateFields();
+}
+
+void AppDelegate::readBatchDateFields()
+{
+    batchdates::WindowState &s = mutiDateState;
+    s.beforeOriginal = beforeorignalDatelab->text();
+    s.beforeDigitized = beforediginalDatelab->text();
+    s.afterOriginal = afterorignalDatelab->text();
+    s.afterDigitized = afterdiginalDatelab->text();
+    s.setDate = mutSetDatelab->text();
+    s.offset = {yearVaulab->text(), monthVaulab->text(), dayVaulab->text(),
+                hourVaulab->text(), minuVaulab->text(), secVaulab->text()};
+    s.addTime = AddTimeBtn->isChecked();
+}
+
+void AppDelegate::showBatchDateFields()
+{
+    const batchdates::WindowState &s = mutiDateState;
+    beforeorignalDatelab->setText(s.beforeOriginal);
+    beforediginalDatelab->setText(s.beforeDigitized);
+    afterorignalDatelab->setText(s.afterOriginal);
+    afterdiginalDatelab->setText(s.afterDigitized);
+    mutSetDatelab->setText(s.setDate);
+    const std::pair<QLineEdit *, QString> offsets[] = {
+        {yearVaulab, s.offset.years}, {monthVaulab, s.offset.months},   {dayVaulab, s.offset.days},
+        {hourVaulab, s.offset.hours}, {minuVaulab, s.offset.minutes}, {secVaulab, s.offset.seconds},
+    };
+    for (const auto &[field, text] : offsets)
+        field->setText(text);
+
+    const bool hasReference = !s.referencePhoto.isEmpty();
+    if (!hasReference)
+        dateImageview->clear();
+    dateImageview->setVisible(hasReference);
+    dateChoosePhotoBtn->setVisible(!hasReference);
+    dateClearPhotoBtn->setVisible(hasReference);
+    dateCustomView->setToolTip(s.referencePhoto);
+    updateBatchDateMode();
+}
+
+void AppDelegate::updateBatchDateMode()
+{
+    batchdates::WindowState probe = mutiDateState;
+    probe.setDate = mutSetDatelab->text();
+    QString text;
+    switch (probe.mode()) {
+    case batchdates::Mode::Reference:
+        text = tr("Saving shifts every photo by the difference shown on the reference photo.");
+        break;
+    case batchdates::Mode::Set:
+        text = tr("Saving gives every photo the date typed above.");
+        break;
+    case batchdates::Mode::Offset:
+        text = AddTimeBtn->isChecked() ? tr("Saving adds the offset to every photo's dates.")
+                                       : tr("Saving subtracts the offset from every photo's dates (choose Add Time to add it).");
+        break;
+    }
+    mutiDateModelab->setText(text);
+}
+
+void AppDelegate::ChoosePhotosAction(QObject *)
+{
+    if (!m_fileChooser)
+        return;
+    FileChooser::Request request;
+    request.mode = FileChooser::Mode::Files;
+    request.message = tr("Please select one photo to change the date.");
+    m_fileChooser->choose(changeMutiDateWindow, request,
+                          [this](int returnCode, const QStringList &paths) { openPanelDidEnd3(returnCode, paths); });
+}
+
+void AppDelegate::openPanelDidEnd3(int returnCode, const QStringList &paths)
+{
+    if (returnCode != 1 || paths.isEmpty())
+        return;
+    const QString path = paths.constFirst();
+    readBatchDateFields(); // keep what was typed in the other fields
+    currentChooseFilePath = path;
+    const bool isImage = mutiDateState.chooseReference(path);
+    showBatchDateFields();
+    if (!isImage) {
+        showStatus(tr("%1 cannot be read as a photo; choose another reference photo.").arg(path));
+        return;
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(full.scaled(dateCustomView->size() - QSize(8, 8), Qt::KeepAspectRatio));
+    const QImage image = reader.read();
+    if (!image.isNull())
+        dateImageview->setPixmap(QPixmap::fromImage(image));
+    else
+        dateImageview->setText(QFileInfo(path).fileName());
+}
+
+void AppDelegate::runBatchDateSave(bool exifDates)
+{
+    readBatchDateFields();
+    const batchdates::PrepareResult prepared =
+        exifDates ? batchdates::saveAsExifDates(mutiDateState) : batchdates::saveAsFileDates(mutiDateState);
+    if (const auto *refusal = std::get_if<batchdates::Refusal>(&prepared)) {
+        showAlert(changeMutiDateWindow, QStringLiteral("invalidDateAlert"), tr(refusal->message.toUtf8().constData()),
+                  tr(refusal->information.toUtf8().constData()));
+        return;
+    }
+    const auto &save = std::get<batchdates::Prepared>(prepared);
+    runPhotoWalk(exifDates ? tr("Save capture dates") : tr("Save file dates"), save.choices, save.operation, [this] {
+        mutiDateState.finish();
+        showBatchDateFields();
+        changeMutiDateWindow->hide();
+    });
+}
+
+void AppDelegate::ClickMutiDateChangedSaveAction(QObject *) { runBatchDateSave(true); }
+
+void AppDelegate::ClickMutiCreatedDateChangedSaveAction(QObject *) { runBatchDateSave(false); }
+
+void AppDelegate::ClickMutiDateChangedCancelAction(QObject *)
+{
+    readBatchDateFields();
+    mutiDateState.finish();
+    showBatchDateFields();
+    changeMutiDateWindow->hide();
+}

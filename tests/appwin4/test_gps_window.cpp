@@ -1,0 +1,164 @@
+// The GPS window and the map window through the real widgets: opening for editing and adding,
+// saving a changed position into the selected photos, refused values, the photo without GPS.
+#include "AppWin4Fixture.h"
+
+#include <QDateTime>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+QDateTime modificationTime(const QString &path) { return QFileInfo(path).lastModified(); }
+
+} // namespace
+
+TEST_F(WindowTest, TheGpsWindowEditsThePhotosPositionAndSavesItIntoEverySelectedPhoto)
+{
+    const QString harbour = gpsPhoto(QStringLiteral("harbour.jpg"), QSize(320, 240));
+    const QString plain = datedPhoto(QStringLiteral("plain.jpg"), "2020:01:01 10:00:00");
+    auto app = launchWith({harbour, plain});
+    select(*app, {0, 1});
+    ASSERT_EQ(app->currentChooseFilePath, harbour); // the window shows the current photo's values
+
+    trigger(*app, "changeGPSMenuItem");
+    ASSERT_TRUE(app->changeGPSWindow->isVisible());
+    EXPECT_TRUE(app->changeGPSWindow->isModal());
+    EXPECT_TRUE(app->bAddGPS);
+    EXPECT_EQ(app->latitudelab->text(), QStringLiteral("-33.5"));
+    EXPECT_EQ(app->longtitudelab->text(), QStringLiteral("-151.25"));
+    EXPECT_EQ(app->altitudelab->text(), QStringLiteral("12"));
+    EXPECT_EQ(app->dateStamplab->text(), QStringLiteral("2021:06:07"));
+    EXPECT_EQ(app->timeStamplab->text(), QStringLiteral("08:09:10"));
+    ASSERT_TRUE(app->previewMapView->hasPin());
+    EXPECT_NEAR(app->previewMapView->center().latitude, -33.5, 0.01);
+
+    // A new position previewed on the map, then saved; the altitude and GPS time stay as shown.
+    replaceText(app->latitudelab, QStringLiteral("-33.8688"));
+    replaceText(app->longtitudelab, QStringLiteral("151.2093"));
+    QTest::mouseClick(app->gpsPreviewBtn, Qt::LeftButton);
+    settle();
+    QTest::qWait(400); // the map's move is animated
+    EXPECT_NEAR(app->previewMapView->center().latitude, -33.8688, 0.01);
+    EXPECT_NEAR(app->previewMapView->center().longitude, 151.2093, 0.01);
+    app->changeGPSWindow->grab().save(screenshotPath(QStringLiteral("appwin4-gps-window.png")));
+
+    QTest::mouseClick(app->gpsSaveBtn, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(app->changeGPSWindow->isVisible());
+    EXPECT_TRUE(QFileInfo(harbour).exists());
+    EXPECT_EQ(filesIn(storage), (QStringList{QStringLiteral("harbour.jpg"), QStringLiteral("plain.jpg")}));
+    const QDateTime gpsTime(QDate(2021, 6, 7), QTime(8, 9, 10));
+    for (const QString &name : {QStringLiteral("harbour.jpg"), QStringLiteral("plain.jpg")}) {
+        const QString output = storage + QLatin1Char('/') + name;
+        const QJsonObject tags = testsupport::exiftoolTags(output);
+        EXPECT_NEAR(tags.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), 33.8688, 1e-4) << name.toStdString();
+        EXPECT_EQ(tags.value(QStringLiteral("GPS:GPSLatitudeRef")).toString(), QStringLiteral("S")) << name.toStdString();
+        EXPECT_NEAR(tags.value(QStringLiteral("GPS:GPSLongitude")).toDouble(), 151.2093, 1e-4) << name.toStdString();
+        EXPECT_EQ(tags.value(QStringLiteral("GPS:GPSLongitudeRef")).toString(), QStringLiteral("E")) << name.toStdString();
+        EXPECT_NEAR(tags.value(QStringLiteral("GPS:GPSAltitude")).toDouble(), 12, 1e-4) << name.toStdString();
+        EXPECT_EQ(tags.value(QStringLiteral("GPS:GPSDateStamp")).toString(), QStringLiteral("2021:06:07")) << name.toStdString();
+        // Both files carry the new GPS date and time as their file dates, local time.
+        EXPECT_EQ(modificationTime(output), gpsTime) << name.toStdString();
+    }
+    // The photo without GPS got the set too; its own dates stay.
+    EXPECT_EQ(testsupport::exiftoolTags(storage + QStringLiteral("/plain.jpg"))
+                  .value(QStringLiteral("ExifIFD:DateTimeOriginal"))
+                  .toString(),
+              QStringLiteral("2020:01:01 10:00:00"));
+    EXPECT_FALSE(revealer->calls().isEmpty());
+    EXPECT_TRUE(app->walkStatuslab->text().contains(QStringLiteral("2 files written")))
+        << app->walkStatuslab->text().toStdString();
+}
+
+TEST_F(WindowTest, RefusedGpsValuesShowTheirAlertOnTheWindowAndWriteNothing)
+{
+    auto app = launchWith({datedPhoto(QStringLiteral("plain.jpg"), "2020:01:01 10:00:00")});
+    select(*app, {0});
+
+    // Adding to a photo without GPS: the date and time wait for input, with the layout as hint.
+    trigger(*app, "addGPSMenuItem");
+    ASSERT_TRUE(app->changeGPSWindow->isVisible());
+    EXPECT_TRUE(app->dateStamplab->text().isEmpty());
+    EXPECT_EQ(app->dateStamplab->placeholderText(), QStringLiteral("YYYY:MM:DD"));
+    EXPECT_EQ(app->timeStamplab->placeholderText(), QStringLiteral("HH:MM:SS"));
+
+    struct Case
+    {
+        const char *latitude, *longitude, *altitude;
+        const char *message, *information;
+    };
+    const Case cases[] = {
+        {"95", "10", "5", "Invalid latitude", "The latitude must be between -90 and 90 degrees."},
+        {"-90.5", "10", "5", "Invalid latitude", "The latitude must be between -90 and 90 degrees."},
+        {"45", "-181", "5", "Invalid longitude", "The longitude must be between -180 and 180 degrees."},
+        {"45", "10", "", "Vaule Error", "Each value cannot be empty."},
+    };
+    replaceText(app->dateStamplab, QStringLiteral("2020:01:02"));
+    replaceText(app->timeStamplab, QStringLiteral("03:04:05"));
+    for (const Case &c : cases) {
+        replaceText(app->latitudelab, QLatin1String(c.latitude));
+        replaceText(app->longtitudelab, QLatin1String(c.longitude));
+        replaceText(app->altitudelab, QLatin1String(c.altitude));
+        QTest::mouseClick(app->gpsSaveBtn, Qt::LeftButton);
+        settle();
+        QMessageBox *alert = openAlert(app->changeGPSWindow, "gpsValueAlert");
+        ASSERT_NE(alert, nullptr) << c.latitude << " " << c.longitude;
+        EXPECT_EQ(alert->text(), QLatin1String(c.message));
+        EXPECT_EQ(alert->informativeText(), QLatin1String(c.information));
+        dismiss(alert);
+        // The window stays open with what was typed, so the value can be corrected.
+        EXPECT_TRUE(app->changeGPSWindow->isVisible());
+        EXPECT_EQ(app->latitudelab->text(), QLatin1String(c.latitude));
+    }
+    EXPECT_TRUE(filesIn(storage).isEmpty());
+    EXPECT_TRUE(revealer->calls().isEmpty());
+
+    QTest::mouseClick(app->gpsCancelBtn, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(app->changeGPSWindow->isVisible());
+    EXPECT_TRUE(filesIn(storage).isEmpty());
+}
+
+TEST_F(WindowTest, APhotoWithoutGpsIsRefusedForEditingAndForTheMapWhileAPhotoWithGpsShowsIt)
+{
+    const QString harbour = gpsPhoto(QStringLiteral("harbour.jpg"));
+    auto app = launchWith({datedPhoto(QStringLiteral("plain.jpg"), "2020:01:01 10:00:00"), harbour});
+
+    // Nothing selected: the selection alert, no window.
+    app->localImageBrowserView->clearSelection();
+    trigger(*app, "changeGPSMenuItem");
+    QMessageBox *selection = openAlert(app->mainWindow, "selectionAlert");
+    ASSERT_NE(selection, nullptr);
+    dismiss(selection);
+    EXPECT_FALSE(app->changeGPSWindow->isVisible());
+
+    select(*app, {0});
+    trigger(*app, "changeGPSMenuItem");
+    QMessageBox *noGps = openAlert(app->mainWindow, "noGpsDataAlert");
+    ASSERT_NE(noGps, nullptr);
+    EXPECT_EQ(noGps->text(), QStringLiteral("No GPS Data"));
+    EXPECT_EQ(noGps->informativeText(), QStringLiteral("The selected photo does not contain GPS information."));
+    EXPECT_EQ(noGps->windowModality(), Qt::WindowModal);
+    dismiss(noGps);
+    EXPECT_FALSE(app->changeGPSWindow->isVisible());
+
+    trigger(*app, "showMapMenuItem");
+    QMessageBox *noMap = openAlert(app->mainWindow, "noGpsMapAlert");
+    ASSERT_NE(noMap, nullptr);
+    EXPECT_EQ(noMap->text(), QStringLiteral("No GPS Data"));
+    EXPECT_EQ(noMap->informativeText(), QStringLiteral("This photo does not contain GPS information."));
+    dismiss(noMap);
+    EXPECT_FALSE(app->mapWindow->isVisible());
+
+    select(*app, {1});
+    ASSERT_TRUE(app->bMapPreview);
+    trigger(*app, "showMapMenuItem");
+    ASSERT_TRUE(app->mapWindow->isVisible());
+    EXPECT_TRUE(app->currentMapView->hasPin());
+    QTest::qWait(400);
+    EXPECT_NEAR(app->currentMapView->center().latitude, -33.5, 0.01);
+    EXPECT_NEAR(app->currentMapView->center().longitude, -151.25, 0.01);
+    EXPECT_TRUE(app->mapPositionlab->text().contains(QStringLiteral("S")));
+    EXPECT_TRUE(filesIn(storage).isEmpty());
+}
