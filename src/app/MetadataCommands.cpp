@@ -60,8 +60,10 @@ void AppDelegate::wireMetadataCommands()
     item(extractMetaMenu, "exportExifGPSMenuItem", tr("Export EXIF and GPS Information"),
          &AppDelegate::ExportExifAndGPSDataToPlist);
     item(extractMetaMenu, "exportAllMenuItem", tr("Export All Metadata"), &AppDelegate::WriteExifDataToPlist);
-    item(extractMetaMenu, "exportSingleMenuItem", tr("Export Selected Photo…"),
-         &AppDelegate::WriteSelectedItemsExifDataToPlist);
+    QAction *single = item(extractMetaMenu, "exportSingleMenuItem", tr("Export Current Photo's Metadata"),
+                           &AppDelegate::WriteSelectedItemsExifDataToPlist);
+    single->setText(tr("Export Current Photo's Metadata")); // written at once: no dialog follows
+    single->setToolTip(tr("The complete property set of the photo shown, as <name>.plist"));
 
     QAction *applyTemplate = item(importandExportMenu, "applyTemplateMenuItem", tr("Apply Template…"),
                                   &AppDelegate::ImportTemplateDataPlistAction);

@@ -50,6 +50,14 @@ TEST_F(WindowTest, ExifAndGpsExportedFromOnePhotoAreAppliedOntoAnotherFromXmlAnd
     EXPECT_EQ(revealer->calls().constLast().paths, QStringList{exported});
     EXPECT_TRUE(app->walkStatuslab->text().contains(QStringLiteral("ExportExifandGPSInfo.plist")));
 
+    // The current photo's complete set, in a file named after it.
+    trigger(*app, "exportSingleMenuItem");
+    const plist::DictionaryResult single = plist::readDictionaryFile(storage + QStringLiteral("/harbour.plist"));
+    ASSERT_TRUE(single.ok()) << single.error.toStdString();
+    EXPECT_EQ(single.value.value(QStringLiteral("{GPS}")).toMap().value(QStringLiteral("LatitudeRef")).toString(),
+              QStringLiteral("S"));
+    EXPECT_TRUE(single.value.contains(QStringLiteral("{Exif}")));
+
     // The same file in the binary form, made by an independent writer.
     const QString binary = file(QStringLiteral("binary.plist"));
     const testsupport::ToolResult converted = testsupport::runTool(
