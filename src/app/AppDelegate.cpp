@@ -286,6 +286,7 @@ void AppDelegate::showStatus(const QString &message)
 void AppDelegate::reloadLocalBrowser()
 {
     localBrowserModel->reloadData();
+    LoadImportedMediasonMainThread(); // the media table's copy follows the catalogue too
     const qsizetype n = localPhotoItemArray.count();
     if (catalogueCountlab)
         catalogueCountlab->setText(n == 0 ? tr("No files") : n == 1 ? tr("1 file") : tr("%1 files").arg(n));

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -47,6 +48,18 @@ class PropertyTreeModel;
 namespace reveal {
 class Revealer;
 }
+
+namespace media {
+class MediaImporter;
+class MediaTableModel;
+}
+namespace mediawriters {
+struct AudioPanel;
+struct Outcome;
+struct VideoWriters;
+}
+class MediaPlayerView;
+class MediaWriteTask;
 
 class ColorWell;
 class FileChooser;
@@ -470,6 +483,98 @@ private:
 
 public:
     // ==== end of GPS window, batch dates, property lists, date stamp ===========================
+
+    // ==== Audio & video page: media table, audio panel, media commands ========================
+    // (MediaTable.cpp, AudioPanel.cpp, MediaActions.cpp, MediaPlayerView.cpp)
+    void AddMediaFileAction(QObject *sender = nullptr);
+    void RemoveMediaFileAction(QObject *sender = nullptr);
+    void SaveMeidaFileChangesAction(QObject *sender = nullptr);
+    void RemoveSelectedMediaFileAction(QObject *sender = nullptr);
+    void RemoveAllMediaFileAction(QObject *sender = nullptr);
+    void ExportSelectedArtWokrmetadataAction(QObject *sender = nullptr);
+    void ExportAllArtWokrmetadataAction(QObject *sender = nullptr);
+    void ExportSelectedItemSelectedmetadataAction(QObject *sender = nullptr);
+    void ExportSelectedItemAllmetadataAction(QObject *sender = nullptr);
+    // The refresh: the table takes a new copy of the catalogue (mediaController).
+    void LoadImportedMediasonMainThread();
+    void tableViewSelectionDidChange();
+    void ShowAudioViewWithItem(const IKImageItemPtr &item);
+    // The media table's selected rows, ascending (indexes into mediaController's copy).
+    QList<int> selectedMediaRows() const;
+    // What the audio panel shows now, read once for a save or a removal.
+    mediawriters::AudioPanel shownAudioPanel() const;
+    bool audioArtworkShown() const; // audioArtImageView shows a picture, not the placeholder
+    bool isMediaWriteRunning() const;
+    // Saves and removals over more rows than this run off the main thread.
+    static constexpr int kBackgroundMediaWriteThreshold = 1;
+    // Installed by the video module: the video panel for a selected video row, and its writers.
+    std::function<void(const IKImageItemPtr &)> showVideoViewWithItem;
+    std::shared_ptr<const mediawriters::VideoWriters> mediaVideoWriters;
+
+    media::MediaTableModel *mediaController = nullptr;
+    IKImageItemPtr currentAudioItem; // the item the audio panel shows
+    QLabel *audioFileNamelab = nullptr;
+    QLabel *audioMoidfyDatelab = nullptr;
+    QLabel *audioFileSizelab = nullptr;
+    QLabel *audioLocationlab = nullptr;
+    QLabel *audioFileKindlab = nullptr;
+    QLabel *audioChannelCountlab = nullptr;
+    QLabel *audioDurationlab = nullptr;
+    QLabel *audioBitratelab = nullptr;
+    QLabel *audioSamRatelab = nullptr;
+    QLabel *audioCreateDatelab = nullptr;
+    // The audio panel's own title, artist, copyright and comments fields (the photo editor keeps
+    // titlelab, …). They open the same groups as those and remember their shown text apart, so
+    // showing a song never changes what a photo apply compares.
+    QLineEdit *audioTitlelab = nullptr;
+    QLineEdit *audioArtistlab = nullptr;
+    QLineEdit *audioCopyrightlab = nullptr;
+    QLineEdit *audioCommentslab = nullptr;
+    QString oldAudioTitleStr, oldAudioArtistStr, oldAudioCopyrightStr, oldAudioCommentStr;
+    QLineEdit *subtitlelab = nullptr;
+    QLineEdit *abulmlab = nullptr;
+    QLineEdit *ablumAristlab = nullptr; // the track number
+    QLineEdit *composerlab = nullptr;
+    QLineEdit *recordDatelab = nullptr;
+    QLineEdit *releaseYearlab = nullptr;
+    QLineEdit *publishlab = nullptr;
+    QLineEdit *bandlab = nullptr;
+    QLineEdit *lyricslab = nullptr;
+    QLineEdit *createdDatelab = nullptr;
+    MediaPlayerView *theplayerView = nullptr;
+    QWidget *mediaTableBar = nullptr;
+    QLabel *mediaTableHintlab = nullptr;
+    QLabel *mediaImportStatuslab = nullptr;
+    QToolButton *mediaImportCancelBtn = nullptr;
+    QMenu *mediaMenu = nullptr;
+
+signals:
+    void mediaImportEnded(); // every running media import has finished
+    void mediaWriteFinished(); // a media save, removal or export reported its result
+
+private:
+    void buildMediaSide();
+    void buildMediaTable();
+    void buildAudioPanel();
+    void watchSharedFieldEditing(QLineEdit *field, bool basicGroup);
+    void buildMediaMenu();
+    void startMediaImport(const QStringList &paths);
+    void mediaImportProgress(int filesRead);
+    void mediaImportDone(int filesRead, int itemsAdded, bool cancelled);
+    void hideMediaPanels();
+    void runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &items);
+    void finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details, int written,
+                          int skipped, bool cancelled, bool creationUnsupported);
+    void reportMediaExport(const QString &title, const mediawriters::Outcome &outcome);
+    QList<IKImageItemPtr> selectedMediaItems() const;
+    std::shared_ptr<media::MediaImporter> m_mediaImporter; // before the catalogue goes, it waits for its threads
+    std::shared_ptr<MediaWriteTask> m_mediaWrite;          // waits for a background save when destroyed
+    QPixmap m_audioArtPlaceholder;
+    int m_mediaImportsRunning = 0;
+    int m_mediaFilesRead = 0;
+
+public:
+    // ==== end of audio & video page =============================================================
 
 signals:
     // A photo walk ended (its status line is shown).

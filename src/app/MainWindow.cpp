@@ -145,6 +145,7 @@ void AppDelegate::buildMainWindow()
     buildMenus();
     wirePhotoBrowser();
     installEditingHooks();
+    buildMediaSide(); // Audio & Video page: media table, audio panel, Media menu
 }
 
 QWidget *AppDelegate::buildHeader()

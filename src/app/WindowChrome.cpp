@@ -150,13 +150,12 @@ void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note)
     if (!view || (view != mediaImageView && view != audioArtImageView) || view->geturlArray().isEmpty())
         return;
     const QString path = view->geturlArray().constFirst().toLocalFile();
-    if (!dragtableView->selectionModel())
+    // A file that is no picture (a dropped video) leaves every artwork as it was.
+    const QImage picture(path);
+    if (picture.isNull())
         return;
-    for (const QModelIndex &row : dragtableView->selectionModel()->selectedRows()) {
-        IKImageItemPtr item = localPhotoItemArray.at(row.row());
-        if (!item)
-            continue;
-        const QImage picture(path);
+    // The rows are positions in the table's copy of the catalogue (mediaController).
+    for (const IKImageItemPtr &item : selectedMediaItems()) {
         view->setPixmap(QPixmap::fromImage(picture));
         item->fileImage = picture;
         item->fileImagePath = path;

@@ -8,6 +8,10 @@
 
 int main(int argc, char **argv)
 {
+    // Qt's FFmpeg media backend crashes on a machine without an audio device; GStreamer plays
+    // (or reports an error) there. A backend the user chose is kept.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Lumetag"));
     QApplication::setApplicationName(QStringLiteral("Lumetag"));

@@ -1,0 +1,265 @@
+// The audio panel: the shown item's facts, its editable fields with the texts they showed, its
+// artwork and the player; and reading the panel once for a save.
+#include "app/AppDelegate.h"
+#include "app/MediaPlayerView.h"
+#include "app/WidgetNames.h"
+
+#include "media/writers/AudioPanel.h"
+#include "ui/Pictures.h"
+#include "ui/PRButton.h"
+#include "ui/PRDragImageView.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+// The editing hook's marker (EditorPanel.cpp): a field whose first edit was already counted.
+// Cleared when another item is shown, so the first edit of the new item counts again.
+const char *const kEditingBegun = "lumetagEditingBegun";
+
+const char *const kPanelStyle = R"(
+QWidget#audioContentView { background: #2c3e50; }
+QLabel#audioFileNamelab { color: #ecf0f1; font-size: 15px; font-weight: 600; }
+QLabel.audioFact { color: #bdc3c7; font-size: 11px; }
+QLabel.sectionTitle { color: #5dade2; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
+QLabel.factName { color: #95a5a6; font-size: 11px; }
+QLabel#audioArtImageView { background: #1b2631; border: 1px solid #34495e; border-radius: 6px; }
+QLabel#audioArtImageView[dropTarget="true"] { border-color: #5dade2; }
+QWidget#theplayerView { background: #22313f; border-radius: 6px; }
+QWidget#theplayerView QToolButton { border: none; background: transparent; }
+QWidget#theplayerView QLabel { color: #bdc3c7; font-size: 11px; }
+QSlider::groove:horizontal { height: 4px; background: #34495e; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: #5dade2; border-radius: 2px; }
+QSlider::handle:horizontal { background: #ecf0f1; width: 10px; margin: -4px 0; border-radius: 5px; }
+)";
+
+// The panel's own title, artist, copyright and comments fields carry names of their own (the
+// photo editor's fields are found by theirs) and open the groups the editing hook gives those
+// names: title and artist the basic group, copyright and comments the second.
+const std::map<QString, bool> kSharedFields = {
+    {QStringLiteral("audioTitlelab"), true},
+    {QStringLiteral("audioArtistlab"), true},
+    {QStringLiteral("audioCopyrightlab"), false},
+    {QStringLiteral("audioCommentslab"), false},
+};
+
+QString line(const QString &label, const QString &value)
+{
+    return value.isEmpty() ? label : QStringLiteral("%1 %2").arg(label, value);
+}
+
+QLabel *classed(QLabel *label, const char *cls)
+{
+    label->setProperty("class", QLatin1String(cls));
+    return label;
+}
+
+} // namespace
+
+void AppDelegate::buildAudioPanel()
+{
+    audioContentView->setAttribute(Qt::WA_StyledBackground);
+    audioContentView->setStyleSheet(QLatin1String(kPanelStyle));
+    auto *layout = new QVBoxLayout(audioContentView);
+    // The save button sits in the page's bottom right corner, over the panel's bottom margin.
+    layout->setContentsMargins(18, 16, 18, 52);
+    layout->setSpacing(10);
+
+    // Artwork and the file's facts.
+    auto *top = new QHBoxLayout;
+    top->setSpacing(16);
+    m_audioArtPlaceholder = Pictures::art(QStringLiteral("artworkimage"), QSize(320, 320));
+    audioArtImageView->setFixedSize(150, 150);
+    audioArtImageView->setScaledContents(true);
+    audioArtImageView->setToolTip(tr("Drop a picture here to make it the artwork of the selected rows"));
+    top->addWidget(audioArtImageView, 0, Qt::AlignTop);
+
+    auto *facts = new QVBoxLayout;
+    facts->setSpacing(2);
+    LT_NEW(audioFileNamelab, QLabel, audioContentView);
+    audioFileNamelab->setWordWrap(true);
+    facts->addWidget(audioFileNamelab);
+    facts->addSpacing(4);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(2);
+    const std::pair<QLabel **, const char *> factRows[] = {
+        {&audioFileKindlab, "audioFileKindlab"},       {&audioDurationlab, "audioDurationlab"},
+        {&audioFileSizelab, "audioFileSizelab"},       {&audioChannelCountlab, "audioChannelCountlab"},
+        {&audioBitratelab, "audioBitratelab"},         {&audioSamRatelab, "audioSamRatelab"},
+        {&audioCreateDatelab, "audioCreateDatelab"},   {&audioMoidfyDatelab, "audioMoidfyDatelab"},
+    };
+    int n = 0;
+    for (const auto &[member, name] : factRows) {
+        *member = classed(new QLabel(audioContentView), "audioFact");
+        (*member)->setObjectName(QLatin1String(name));
+        (*member)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(*member, n / 2, n % 2);
+        ++n;
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    facts->addLayout(grid);
+    LT_NEW(audioLocationlab, QLabel, audioContentView);
+    classed(audioLocationlab, "audioFact");
+    audioLocationlab->setWordWrap(true);
+    audioLocationlab->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    facts->addWidget(audioLocationlab);
+    facts->addStretch(1);
+    LT_NEW(theplayerView, MediaPlayerView, audioContentView);
+    theplayerView->setAttribute(Qt::WA_StyledBackground);
+    theplayerView->setContentsMargins(8, 4, 8, 4);
+    facts->addWidget(theplayerView);
+    top->addLayout(facts, 1);
+    layout->addLayout(top);
+
+    // The editable fields, two to a row.
+    layout->addWidget(classed(new QLabel(tr("DETAILS")), "sectionTitle"));
+    auto *form = new QGridLayout;
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(6);
+    auto field = [this](QLineEdit *&member, const char *name) {
+        member = new QLineEdit(audioContentView);
+        member->setObjectName(QLatin1String(name));
+        const auto shared = kSharedFields.find(QLatin1String(name));
+        if (shared == kSharedFields.end())
+            watchEditingOf(member);
+        else
+            watchSharedFieldEditing(member, shared->second);
+        return member;
+    };
+    const std::tuple<QLineEdit **, const char *, QString> fields[] = {
+        {&audioTitlelab, "audioTitlelab", tr("Title")},      {&subtitlelab, "subtitlelab", tr("Subtitle")},
+        {&audioArtistlab, "audioArtistlab", tr("Artist")},   {&abulmlab, "abulmlab", tr("Album")},
+        {&ablumAristlab, "ablumAristlab", tr("Track")},      {&composerlab, "composerlab", tr("Composer")},
+        {&recordDatelab, "recordDatelab", tr("Recorded")},   {&releaseYearlab, "releaseYearlab", tr("Year")},
+        {&audioCopyrightlab, "audioCopyrightlab", tr("Copyright")}, {&publishlab, "publishlab", tr("Publisher")},
+        {&bandlab, "bandlab", tr("Band")},                   {&createdDatelab, "createdDatelab", tr("Created")},
+    };
+    int i = 0;
+    for (const auto &[member, name, caption] : fields) {
+        const int row = i / 2;
+        const int col = (i % 2) * 2;
+        form->addWidget(classed(new QLabel(caption), "factName"), row, col, Qt::AlignRight | Qt::AlignVCenter);
+        form->addWidget(field(*member, name), row, col + 1);
+        ++i;
+    }
+    const int wideRow = (i + 1) / 2;
+    form->addWidget(classed(new QLabel(tr("Comments")), "factName"), wideRow, 0, Qt::AlignRight | Qt::AlignVCenter);
+    form->addWidget(field(audioCommentslab, "audioCommentslab"), wideRow, 1, 1, 3);
+    form->addWidget(classed(new QLabel(tr("Lyrics")), "factName"), wideRow + 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    form->addWidget(field(lyricslab, "lyricslab"), wideRow + 1, 1, 1, 3);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+    recordDatelab->setPlaceholderText(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    createdDatelab->setPlaceholderText(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    createdDatelab->setToolTip(tr("A changed date becomes the creation and modification date of the written file"));
+    layout->addLayout(form);
+    layout->addStretch(1);
+}
+
+void AppDelegate::watchSharedFieldEditing(QLineEdit *field, bool basicGroup)
+{
+    // As the editing hook does: the first edit since the field was filled or left raises the flag.
+    connect(field, &QLineEdit::textEdited, this, [this, field, basicGroup] {
+        if (field->property(kEditingBegun).toBool())
+            return;
+        field->setProperty(kEditingBegun, true);
+        (basicGroup ? basicInfoChange : cameraInfoChange) = true;
+    });
+    connect(field, &QLineEdit::editingFinished, field, [field] { field->setProperty(kEditingBegun, false); });
+}
+
+void AppDelegate::ShowAudioViewWithItem(const IKImageItemPtr &item)
+{
+    if (!item)
+        return;
+    currentAudioItem = item;
+    basicInfoChange = false;
+    cameraInfoChange = false;
+
+    audioFileNamelab->setText(line(tr("File Name:"), item->fileName));
+    audioMoidfyDatelab->setText(line(tr("Modified Date:"), item->fileModifyDate.isValid()
+                                                               ? item->fileModifyDate.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"))
+                                                               : QString()));
+    audioFileSizelab->setText(line(tr("File Size:"), item->fileSize));
+    audioLocationlab->setText(line(tr("Location:"), item->filePath));
+    audioFileKindlab->setText(line(tr("Kind:"), item->fileType));
+    audioChannelCountlab->setText(line(tr("Channels:"), item->fileChannels));
+    audioDurationlab->setText(line(tr("Duration:"), item->fileduratStr));
+    audioBitratelab->setText(line(tr("Bitrate:"), item->fileBitRate));
+    audioSamRatelab->setText(line(tr("Sample Rate:"), item->fileSampleRate));
+    const QString created = item->fileCreateDate.isValid() ? item->fileCreateDateStr : QString();
+    audioCreateDatelab->setText(line(tr("Created Date:"), created));
+
+    const std::tuple<QLineEdit *, QString, QString *> rows[] = {
+        {audioTitlelab, item->fileTitle, &oldAudioTitleStr},
+        {subtitlelab, item->fileSubTitle, &oldSubtitleStr},
+        {abulmlab, item->fileAblumName, &oldAlbumStr},
+        {audioArtistlab, item->fileArist, &oldAudioArtistStr},
+        {ablumAristlab, item->fileAlbumArist, &oldAlbumArtistStr},
+        {audioCopyrightlab, item->fileCopyright, &oldAudioCopyrightStr},
+        {releaseYearlab, item->fileReleasedYear, &oldReleaseYearStr},
+        {audioCommentslab, item->fileComments, &oldAudioCommentStr},
+        {composerlab, item->fileComposer, &oldComposerStr},
+        {createdDatelab, created, &oldCreateDateStr},
+        {recordDatelab, item->shootDateStr, &oldRecordDateStr},
+        {publishlab, item->filePublisher, &oldPublisherStr},
+        {bandlab, item->fileBand, &oldBandStr},
+        {lyricslab, item->fileLyricist, &oldLyricStr},
+    };
+    for (const auto &[edit, value, remembered] : rows) {
+        edit->setText(value);
+        edit->setCursorPosition(0);
+        edit->setProperty(kEditingBegun, false);
+        *remembered = edit->text();
+    }
+
+    audioArtImageView->setPixmap(item->fileImage.isNull() ? m_audioArtPlaceholder : QPixmap::fromImage(item->fileImage));
+
+    hideMediaPanels();
+    audioContentView->show();
+    audioContentView->raise();
+    SaveMediaChangesBtn->show();
+    SaveMediaChangesBtn->raise();
+    theplayerView->playFile(item->filePath);
+}
+
+bool AppDelegate::audioArtworkShown() const
+{
+    const QPixmap shown = audioArtImageView->pixmap();
+    return !shown.isNull() && shown.cacheKey() != m_audioArtPlaceholder.cacheKey();
+}
+
+mediawriters::AudioPanel AppDelegate::shownAudioPanel() const
+{
+    auto f = [](const QLineEdit *edit, const QString &remembered) {
+        return mediawriters::PanelField{edit->text(), remembered};
+    };
+    mediawriters::AudioPanel p;
+    p.title = f(audioTitlelab, oldAudioTitleStr);
+    p.subtitle = f(subtitlelab, oldSubtitleStr);
+    p.album = f(abulmlab, oldAlbumStr);
+    p.artist = f(audioArtistlab, oldAudioArtistStr);
+    p.track = f(ablumAristlab, oldAlbumArtistStr);
+    p.composer = f(composerlab, oldComposerStr);
+    p.recordDate = f(recordDatelab, oldRecordDateStr);
+    p.releaseYear = f(releaseYearlab, oldReleaseYearStr);
+    p.copyright = f(audioCopyrightlab, oldAudioCopyrightStr);
+    p.publisher = f(publishlab, oldPublisherStr);
+    p.band = f(bandlab, oldBandStr);
+    p.comments = f(audioCommentslab, oldAudioCommentStr);
+    p.lyrics = f(lyricslab, oldLyricStr);
+    p.createdDate = f(createdDatelab, oldCreateDateStr);
+    p.basicInfoChange = basicInfoChange;
+    p.cameraInfoChange = cameraInfoChange;
+    if (audioArtworkShown())
+        p.artwork = audioArtImageView->pixmap().toImage();
+    return p;
+}

@@ -1,0 +1,278 @@
+// The Audio & Video page through its real widgets: drops onto the media table, the import, the
+// audio panel and its editing hook, saves through the button, artwork drops, the Media menu.
+#include "MediaAppFixture.h"
+
+#include "app/FileChooser.h"
+#include "app/MediaPlayerView.h"
+#include "media/MediaTableModel.h"
+#include "support/MediaFixtures.h"
+#include "support/Tools.h"
+#include "ui/PRButton.h"
+#include "ui/PRDragImageView.h"
+#include "ui/PRDragTableView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+using namespace appmedia;
+using ::testing::HasSubstr;
+
+namespace {
+
+QString cell(AppDelegate &app, int row, const QString &column)
+{
+    const QAbstractItemModel *model = app.dragtableView->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == column)
+            return model->index(row, c).data().toString();
+    return QStringLiteral("<no column %1>").arg(column);
+}
+
+void retype(QLineEdit *field, const QString &text)
+{
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+QAction *menuItem(AppDelegate &app, const char *name)
+{
+    return app.mainWindow->findChild<QAction *>(QLatin1String(name));
+}
+
+class OneAnswerChooser : public FileChooser
+{
+public:
+    QStringList answer;
+    void choose(QWidget *, const Request &, Done done) override { done(1, answer); }
+};
+
+} // namespace
+
+TEST_F(MediaAppTest, DroppedSongsAreListedShownEditedAndSavedIntoTheStorageFolder)
+{
+    const QString a = makeTaggedMp3(QStringLiteral("alpha.mp3"), {"title=Morning Song", "artist=Ann Example",
+                                                                  "album=First Light", "track=3"});
+    const QString b = makeTaggedMp3(QStringLiteral("beta.mp3"), {"title=Evening Song", "artist=Bo Example",
+                                                                 "album=Last Light"});
+    const QByteArray sourceHash = testsupport::sha256Of(a);
+    EXPECT_TRUE(app->mediaTableHintlab->isVisible());
+    app->mainWindow->grab().save(screenshotPath(QStringLiteral("appmedia-empty-table.png")));
+    dropAndWait({a, b});
+
+    ASSERT_EQ(app->dragtableView->model()->rowCount(), 2);
+    EXPECT_EQ(cell(*app, 0, "Name"), "alpha.mp3");
+    EXPECT_EQ(cell(*app, 0, "Artist"), "Ann Example");
+    EXPECT_EQ(cell(*app, 0, "Album"), "First Light");
+    EXPECT_EQ(cell(*app, 1, "Album"), "Last Light");
+    EXPECT_EQ(cell(*app, 0, "Time"), "1s");
+    EXPECT_THAT(cell(*app, 0, "Size").toStdString(), HasSubstr("KB"));
+    EXPECT_FALSE(app->mediaTableHintlab->isVisible());
+    EXPECT_THAT(app->statusBar->currentMessage().toStdString(), HasSubstr("2 audio and video files added"));
+
+    app->oldTitleStr = QStringLiteral("photo title");
+    selectRows({0});
+    ASSERT_TRUE(app->audioContentView->isVisible());
+    EXPECT_TRUE(app->SaveMediaChangesBtn->isVisible());
+    EXPECT_EQ(app->audioTitlelab->text(), "Morning Song");
+    EXPECT_EQ(app->audioArtistlab->text(), "Ann Example");
+    EXPECT_EQ(app->abulmlab->text(), "First Light");
+    EXPECT_EQ(app->ablumAristlab->text(), "3");
+    EXPECT_EQ(app->audioCommentslab->text(), "");
+    EXPECT_EQ(app->oldAlbumStr, "First Light");
+    EXPECT_EQ(app->oldTitleStr, "photo title") << "the photo editor's remembered title stays its own";
+    EXPECT_EQ(app->audioFileNamelab->text(), "File Name: alpha.mp3");
+    EXPECT_EQ(app->audioMoidfyDatelab->text(), "Modified Date:");
+    EXPECT_EQ(app->audioDurationlab->text(), "Duration: 1s");
+    EXPECT_FALSE(app->audioArtworkShown());
+    EXPECT_FALSE(app->basicInfoChange);
+    app->mainWindow->grab().save(screenshotPath(QStringLiteral("appmedia-audio-placeholder.png")));
+
+    retype(app->audioTitlelab, QStringLiteral("Sunrise Take"));
+    EXPECT_TRUE(app->basicInfoChange);
+    EXPECT_FALSE(app->cameraInfoChange);
+    QTest::keyClicks(app->audioCommentslab, QStringLiteral("x"));
+    EXPECT_TRUE(app->cameraInfoChange);
+    QTest::keyClick(app->audioCommentslab, Qt::Key_Backspace);
+
+    QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
+    press(app->SaveMediaChangesBtn);
+    ASSERT_TRUE(reported.count() == 1 || reported.wait(20000));
+
+    const QString out = storage() + QStringLiteral("/alpha.mp3");
+    ASSERT_TRUE(QFileInfo::exists(out));
+    const QJsonObject tags = testsupport::exiftoolTags(out);
+    EXPECT_EQ(tagValue(tags, "Title"), "Sunrise Take");
+    EXPECT_EQ(tagValue(tags, "Album"), "First Light");
+    EXPECT_EQ(testsupport::sha256Of(a), sourceHash) << "the source is never changed";
+    EXPECT_FALSE(QFileInfo::exists(storage() + QStringLiteral("/beta.mp3"))) << "only the selected row is written";
+    EXPECT_THAT(app->walkStatuslab->text().toStdString(), HasSubstr("1 file written"));
+    ASSERT_FALSE(revealer->calls().isEmpty());
+    EXPECT_EQ(revealer->calls().constLast().paths, QStringList{out});
+}
+
+TEST_F(MediaAppTest, ASaveOfSeveralRowsRunsInTheBackgroundAndListsWhatItSkipped)
+{
+    const QString a = makeTaggedMp3(QStringLiteral("one.mp3"), {"title=One", "album=Old"});
+    const QString b = makeTaggedMp3(QStringLiteral("two.mp3"), {"title=Two", "album=Old"});
+    const QString broken = file(QStringLiteral("broken.mp3"));
+    ASSERT_TRUE(testsupport::writeAll(broken, QByteArray("this is not an mp3 file at all")));
+    dropAndWait({a, b, broken});
+    ASSERT_EQ(app->dragtableView->model()->rowCount(), 3);
+
+    selectRows({0, 1, 2});
+    EXPECT_EQ(app->audioTitlelab->text(), "One");
+    retype(app->abulmlab, QStringLiteral("Shared Album"));
+
+    QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
+    press(app->SaveMediaChangesBtn);
+    EXPECT_TRUE(app->isMediaWriteRunning());
+    auto *progress = app->mainWindow->findChild<QProgressDialog *>(QStringLiteral("mediaWriteProgressDialog"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->maximum(), 3);
+    // A second save while the first runs is refused, not started beside it.
+    press(app->SaveMediaChangesBtn);
+    ASSERT_TRUE(reported.wait(30000));
+    EXPECT_EQ(reported.count(), 1);
+    EXPECT_FALSE(app->isMediaWriteRunning());
+
+    for (const char *name : {"one.mp3", "two.mp3"})
+        EXPECT_EQ(tagValue(testsupport::exiftoolTags(storage() + QLatin1Char('/') + QLatin1String(name)), "Album"),
+                  "Shared Album")
+            << name;
+    EXPECT_FALSE(QFileInfo::exists(storage() + QStringLiteral("/broken.mp3")));
+    EXPECT_THAT(app->walkStatuslab->text().toStdString(), HasSubstr("2 files written, 1 skipped"));
+    ASSERT_TRUE(app->walkDetailsBtn->isVisible());
+    app->walkDetailsBtn->click();
+    ASSERT_TRUE(app->walkDetailsWindow->isVisible());
+    ASSERT_EQ(app->walkDetailsList->topLevelItemCount(), 1);
+    EXPECT_EQ(app->walkDetailsList->topLevelItem(0)->text(0), "broken.mp3");
+    EXPECT_FALSE(app->walkDetailsList->topLevelItem(0)->text(1).isEmpty());
+}
+
+TEST_F(MediaAppTest, AnArtworkDropGivesEverySelectedRowThePictureAndTheSaveWritesIt)
+{
+    const QString a = makeTaggedMp3(QStringLiteral("first.mp3"), {"title=First", "artist=Ann", "album=Covers"});
+    const QString b = makeTaggedMp3(QStringLiteral("second.mp3"), {"title=Second", "artist=Bo", "album=Covers"});
+    const QString c = makeTaggedMp3(QStringLiteral("a rather long file name.mp3"), {"title=Third"});
+    const QString cover = file(QStringLiteral("cover.png"));
+    ASSERT_TRUE(testsupport::writeAll(cover, testsupport::makePng(64, 64)));
+    dropAndWait({a, b, c});
+    ASSERT_EQ(app->mediaController->rowCount(), 3);
+    const QList<IKImageItemPtr> items = app->mediaController->items();
+
+    // No row selected: the drop changes nothing.
+    ASSERT_TRUE(dropFiles(app->audioArtImageView, {cover}));
+    for (const IKImageItemPtr &item : items)
+        EXPECT_TRUE(item->fileImage.isNull());
+
+    selectRows({1, 0});
+    EXPECT_EQ(app->currentAudioItem, items.at(1));
+    EXPECT_FALSE(app->audioArtworkShown());
+    ASSERT_TRUE(dropFiles(app->audioArtImageView, {cover}));
+    for (int row : {0, 1}) {
+        EXPECT_FALSE(items.at(row)->fileImage.isNull()) << row;
+        EXPECT_EQ(items.at(row)->fileImagePath, cover) << row;
+    }
+    EXPECT_TRUE(items.at(2)->fileImage.isNull());
+    EXPECT_TRUE(app->audioArtworkShown());
+
+    // A dropped file that is no picture leaves the artwork as it was.
+    const QString clip = file(QStringLiteral("clip.mov"));
+    ASSERT_TRUE(testsupport::writeAll(clip, QByteArray("not a movie")));
+    const qint64 shownKey = app->audioArtImageView->pixmap().cacheKey();
+    ASSERT_TRUE(dropFiles(app->audioArtImageView, {clip}));
+    EXPECT_EQ(app->audioArtImageView->pixmap().cacheKey(), shownKey);
+    EXPECT_EQ(items.at(0)->fileImagePath, cover);
+
+    app->mainWindow->grab().save(screenshotPath(QStringLiteral("appmedia-audio-panel.png")));
+
+    QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
+    press(app->SaveMediaChangesBtn);
+    ASSERT_TRUE(reported.wait(30000));
+    for (const char *name : {"first.mp3", "second.mp3"}) {
+        const QJsonObject tags = testsupport::exiftoolTags(storage() + QLatin1Char('/') + QLatin1String(name));
+        EXPECT_FALSE(tagValue(tags, "Picture").isEmpty()) << name;
+    }
+}
+
+TEST_F(MediaAppTest, MenuCommandsWriteStrippedCopiesAndMetadataAndRowsLeaveTheList)
+{
+    const QString a = makeTaggedMp3(QStringLiteral("keep.mp3"), {"title=Keep Me", "artist=Ann"});
+    const QString b = makeTaggedMp3(QStringLiteral("drop.mp3"), {"title=Drop Me", "artist=Bo"});
+    dropAndWait({a, b});
+    selectRows({0});
+
+    QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
+    ASSERT_NE(menuItem(*app, "removeSelectedMediaMetadataMenuItem"), nullptr);
+    menuItem(*app, "removeSelectedMediaMetadataMenuItem")->trigger();
+    ASSERT_EQ(reported.count(), 1);
+    const QString stripped = storage() + QStringLiteral("/keep.mp3");
+    ASSERT_TRUE(QFileInfo::exists(stripped));
+    EXPECT_EQ(tagValue(testsupport::exiftoolTags(stripped), "Title"), "");
+    EXPECT_EQ(tagValue(testsupport::exiftoolTags(a), "Title"), "Keep Me");
+
+    menuItem(*app, "exportSelectedMetadataMenuItem")->trigger();
+    const QByteArray plist = testsupport::readAll(storage() + QStringLiteral("/metadata.plist"));
+    EXPECT_TRUE(plist.contains("keep.mp3"));
+    EXPECT_TRUE(plist.contains("Keep Me"));
+    EXPECT_FALSE(plist.contains("Drop Me"));
+
+    // Taking the shown row off the list hides its panel and stops its playback; the file stays.
+    auto *remove = app->mediaTableBar->findChild<QToolButton *>(QStringLiteral("mediaRemoveBtn"));
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    EXPECT_EQ(app->localPhotoItemArray.count(), 1);
+    ASSERT_EQ(app->mediaController->rowCount(), 1);
+    EXPECT_EQ(app->mediaController->itemAt(0)->fileName, "drop.mp3");
+    EXPECT_FALSE(app->audioContentView->isVisible());
+    EXPECT_EQ(app->theplayerView->player(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(a));
+}
+
+TEST_F(MediaAppTest, TheAddCommandImportsAFolderWithProgressAndCanBeStopped)
+{
+    const QString folder = file(QStringLiteral("many"));
+    QDir().mkpath(folder);
+    const QString one = makeTaggedMp3(QStringLiteral("many/track00.mp3"), {"title=Track"});
+    for (int i = 1; i < 60; ++i)
+        ASSERT_TRUE(QFile::copy(one, folder + QStringLiteral("/track%1.mp3").arg(i, 2, 10, QLatin1Char('0'))));
+    auto chooser = std::make_shared<OneAnswerChooser>();
+    chooser->answer = {folder};
+    app->setFileChooser(chooser);
+
+    QSignalSpy ended(app.get(), &AppDelegate::mediaImportEnded);
+    auto *add = app->mediaTableBar->findChild<QToolButton *>(QStringLiteral("mediaAddBtn"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    EXPECT_TRUE(app->mediaImportStatuslab->isVisible());
+    ASSERT_TRUE(app->mediaImportCancelBtn->isVisible());
+    app->mediaImportCancelBtn->click();
+    ASSERT_TRUE(ended.wait(20000));
+    QCoreApplication::processEvents();
+
+    EXPECT_FALSE(app->mediaImportCancelBtn->isVisible());
+    EXPECT_THAT(app->statusBar->currentMessage().toStdString(), HasSubstr("Import stopped"));
+    const qsizetype imported = app->localPhotoItemArray.count();
+    EXPECT_LT(imported, 60);
+    EXPECT_EQ(app->mediaController->rowCount(), imported) << "the table shows what was read before the stop";
+
+    // The same command without a stop reads every file.
+    QSignalSpy again(app.get(), &AppDelegate::mediaImportEnded);
+    add->click();
+    ASSERT_TRUE(again.wait(30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->mediaController->rowCount(), imported + 60);
+    EXPECT_THAT(app->statusBar->currentMessage().toStdString(), HasSubstr("60 audio and video files added"));
+}
