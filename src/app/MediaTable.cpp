@@ -229,6 +229,11 @@ void AppDelegate::LoadImportedMediasonMainThread()
     mediaController->LoadImportedMediasonMainThread();
     mediaTableHintlab->setVisible(mediaController->rowCount() == 0);
     dragtableView->viewport()->update();
+    // An item cleared from the catalogue (Remove All from List) leaves its panel and stops playing.
+    if (currentAudioItem && !mediaController->items().contains(currentAudioItem)) {
+        hideMediaPanels();
+        currentAudioItem.reset();
+    }
 }
 
 QList<int> AppDelegate::selectedMediaRows() const
@@ -291,10 +296,6 @@ void AppDelegate::RemoveMediaFileAction(QObject *)
         media::RemoveMediaFileAction(localPhotoItemArray, mediaController->items(), selectedMediaRows());
     if (removed.isEmpty())
         return;
-    if (currentAudioItem && removed.contains(currentAudioItem)) {
-        hideMediaPanels();
-        currentAudioItem.reset();
-    }
     // Both views of the catalogue follow, so no row of either points past its end.
     reloadLocalBrowser();
     LoadImportedMediasonMainThread();

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -120,6 +121,13 @@ TEST_F(MediaAppTest, DroppedSongsAreListedShownEditedAndSavedIntoTheStorageFolde
     EXPECT_THAT(app->walkStatuslab->text().toStdString(), HasSubstr("1 file written"));
     ASSERT_FALSE(revealer->calls().isEmpty());
     EXPECT_EQ(revealer->calls().constLast().paths, QStringList{out});
+
+    // Another row shows with its own texts and the flags down again.
+    selectRows({1});
+    EXPECT_EQ(app->audioTitlelab->text(), "Evening Song");
+    EXPECT_EQ(app->oldAudioTitleStr, "Evening Song");
+    EXPECT_FALSE(app->basicInfoChange);
+    EXPECT_FALSE(app->cameraInfoChange);
 }
 
 TEST_F(MediaAppTest, ASaveOfSeveralRowsRunsInTheBackgroundAndListsWhatItSkipped)
@@ -198,6 +206,12 @@ TEST_F(MediaAppTest, AnArtworkDropGivesEverySelectedRowThePictureAndTheSaveWrite
 
     app->mainWindow->grab().save(screenshotPath(QStringLiteral("appmedia-audio-panel.png")));
 
+    // Artwork lives in the records until a save; the artwork export writes it out for the rows.
+    menuItem(*app, "exportSelectedArtworkMenuItem")->trigger();
+    for (const char *name : {"first.mp3.jpg", "second.mp3.jpg"})
+        EXPECT_FALSE(QImage(storage() + QLatin1Char('/') + QLatin1String(name)).isNull()) << name;
+    EXPECT_FALSE(QFileInfo::exists(storage() + QStringLiteral("/a rather long file name.mp3.jpg")));
+
     QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
     press(app->SaveMediaChangesBtn);
     ASSERT_TRUE(reported.wait(30000));
@@ -239,6 +253,14 @@ TEST_F(MediaAppTest, MenuCommandsWriteStrippedCopiesAndMetadataAndRowsLeaveTheLi
     EXPECT_FALSE(app->audioContentView->isVisible());
     EXPECT_EQ(app->theplayerView->player(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(a));
+
+    // Clearing the whole list empties the table too.
+    selectRows({0});
+    EXPECT_TRUE(app->audioContentView->isVisible());
+    menuItem(*app, "removeAllMenuItem")->trigger();
+    EXPECT_EQ(app->mediaController->rowCount(), 0);
+    EXPECT_FALSE(app->audioContentView->isVisible());
+    EXPECT_TRUE(app->mediaTableHintlab->isVisible());
 }
 
 TEST_F(MediaAppTest, TheAddCommandImportsAFolderWithProgressAndCanBeStopped)
