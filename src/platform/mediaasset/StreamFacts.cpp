@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
@@ -15,15 +17,120 @@ namespace mediaasset {
 
 namespace {
 
-struct InputCloser
+// The input and, when this file opened it, the byte reader under it.
+struct Input
 {
-    void operator()(AVFormatContext *ctx) const { avformat_close_input(&ctx); }
+    AVFormatContext *ctx = nullptr;
+    AVIOContext *io = nullptr;
+    ~Input()
+    {
+        avformat_close_input(&ctx);
+        avio_closep(&io);
+    }
 };
 
 QString tag(AVDictionary *dict, const char *key)
 {
     const AVDictionaryEntry *e = av_dict_get(dict, key, nullptr, 0);
     return e ? QString::fromUtf8(e->value) : QString();
+}
+
+// Bytes of the ID3v2 tags at the start (several may follow each other), 0 when there are none.
+qint64 leadingId3Size(AVIOContext *io)
+{
+    qint64 offset = 0;
+    for (int i = 0; i < 16; ++i) {
+        unsigned char h[10];
+        if (avio_seek(io, offset, SEEK_SET) < 0 || avio_read(io, h, 10) != 10)
+            break;
+        if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF
+            || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+            break;
+        const qint64 size = (qint64(h[6]) << 21) | (h[7] << 14) | (h[8] << 7) | h[9];
+        offset += 10 + size + ((h[5] & 0x10) ? 10 : 0);
+    }
+    return offset;
+}
+
+// The demuxer of a file that starts with ID3v2 tags, chosen by FFmpeg's own probe over the bytes
+// after them. The generic probe comes to the same answer, but only after reading and scoring ever
+// larger buffers while a tag with a picture fills them: about 6 ms a file, most of the import.
+// None (the generic probe decides) for any other file or an unsure answer.
+const AVInputFormat *demuxerAfterTags(AVIOContext *io, const QByteArray &name)
+{
+    const qint64 tags = leadingId3Size(io);
+    const AVInputFormat *format = nullptr;
+    if (tags > 0 && avio_seek(io, tags, SEEK_SET) >= 0) {
+        QByteArray bytes(32 * 1024 + AVPROBE_PADDING_SIZE, '\0');
+        const int got = avio_read(io, reinterpret_cast<unsigned char *>(bytes.data()), 32 * 1024);
+        if (got >= 4096) {
+            AVProbeData probe{};
+            probe.filename = name.constData();
+            probe.buf = reinterpret_cast<unsigned char *>(bytes.data());
+            probe.buf_size = got;
+            int score = 0;
+            const AVInputFormat *found = av_probe_input_format3(&probe, 1, &score);
+            if (found && score > AVPROBE_SCORE_RETRY)
+                format = found;
+        }
+    }
+    avio_seek(io, 0, SEEK_SET);
+    return format;
+}
+
+bool isPcm(AVCodecID id)
+{
+    return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
+}
+
+// PCM needs no decoding to be known: when the header gave every stream's rate, channels and
+// length, finding the stream info would only read (about 15 ms for a 3 s WAV) and decode packets
+// to learn nothing new. Any other codec is probed, since its header may be corrected by the
+// decoder (implicit SBR doubles an AAC rate, for one).
+bool headerSuffices(const AVFormatContext *ctx)
+{
+    if (ctx->nb_streams == 0)
+        return false;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream *s = ctx->streams[i];
+        const AVCodecParameters *par = s->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_AUDIO || !isPcm(par->codec_id) || par->sample_rate <= 0
+            || par->ch_layout.nb_channels <= 0 || s->duration == AV_NOPTS_VALUE || s->duration <= 0
+            || s->time_base.num <= 0 || s->time_base.den <= 0)
+            return false;
+    }
+    return true;
+}
+
+// The container's length and rate as finding the stream info sets them from the streams: the
+// longest stream (from the earliest start to the latest end when starts are known), and the
+// file's size over that length.
+void timingsFromStreams(AVFormatContext *ctx)
+{
+    if (ctx->duration == AV_NOPTS_VALUE) {
+        int64_t duration = 0, start = INT64_MAX, end = INT64_MIN;
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream *s = ctx->streams[i];
+            const int64_t d = av_rescale_q(s->duration, s->time_base, AV_TIME_BASE_Q);
+            duration = std::max(duration, d);
+            if (s->start_time != AV_NOPTS_VALUE) {
+                const int64_t st = av_rescale_q(s->start_time, s->time_base, AV_TIME_BASE_Q);
+                start = std::min(start, st);
+                end = std::max(end, st + av_rescale_q_rnd(s->duration, s->time_base, AV_TIME_BASE_Q,
+                                                          AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)));
+            }
+        }
+        if (start != INT64_MAX && end >= start)
+            duration = std::max(duration, end - start);
+        if (duration > 0)
+            ctx->duration = duration;
+    }
+    const int64_t size = ctx->pb ? avio_size(ctx->pb) : -1;
+    if (size > 0 && ctx->duration > 0) {
+        const double rate = double(size) * 8.0 * AV_TIME_BASE / double(ctx->duration);
+        if (rate >= 0 && rate <= double(INT64_MAX))
+            ctx->bit_rate = int64_t(rate);
+    }
 }
 
 } // namespace
@@ -39,15 +146,29 @@ QString kindOf(const QString &path)
 
 std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
 {
-    AVFormatContext *raw = nullptr;
     const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0) {
+    Input in;
+    // One reader for the tag check and the demuxer, so the file is opened once here.
+    if (avio_open(&in.io, name.constData(), AVIO_FLAG_READ) < 0) {
         if (error)
             *error = QStringLiteral("no media container: %1").arg(path);
         return std::nullopt;
     }
-    std::unique_ptr<AVFormatContext, InputCloser> ctx(raw);
-    if (avformat_find_stream_info(ctx.get(), nullptr) < 0) {
+    const AVInputFormat *format = demuxerAfterTags(in.io, name);
+    in.ctx = avformat_alloc_context();
+    if (!in.ctx)
+        return std::nullopt;
+    in.ctx->pb = in.io;
+    // On failure the context is freed and set to null; the reader stays ours to close.
+    if (avformat_open_input(&in.ctx, name.constData(), format, nullptr) < 0) {
+        if (error)
+            *error = QStringLiteral("no media container: %1").arg(path);
+        return std::nullopt;
+    }
+    AVFormatContext *ctx = in.ctx;
+    if (headerSuffices(ctx)) {
+        timingsFromStreams(ctx);
+    } else if (avformat_find_stream_info(ctx, nullptr) < 0) {
         if (error)
             *error = QStringLiteral("no stream information: %1").arg(path);
         return std::nullopt;

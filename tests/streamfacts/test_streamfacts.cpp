@@ -1,0 +1,167 @@
+#include "platform/mediaasset/StreamFacts.h"
+#include "support/MediaFixtures.h"
+#include "support/Tools.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace mediaasset;
+using namespace testsupport;
+
+namespace {
+
+struct Probed
+{
+    double duration = 0;
+    qint64 bitRate = 0; // the audio stream's, else the container's
+    int sampleRate = 0;
+    int channels = 0;
+};
+
+// What ffprobe, which always reads the stream info, says of the first audio stream.
+std::optional<Probed> ffprobeFacts(const QString &path)
+{
+    const ToolResult r = runTool("ffprobe", {"-v", "error", "-of", "json", "-show_format", "-show_streams", path});
+    if (!r.ok())
+        return std::nullopt;
+    const QJsonObject root = QJsonDocument::fromJson(r.out).object();
+    Probed p;
+    const QJsonObject format = root.value("format").toObject();
+    p.duration = format.value("duration").toString().toDouble();
+    p.bitRate = format.value("bit_rate").toString().toLongLong();
+    for (const QJsonValue &v : root.value("streams").toArray()) {
+        const QJsonObject s = v.toObject();
+        if (s.value("codec_type").toString() != "audio")
+            continue;
+        p.sampleRate = s.value("sample_rate").toString().toInt();
+        p.channels = s.value("channels").toInt();
+        if (const qint64 rate = s.value("bit_rate").toString().toLongLong(); rate > 0)
+            p.bitRate = rate;
+        break;
+    }
+    return p;
+}
+
+// A cover that does not compress: the tag that holds it is large, as with real artwork.
+QByteArray noisyPng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < side; ++y)
+        for (int i = 0; i < side; ++i) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            image.setPixel(i, y, x);
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The bytes of the first ID3v2 tag of an MP3, to put in front of other streams.
+QByteArray leadingTag(const QByteArray &mp3)
+{
+    if (!mp3.startsWith("ID3") || mp3.size() < 10)
+        return {};
+    const auto b = [&](int i) { return qint64(uchar(mp3[i])); };
+    return mp3.left(10 + ((b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9)));
+}
+
+} // namespace
+
+// PCM files take their facts from the header alone and files behind an ID3 tag skip the generic
+// format probe; both must say what the full probe says. The tag cases catch a wrong demuxer
+// choice: a tag in front of AAC or FLAC is no MP3.
+TEST(StreamFacts, HeaderAndTagShortcutsAgreeWithFfprobe)
+{
+    QTemporaryDir dir;
+    const auto path = [&](const QString &name) { return dir.filePath(name); };
+    const QString cover = path("cover.png");
+    ASSERT_TRUE(writeAll(cover, noisyPng(200)));
+    const QStringList withCover{"-i", cover, "-map", "0", "-map", "1", "-c:v", "copy", "-disposition:v", "attached_pic"};
+    const QStringList tags{"-metadata", "title=Probe", "-metadata", "album=Facts", "-metadata", "date=2019"};
+
+    struct Case
+    {
+        QString name;
+        QStringList arguments;
+    };
+    const QList<Case> cases{
+        {"s16.wav", {}},
+        {"s24-stereo.wav", {"-ac", "2", "-c:a", "pcm_s24le"}},
+        {"float.wav", {"-c:a", "pcm_f32le", "-ar", "48000"}},
+        {"tagged.wav", tags},
+        {"plain.aiff", {"-metadata", "title=Probe"}},
+        {"ulaw.au", {}},
+        {"pcm.caf", {"-c:a", "pcm_s16be"}},
+        {"cover-v23.mp3", withCover + tags + QStringList{"-id3v2_version", "3"}},
+        {"vbr-v24.mp3", tags + QStringList{"-q:a", "4", "-ac", "2"}},
+        {"untagged.mp3", {"-write_id3v2", "0", "-b:a", "96k"}},
+        {"cover.m4a", withCover + QStringList{"-c:a", "aac"} + tags},
+        {"cover.flac", withCover + tags},
+        {"adts.aac", {"-c:a", "aac"}},
+    };
+    for (const Case &c : cases) {
+        const QStringList input{"-f", "lavfi", "-i", "sine=frequency=440:duration=2.5"};
+        ASSERT_TRUE(runFfmpeg(input + c.arguments + QStringList{path(c.name)}))
+            << c.name.toStdString();
+    }
+
+    // Tags in front of streams that are not MPEG audio, and a WAV written to a pipe, whose
+    // header gives no data size.
+    const QByteArray tag = leadingTag(readAll(path("cover-v23.mp3")));
+    ASSERT_GT(tag.size(), 100000);
+    ASSERT_TRUE(writeAll(path("id3-adts.aac"), tag + readAll(path("adts.aac"))));
+    ASSERT_TRUE(writeAll(path("id3.flac"), tag + readAll(path("cover.flac"))));
+    QByteArray streamed = readAll(path("s16.wav"));
+    const qsizetype data = streamed.indexOf("data");
+    ASSERT_GT(data, 0);
+    qToLittleEndian(quint32(0xFFFFFFFF), streamed.data() + data + 4);
+    qToLittleEndian(quint32(0xFFFFFFFF), streamed.data() + 4);
+    ASSERT_TRUE(writeAll(path("streamed.wav"), streamed));
+
+    QStringList names;
+    for (const Case &c : cases)
+        names << c.name;
+    names << "id3-adts.aac" << "id3.flac" << "streamed.wav";
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const auto expected = ffprobeFacts(path(name));
+        ASSERT_TRUE(expected);
+        const auto facts = probeStreamFacts(path(name));
+        ASSERT_TRUE(facts);
+        ASSERT_TRUE(facts->durationSeconds);
+        EXPECT_NEAR(*facts->durationSeconds, expected->duration, 0.0005);
+        EXPECT_EQ(facts->audioSampleRate.value_or(0), expected->sampleRate);
+        EXPECT_EQ(facts->audioChannelCount.value_or(0), expected->channels);
+        EXPECT_EQ(facts->audioBitRate.value_or(0), expected->bitRate);
+        EXPECT_FALSE(facts->pixelWidth); // covers are no video
+    }
+    EXPECT_EQ(probeStreamFacts(path("tagged.wav"))->album, "Facts");
+    EXPECT_EQ(probeStreamFacts(path("cover-v23.mp3"))->recordingYear.value_or(0), 2019);
+}
+
+// A file that only looks like a tagged MP3, or is no media at all, gives no facts and no crash.
+TEST(StreamFacts, TagWithoutMediaGivesNone)
+{
+    QTemporaryDir dir;
+    QByteArray tagOnly("ID3\x03\x00\x00\x00\x00\x10\x00", 10);
+    tagOnly += QByteArray(2048, '\0');
+    ASSERT_TRUE(writeAll(dir.filePath("tag-only.mp3"), tagOnly));
+    ASSERT_TRUE(writeAll(dir.filePath("text.wav"), QByteArray("just some text, no RIFF header at all\n").repeated(20)));
+    // A tag size that points far past the end.
+    ASSERT_TRUE(writeAll(dir.filePath("huge-tag.mp3"), QByteArray("ID3\x03\x00\x00\x7f\x7f\x7f\x7f", 10) + "xyz"));
+    for (const char *name : {"tag-only.mp3", "text.wav", "huge-tag.mp3"}) {
+        QString error;
+        EXPECT_FALSE(probeStreamFacts(dir.filePath(name), &error)) << name;
+        EXPECT_FALSE(error.isEmpty()) << name;
+    }
+}
