@@ -224,6 +224,8 @@ void AppDelegate::ShowAudioViewWithItem(const IKImageItemPtr &item)
     audioArtImageView->setPixmap(item->fileImage.isNull() ? m_audioArtPlaceholder : QPixmap::fromImage(item->fileImage));
 
     hideMediaPanels();
+    if (auto *hint = mediaContentView->findChild<QLabel *>(QStringLiteral("mediaPanelHintlab")))
+        hint->hide();
     audioContentView->show();
     audioContentView->raise();
     SaveMediaChangesBtn->show();

@@ -14,6 +14,7 @@
 #include "ui/PRDragTableView.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -46,7 +47,7 @@ const char *const kTableStyle = R"(
 QTableView#dragtableView { background: #f4f6f7; alternate-background-color: #e8edf0; color: rgb(44,62,80);
   border: none; gridline-color: transparent; font-size: 12px;
   selection-background-color: #aed6f1; selection-color: rgb(44,62,80); }
-QTableView#dragtableView::item { padding-left: 6px; }
+QTableView#dragtableView::item { padding: 0 6px; border: none; }
 QTableView#dragtableView QHeaderView::section { background: #2c3e50; color: #bdc3c7; border: none;
   border-right: 1px solid #22313f; padding: 5px 8px; font-size: 11px; font-weight: 600; }
 )";
@@ -158,6 +159,16 @@ void AppDelegate::buildMediaTable()
         splitter->setStretchFactor(0, 3);
         splitter->setStretchFactor(1, 2);
         splitter->setSizes({640, 560});
+    }
+
+    // The panel side says what to do until a row is shown.
+    if (auto *stack = qobject_cast<QGridLayout *>(mediaContentView->layout())) {
+        auto *hint = new QLabel(tr("Select a song or a video to see and edit its metadata"), mediaContentView);
+        hint->setObjectName(QStringLiteral("mediaPanelHintlab"));
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 13px; background: transparent;"));
+        stack->addWidget(hint, 0, 0);
     }
 
     LT_NEW(mediaImportStatuslab, QLabel, statusBar);
@@ -274,6 +285,8 @@ void AppDelegate::tableViewSelectionDidChange()
     }
     hideMediaPanels();
     currentAudioItem.reset();
+    if (auto *hint = mediaContentView->findChild<QLabel *>(QStringLiteral("mediaPanelHintlab")))
+        hint->hide();
     mediaMetaView->show();
     mediaMetaView->raise();
     if (showVideoViewWithItem)
@@ -282,6 +295,8 @@ void AppDelegate::tableViewSelectionDidChange()
 
 void AppDelegate::hideMediaPanels()
 {
+    if (auto *hint = mediaContentView->findChild<QLabel *>(QStringLiteral("mediaPanelHintlab")))
+        hint->show();
     theplayerView->stop();
     audioContentView->hide();
     mediaMetaView->hide();
