@@ -90,59 +90,32 @@ TEST(MediaLocationRule, Iso6709Texts)
     EXPECT_TRUE(item.latitudeFormat.isEmpty());
 }
 
-TEST(MediaDispatch, ReaderAndWriterByExtension)
+TEST(MediaDispatch, ReaderAndPanelByExtension)
 {
     const struct {
         const char *path;
         MediaReaderChoice reader;
-        MediaSaveWriter save;
-        MediaRemovalWriter removal;
         MediaPanel panel;
     } cases[] = {
-        {"/m/a.mp3", MediaReaderChoice::General, MediaSaveWriter::Mp3, MediaRemovalWriter::Mp3, MediaPanel::Audio},
-        {"/m/a.MP3", MediaReaderChoice::General, MediaSaveWriter::Mp3, MediaRemovalWriter::Mp3, MediaPanel::Audio},
-        {"/m/a.FLAC", MediaReaderChoice::Wav, MediaSaveWriter::Flac, MediaRemovalWriter::Audio, MediaPanel::Audio},
-        {"/m/a.Au", MediaReaderChoice::Wav, MediaSaveWriter::AudioExport, MediaRemovalWriter::Audio, MediaPanel::Audio},
-        {"/m/a.wav", MediaReaderChoice::Wav, MediaSaveWriter::AudioExport, MediaRemovalWriter::Audio, MediaPanel::Audio},
-        {"/m/a.AIF", MediaReaderChoice::Aiff, MediaSaveWriter::AudioExport, MediaRemovalWriter::Audio, MediaPanel::Audio},
-        {"/m/a.aiff", MediaReaderChoice::Aiff, MediaSaveWriter::AudioExport, MediaRemovalWriter::Audio, MediaPanel::Audio},
-        {"/m/a.m4a", MediaReaderChoice::General, MediaSaveWriter::AudioExport, MediaRemovalWriter::Audio, MediaPanel::Audio},
-        {"/m/a.caf", MediaReaderChoice::General, MediaSaveWriter::AudioExport, MediaRemovalWriter::Audio, MediaPanel::Audio},
-        {"/m/a.ogg", MediaReaderChoice::General, MediaSaveWriter::AudioExport, MediaRemovalWriter::Audio, MediaPanel::Audio},
-        {"/m/a.mxf", MediaReaderChoice::Video, MediaSaveWriter::MxfCopy, MediaRemovalWriter::Video, MediaPanel::Video},
-        {"/m/a.MOV", MediaReaderChoice::Video, MediaSaveWriter::VideoExport, MediaRemovalWriter::Video, MediaPanel::Video},
-        {"/m/a.txt", MediaReaderChoice::None, MediaSaveWriter::None, MediaRemovalWriter::None, MediaPanel::Video},
-        {"/m.mp3/noext", MediaReaderChoice::None, MediaSaveWriter::None, MediaRemovalWriter::None, MediaPanel::Video},
+        {"/m/a.mp3", MediaReaderChoice::General, MediaPanel::Audio},
+        {"/m/a.MP3", MediaReaderChoice::General, MediaPanel::Audio},
+        {"/m/a.FLAC", MediaReaderChoice::Wav, MediaPanel::Audio},
+        {"/m/a.Au", MediaReaderChoice::Wav, MediaPanel::Audio},
+        {"/m/a.wav", MediaReaderChoice::Wav, MediaPanel::Audio},
+        {"/m/a.AIF", MediaReaderChoice::Aiff, MediaPanel::Audio},
+        {"/m/a.aiff", MediaReaderChoice::Aiff, MediaPanel::Audio},
+        {"/m/a.m4a", MediaReaderChoice::General, MediaPanel::Audio},
+        {"/m/a.caf", MediaReaderChoice::General, MediaPanel::Audio},
+        {"/m/a.ogg", MediaReaderChoice::General, MediaPanel::Audio},
+        {"/m/a.mxf", MediaReaderChoice::Video, MediaPanel::Video},
+        {"/m/a.MOV", MediaReaderChoice::Video, MediaPanel::Video},
+        {"/m/a.txt", MediaReaderChoice::None, MediaPanel::Video},
+        {"/m.mp3/noext", MediaReaderChoice::None, MediaPanel::Video},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(readerFor(c.path), c.reader) << c.path;
-        EXPECT_EQ(saveWriterFor(c.path), c.save) << c.path;
-        EXPECT_EQ(removalWriterFor(c.path), c.removal) << c.path;
         EXPECT_EQ(panelFor(c.path), c.panel) << c.path;
     }
-}
-
-TEST(MediaDispatch, OutputPathAndCreatedDateRule)
-{
-    IKImageItem item;
-    item.fileName = "song.mp3";
-    EXPECT_EQ(mediaOutputPath("/store", item), "/store/song.mp3");
-    item.fileName = "../../etc/passwd";
-    EXPECT_EQ(mediaOutputPath("/store", item), "/store/passwd");
-    item.fileName = "..";
-    EXPECT_EQ(mediaOutputPath("/store", item), "");
-
-    const OutputDates source{QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QDateTime(QDate(2002, 3, 4), QTime(5, 6, 7))};
-    const QDateTime typed(QDate(2020, 1, 2), QTime(3, 4, 5));
-    const OutputDates same = outputDatesFor("2001:02:03 04:05:06", "2001:02:03 04:05:06", source);
-    EXPECT_EQ(same.creation, source.creation);
-    EXPECT_EQ(same.modification, source.modification);
-    for (const char *text : {"2020:01:02 03:04:05", "2020-01-02 03:04:05"}) {
-        const OutputDates d = outputDatesFor("", text, source);
-        EXPECT_EQ(d.creation, typed) << text;
-        EXPECT_EQ(d.modification, typed) << text;
-    }
-    EXPECT_EQ(outputDatesFor("", "next tuesday", source).modification, source.modification);
 }
 
 namespace {

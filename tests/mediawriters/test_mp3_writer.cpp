@@ -1,5 +1,6 @@
 #include "WriterFixtures.h"
 
+#include "media/writers/MediaOutput.h"
 #include "media/writers/MediaSave.h"
 #include "media/writers/Mp3Writer.h"
 #include "platform/audioinfo/Id3Frames.h"
@@ -15,6 +16,8 @@
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +251,23 @@ TEST(MediaRoutes, ByExtensionLettersFolded)
     EXPECT_EQ(routeFor("/a/b.m4a"), AudioRoute::Export);
     EXPECT_EQ(routeFor("/a/b.mov"), AudioRoute::Video);
     EXPECT_EQ(routeFor("/a/b.txt"), AudioRoute::None);
+    EXPECT_EQ(routeFor("/a/b.Au"), AudioRoute::Export);
+    EXPECT_EQ(routeFor("/a/b.caf"), AudioRoute::Export);
+    EXPECT_EQ(routeFor("/a/b.MXF"), AudioRoute::Video);
+    EXPECT_EQ(routeFor("/m.mp3/noext"), AudioRoute::None);
+}
+
+TEST(MediaRoutes, OutputNamesNeverLeaveTheStorageFolder)
+{
+    QTemporaryDir storage;
+    IKImageItem item;
+    item.filePath = QStringLiteral("/nowhere/song.mp3");
+    item.fileName = QStringLiteral("song.mp3");
+    EXPECT_EQ(mediaOutputPath(item, storage.path()).path, storage.filePath(QStringLiteral("song.mp3")));
+    for (const char *name : {"../../etc/passwd", "..", "a/b.mp3"}) {
+        item.fileName = QString::fromUtf8(name);
+        EXPECT_FALSE(mediaOutputPath(item, storage.path()).ok()) << name;
+    }
 }
 
 } // namespace
