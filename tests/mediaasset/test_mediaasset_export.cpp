@@ -205,3 +205,20 @@ TEST_F(MediaExport, MoovBeforeMediaGetsItsChunkOffsetsMoved)
     EXPECT_EQ(valueOf(MediaAsset::open(out)->metadata(), "itsk/%A9nam").toString(), "Again");
     EXPECT_EQ(streamHash(out), streamHash(source));
 }
+
+TEST_F(MediaExport, FileNamesThatLookLikeProtocolAddressesAreReadAsFiles)
+{
+    // FFmpeg takes "name:rest" for a protocol address; a file called so must still be the file
+    // the stream copy reads, not the one its name points at.
+    ASSERT_TRUE(makeTone(path("decoy.m4a"), {}, 2.0));
+    const QString odd = QStringLiteral("subfile,,start,0,end,0,,:decoy.m4a");
+    ASSERT_TRUE(makeTone(path("named.m4a"), {}, 0.5));
+    ASSERT_TRUE(QFile::rename(path("named.m4a"), path(odd)));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const ExportResult r = exportPassthrough(odd, path("out.m4a"), {}, keys::FileTypeAppleM4A);
+    QDir::setCurrent(previous);
+    ASSERT_EQ(r.status, ExportStatus::Completed) << r.error.toStdString();
+    EXPECT_EQ(streamHash(path("out.m4a")), streamHash(path(odd)));
+    EXPECT_NE(streamHash(path("out.m4a")), streamHash(path("decoy.m4a")));
+}

@@ -61,13 +61,21 @@ RemuxResult fail(const QString &why)
     return RemuxResult{false, why};
 }
 
+// FFmpeg reads "name:rest" as an address of its protocol "name" (subfile, concat, pipe, http…);
+// a file whose name starts so would be some other file or a connection. The file protocol
+// takes every path as it stands.
+QByteArray fileUrl(const QString &path)
+{
+    return QByteArrayLiteral("file:") + QFile::encodeName(path);
+}
+
 } // namespace
 
 RemuxResult remuxPassthrough(const QString &input, const QString &output, mp4::Container container)
 {
     av_log_set_level(AV_LOG_ERROR);
     AVFormatContext *rawIn = nullptr;
-    const QByteArray inName = QFile::encodeName(input);
+    const QByteArray inName = fileUrl(input);
     int rc = avformat_open_input(&rawIn, inName.constData(), nullptr, nullptr);
     if (rc < 0)
         return fail(QStringLiteral("cannot open %1: %2").arg(input, averror(rc)));
@@ -76,7 +84,7 @@ RemuxResult remuxPassthrough(const QString &input, const QString &output, mp4::C
         return fail(QStringLiteral("no stream information: %1").arg(averror(rc)));
 
     AVFormatContext *rawOut = nullptr;
-    const QByteArray outName = QFile::encodeName(output);
+    const QByteArray outName = fileUrl(output);
     rc = avformat_alloc_output_context2(&rawOut, nullptr, muxerName(container), outName.constData());
     if (rc < 0 || !rawOut)
         return fail(QStringLiteral("no muxer: %1").arg(averror(rc)));
