@@ -6,6 +6,7 @@
 #include "support/MediaFixtures.h"
 #include "support/Tools.h"
 
+#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,22 @@ TEST(MediaExports, MissingStorageFolderWritesNothingButStillReveals)
     EXPECT_TRUE(o.written.isEmpty());
     EXPECT_EQ(o.skipped.size(), 1);
     EXPECT_EQ(revealer.calls().size(), 1);
+}
+
+TEST(MediaExports, ArtworkWithNoStorageFolderWritesNothingIntoTheWorkingFolder)
+{
+    Workspace ws;
+    reveal::RecordingRevealer revealer;
+    const IKImageItemPtr movie = itemAt("/video/clip.mov");
+    movie->fileImage = QImage::fromData(makePng());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(ws.storage()));
+    const Outcome o = exportArtwork({movie}, QString(), revealer);
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(o.written.isEmpty());
+    EXPECT_EQ(o.skipped.size(), 1);
+    EXPECT_TRUE(ws.storageEntries().isEmpty());
+    EXPECT_TRUE(revealer.calls().isEmpty());
 }
 
 } // namespace

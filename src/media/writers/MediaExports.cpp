@@ -83,9 +83,15 @@ QVariantMap metadataEntryOf(const IKImageItem &item)
 Outcome exportArtwork(const QList<IKImageItemPtr> &items, const QString &storageFolder, reveal::Revealer &revealer)
 {
     Outcome outcome;
+    // An empty folder name would make every picture a file of the working folder.
+    const bool haveFolder = !storageFolder.isEmpty() && QFileInfo(storageFolder).isDir();
     for (const IKImageItemPtr &item : items) {
         if (!item || item->fileImage.isNull())
             continue;
+        if (!haveFolder) {
+            outcome.skipped.append({item->filePath, QStringLiteral("the storage folder %1 does not exist").arg(storageFolder)});
+            continue;
+        }
         const QString name = QFileInfo(item->filePath).fileName();
         if (name.isEmpty()) {
             outcome.skipped.append({item->filePath, QStringLiteral("the path names no file")});
