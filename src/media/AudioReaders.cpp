@@ -9,7 +9,11 @@
 #include "platform/mediaasset/MediaAsset.h"
 #include "platform/mediaasset/MetadataKeys.h"
 
+#include <QHash>
 #include <QLoggingCategory>
+
+#include <list>
+#include <mutex>
 
 namespace media {
 
@@ -48,6 +52,55 @@ void applySpotlightFallback(IKImageItem &item, const QVariantMap &attributes)
         item.fileCreateDate = created.toDateTime();
 }
 
+// The tracks of an album carry the same artwork. Each picture met lately is decoded once and
+// its items share the pixels (QImage is implicitly shared), which also keeps a large import to
+// one decoded copy per picture instead of one per file. Readers on several threads use it.
+class RecentPictures
+{
+public:
+    QImage find(const QByteArray &bytes, std::size_t hash)
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->hash == hash && it->bytes == bytes) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return m_entries.front().image;
+            }
+        }
+        return {};
+    }
+
+    void add(const QByteArray &bytes, std::size_t hash, const QImage &image)
+    {
+        if (image.sizeInBytes() > MaxPictureBytes)
+            return;
+        QByteArray own = bytes;
+        own.detach(); // never keep a view of a buffer the reader frees
+        std::lock_guard lock(m_mutex);
+        m_entries.push_front({hash, std::move(own), image});
+        if (m_entries.size() > MaxPictures)
+            m_entries.pop_back();
+    }
+
+private:
+    static constexpr std::size_t MaxPictures = 16;
+    static constexpr qsizetype MaxPictureBytes = 16 * 1024 * 1024;
+    struct Entry
+    {
+        std::size_t hash;
+        QByteArray bytes;
+        QImage image;
+    };
+    std::mutex m_mutex;
+    std::list<Entry> m_entries; // most recently used first
+};
+
+RecentPictures &recentPictures()
+{
+    static RecentPictures pictures;
+    return pictures;
+}
+
 IKImageItemPtr readWithAsset(const QString &path, const IdentifierTable &table)
 {
     const QVariantMap attributes = readSpotlightAttributes(path);
@@ -65,7 +118,13 @@ QImage imageFromBytes(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return {};
-    return QImage::fromData(bytes);
+    const std::size_t hash = qHash(bytes);
+    if (QImage known = recentPictures().find(bytes, hash); !known.isNull())
+        return known;
+    const QImage image = QImage::fromData(bytes);
+    if (!image.isNull())
+        recentPictures().add(bytes, hash, image);
+    return image;
 }
 
 QImage pictureOf(const mediaasset::MetadataItem &item)

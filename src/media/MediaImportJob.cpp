@@ -95,12 +95,17 @@ private:
                 m_queue.pop_front();
             }
             IKImageItemPtr item = readMediaFile(slot->path, slot->origin, m_video);
+            bool oldest = false;
             {
                 std::lock_guard lock(m_mutex);
                 slot->item = std::move(item);
                 slot->done = true;
+                oldest = m_order.front() == slot;
             }
-            m_done.notify_all();
+            // Only the import thread waits, and only for the oldest file: waking it for any
+            // other would cost a switch to find it still waiting.
+            if (oldest)
+                m_done.notify_one();
         }
     }
 

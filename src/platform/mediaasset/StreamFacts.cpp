@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 
 #include <algorithm>
+#include <cstring>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -53,25 +55,35 @@ qint64 leadingId3Size(AVIOContext *io)
 }
 
 // The demuxer of a file that starts with ID3v2 tags, chosen by FFmpeg's own probe over the bytes
-// after them. The generic probe comes to the same answer, but only after reading and scoring ever
+// after them, from 2 KiB doubling to 32 KiB until it is sure, as its generic probe grows its
+// buffer. That generic probe comes to the same answer, but only after reading and scoring ever
 // larger buffers while a tag with a picture fills them: about 6 ms a file, most of the import.
 // None (the generic probe decides) for any other file or an unsure answer.
 const AVInputFormat *demuxerAfterTags(AVIOContext *io, const QByteArray &name)
 {
+    constexpr int Largest = 32 * 1024;
     const qint64 tags = leadingId3Size(io);
     const AVInputFormat *format = nullptr;
     if (tags > 0 && avio_seek(io, tags, SEEK_SET) >= 0) {
-        QByteArray bytes(32 * 1024 + AVPROBE_PADDING_SIZE, '\0');
-        const int got = avio_read(io, reinterpret_cast<unsigned char *>(bytes.data()), 32 * 1024);
-        if (got >= 4096) {
+        QByteArray bytes(Largest + AVPROBE_PADDING_SIZE, Qt::Uninitialized);
+        auto *buffer = reinterpret_cast<unsigned char *>(bytes.data());
+        int have = 0;
+        for (int size = 2048; size <= Largest && !format; size *= 2) {
+            const int got = avio_read(io, buffer + have, size - have);
+            if (got <= 0)
+                break;
+            have += got;
+            std::memset(buffer + have, 0, AVPROBE_PADDING_SIZE);
             AVProbeData probe{};
             probe.filename = name.constData();
-            probe.buf = reinterpret_cast<unsigned char *>(bytes.data());
-            probe.buf_size = got;
+            probe.buf = buffer;
+            probe.buf_size = have;
             int score = 0;
             const AVInputFormat *found = av_probe_input_format3(&probe, 1, &score);
             if (found && score > AVPROBE_SCORE_RETRY)
                 format = found;
+            if (have < size)
+                break; // the end of the file
         }
     }
     avio_seek(io, 0, SEEK_SET);
@@ -141,7 +153,13 @@ QString kindOf(const QString &path)
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     if (!type.isValid() || type.isDefault())
         return {};
-    return type.comment();
+    // A comment is looked up in the system locale's languages under Qt's locale lock, which the
+    // import threads would otherwise queue on for every file; each thread keeps the few it met.
+    thread_local QHash<QString, QString> comments;
+    auto it = comments.constFind(type.name());
+    if (it == comments.cend())
+        it = comments.insert(type.name(), type.comment());
+    return *it;
 }
 
 std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
