@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <attachedpictureframe.h>
@@ -281,6 +282,15 @@ TEST(Id3Writer, TaggedCopyReplacesTheOutputAndLeavesTheSourceAndNoTemporaries)
     EXPECT_FALSE(id3::writeTaggedCopy(sourceDir.filePath("gone.mp3"), output, {{{"TIT2", "x"}}, {}}).ok());
     EXPECT_EQ(sha256Of(output), outputHash);
     EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"song.mp3"}));
+
+    // The copy never lands on its own source, by its path or through a link to it.
+    const QString link = storage.filePath("link.mp3");
+    ASSERT_TRUE(QFile::link(source, link));
+    EXPECT_FALSE(id3::writeTaggedCopy(source, source, {{{"TIT2", "x"}}, {}}).ok());
+    EXPECT_FALSE(id3::writeTaggedCopy(source, link, {{{"TIT2", "x"}}, {}}).ok());
+    EXPECT_EQ(sha256Of(source), sourceHash);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(source).absoluteFilePath());
+    EXPECT_EQ(QDir(sourceDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"song.mp3"}));
 }
 
 // Media exports finish on several threads at once; each write must still come out whole.

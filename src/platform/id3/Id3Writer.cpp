@@ -2,6 +2,8 @@
 
 #include "platform/id3/Utf16Repair.h"
 
+#include "platform/files/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -232,6 +234,9 @@ Result writeTag(const QString &path, const TagContent &content)
 
 Result writeTaggedCopy(const QString &source, const QString &output, const TagContent &content)
 {
+    // The rename below would put the copy in place of its source (or turn a link to it into a file).
+    if (files::isSameFile(source, output))
+        return Result::failure(QStringLiteral("the output %1 is the source itself").arg(output));
     const QFileInfo target(output);
     QTemporaryFile work(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!work.open())
