@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QMultiHash>
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
@@ -98,7 +99,7 @@ std::optional<QByteArray> readWhole(const QString &path)
     return buffer;
 }
 
-Outcome processPhoto(const Request &request, int index)
+Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageItemPtr> &sourcesNamed, int index)
 {
     Outcome outcome;
     outcome.index = index;
@@ -144,6 +145,13 @@ Outcome processPhoto(const Request &request, int index)
         outcome.skipReason = QStringLiteral("the output would replace the photo itself: choose a storage folder "
                                             "other than the photo's own folder");
         return outcome;
+    }
+    // Nor another photo of the catalogue that happens to sit in the storage folder under that name.
+    for (const IKImageItemPtr &other : sourcesNamed.values(QFileInfo(outcome.outputPath).fileName())) {
+        if (other != item && files::isSameFile(other->filePath, outcome.outputPath)) {
+            outcome.skipReason = QStringLiteral("the output would replace %1, which is in the catalogue").arg(other->filePath);
+            return outcome;
+        }
     }
 
     files::FileResult written;
@@ -219,6 +227,9 @@ Result run(const Request &request)
             indexes.append(i);
     }
     const QList<QList<int>> groups = groupByOutput(request, indexes);
+    QMultiHash<QString, IKImageItemPtr> sourcesNamed; // every catalogued file by its name
+    for (const IKImageItemPtr &item : request.catalogue)
+        sourcesNamed.insert(QFileInfo(item->filePath).fileName(), item);
 
     QMutex mutex;
     std::atomic<bool> stop{false};
@@ -229,7 +240,7 @@ Result run(const Request &request)
         for (int index : group) {
             if (stop.load())
                 return;
-            Outcome outcome = processPhoto(request, index);
+            Outcome outcome = processPhoto(request, sourcesNamed, index);
             const int count = ++done;
             {
                 QMutexLocker locker(&mutex);

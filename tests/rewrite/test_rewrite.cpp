@@ -153,6 +153,19 @@ TEST_F(RewriteFixture, NeverWritesOntoTheSourceItself)
     EXPECT_EQ(testsupport::sha256Of(photo), before);
 }
 
+TEST_F(RewriteFixture, NeverReplacesAnotherCataloguedPhotoInTheStorageFolder)
+{
+    const QString inStorage = taggedJpeg(QStringLiteral("a.jpg"), storage);
+    const QString elsewhere = taggedJpeg(QStringLiteral("a.jpg"));
+    const QByteArray before = testsupport::sha256Of(inStorage);
+    const rewrite::Result result = rewrite::run(request({inStorage, elsewhere}, removal::choicesFor(What::Gps),
+                                                        removal::operationFor(What::Gps), {1}));
+    EXPECT_TRUE(result.written.isEmpty());
+    ASSERT_EQ(result.skipped.size(), 1);
+    EXPECT_EQ(result.skipped.first().path, elsewhere);
+    EXPECT_EQ(testsupport::sha256Of(inStorage), before);
+}
+
 TEST_F(RewriteFixture, MultiPageTiffKeepsEveryPage)
 {
     const QString tiff = sources + QStringLiteral("/pages.tif");
