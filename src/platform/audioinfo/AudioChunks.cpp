@@ -165,6 +165,8 @@ std::optional<ChunkTexts> readCaf(QIODevice &device)
         if (id != "info" || size < 4)
             return false;
         const QByteArray data = read();
+        if (data.size() < 4) // a short read on a failing device
+            return false;
         const quint32 count = be32(data.constData());
         const QList<QByteArray> strings = data.mid(4).split('\0');
         for (quint32 i = 0; i < count && qsizetype(2 * i + 1) < strings.size(); ++i)
