@@ -77,62 +77,22 @@ QByteArray leadingTag(const QByteArray &mp3)
 
 } // namespace
 
-// PCM files take their facts from the header alone and files behind an ID3 tag skip the generic
-// format probe; both must say what the full probe says. The tag cases catch a wrong demuxer
-// choice: a tag in front of AAC or FLAC is no MP3.
-TEST(StreamFacts, HeaderAndTagShortcutsAgreeWithFfprobe)
+// The probe takes shortcuts: PCM files take their facts from the header alone, and files behind
+// an ID3 tag skip the generic format probe. Both must say what the full probe says.
+class StreamFactsAgree : public ::testing::Test
 {
+protected:
     QTemporaryDir dir;
-    const auto path = [&](const QString &name) { return dir.filePath(name); };
-    const QString cover = path("cover.png");
-    ASSERT_TRUE(writeAll(cover, noisyPng(200)));
-    const QStringList withCover{"-i", cover, "-map", "0", "-map", "1", "-c:v", "copy", "-disposition:v", "attached_pic"};
-    const QStringList tags{"-metadata", "title=Probe", "-metadata", "album=Facts", "-metadata", "date=2019"};
+    QString path(const QString &name) const { return dir.filePath(name); }
 
-    struct Case
+    bool make(const QString &name, const QStringList &arguments) const
     {
-        QString name;
-        QStringList arguments;
-    };
-    const QList<Case> cases{
-        {"s16.wav", {}},
-        {"s24-stereo.wav", {"-ac", "2", "-c:a", "pcm_s24le"}},
-        {"float.wav", {"-c:a", "pcm_f32le", "-ar", "48000"}},
-        {"tagged.wav", tags},
-        {"plain.aiff", {"-metadata", "title=Probe"}},
-        {"ulaw.au", {}},
-        {"pcm.caf", {"-c:a", "pcm_s16be"}},
-        {"cover-v23.mp3", withCover + tags + QStringList{"-id3v2_version", "3"}},
-        {"vbr-v24.mp3", tags + QStringList{"-q:a", "4", "-ac", "2"}},
-        {"untagged.mp3", {"-write_id3v2", "0", "-b:a", "96k"}},
-        {"cover.m4a", withCover + QStringList{"-c:a", "aac"} + tags},
-        {"cover.flac", withCover + tags},
-        {"adts.aac", {"-c:a", "aac"}},
-    };
-    for (const Case &c : cases) {
-        const QStringList input{"-f", "lavfi", "-i", "sine=frequency=440:duration=2.5"};
-        ASSERT_TRUE(runFfmpeg(input + c.arguments + QStringList{path(c.name)}))
-            << c.name.toStdString();
+        return runFfmpeg(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=2.5"} + arguments
+                         + QStringList{path(name)});
     }
 
-    // Tags in front of streams that are not MPEG audio, and a WAV written to a pipe, whose
-    // header gives no data size.
-    const QByteArray tag = leadingTag(readAll(path("cover-v23.mp3")));
-    ASSERT_GT(tag.size(), 100000);
-    ASSERT_TRUE(writeAll(path("id3-adts.aac"), tag + readAll(path("adts.aac"))));
-    ASSERT_TRUE(writeAll(path("id3.flac"), tag + readAll(path("cover.flac"))));
-    QByteArray streamed = readAll(path("s16.wav"));
-    const qsizetype data = streamed.indexOf("data");
-    ASSERT_GT(data, 0);
-    qToLittleEndian(quint32(0xFFFFFFFF), streamed.data() + data + 4);
-    qToLittleEndian(quint32(0xFFFFFFFF), streamed.data() + 4);
-    ASSERT_TRUE(writeAll(path("streamed.wav"), streamed));
-
-    QStringList names;
-    for (const Case &c : cases)
-        names << c.name;
-    names << "id3-adts.aac" << "id3.flac" << "streamed.wav";
-    for (const QString &name : names) {
+    void expectAgreesWithFfprobe(const QString &name) const
+    {
         SCOPED_TRACE(name.toStdString());
         const auto expected = ffprobeFacts(path(name));
         ASSERT_TRUE(expected);
@@ -145,7 +105,62 @@ TEST(StreamFacts, HeaderAndTagShortcutsAgreeWithFfprobe)
         EXPECT_EQ(facts->audioBitRate.value_or(0), expected->bitRate);
         EXPECT_FALSE(facts->pixelWidth); // covers are no video
     }
+
+    const QStringList tags{"-metadata", "title=Probe", "-metadata", "album=Facts", "-metadata", "date=2019"};
+};
+
+TEST_F(StreamFactsAgree, PcmFromTheHeaderAlone)
+{
+    const QList<QPair<QString, QStringList>> cases{
+        {"s16.wav", {}},
+        {"s24-stereo.wav", {"-ac", "2", "-c:a", "pcm_s24le"}},
+        {"float.wav", {"-c:a", "pcm_f32le", "-ar", "48000"}},
+        {"tagged.wav", tags},
+        {"plain.aiff", {"-metadata", "title=Probe"}},
+        {"ulaw.au", {}},
+        {"pcm.caf", {"-c:a", "pcm_s16be"}},
+    };
+    for (const auto &[name, arguments] : cases)
+        ASSERT_TRUE(make(name, arguments)) << name.toStdString();
+    // As written to a pipe: the header gives no data size.
+    QByteArray streamed = readAll(path("s16.wav"));
+    const qsizetype data = streamed.indexOf("data");
+    ASSERT_GT(data, 0);
+    qToLittleEndian(quint32(0xFFFFFFFF), streamed.data() + data + 4);
+    qToLittleEndian(quint32(0xFFFFFFFF), streamed.data() + 4);
+    ASSERT_TRUE(writeAll(path("streamed.wav"), streamed));
+
+    for (const auto &c : cases)
+        expectAgreesWithFfprobe(c.first);
+    expectAgreesWithFfprobe("streamed.wav");
     EXPECT_EQ(probeStreamFacts(path("tagged.wav"))->album, "Facts");
+}
+
+// A wrong demuxer choice shows here: a tag in front of AAC or FLAC is no MP3.
+TEST_F(StreamFactsAgree, TaggedFilesGetTheDemuxerTheFullProbeChooses)
+{
+    const QString cover = path("cover.png");
+    ASSERT_TRUE(writeAll(cover, noisyPng(200)));
+    const QStringList withCover{"-i", cover, "-map", "0", "-map", "1", "-c:v", "copy", "-disposition:v", "attached_pic"};
+    const QList<QPair<QString, QStringList>> cases{
+        {"cover-v23.mp3", withCover + tags + QStringList{"-id3v2_version", "3"}},
+        {"vbr-v24.mp3", tags + QStringList{"-q:a", "4", "-ac", "2"}},
+        {"untagged.mp3", {"-write_id3v2", "0", "-b:a", "96k"}},
+        {"cover.m4a", withCover + QStringList{"-c:a", "aac"} + tags},
+        {"cover.flac", withCover + tags},
+        {"adts.aac", {"-c:a", "aac"}},
+    };
+    for (const auto &[name, arguments] : cases)
+        ASSERT_TRUE(make(name, arguments)) << name.toStdString();
+    const QByteArray tag = leadingTag(readAll(path("cover-v23.mp3")));
+    ASSERT_GT(tag.size(), 100000);
+    ASSERT_TRUE(writeAll(path("id3-adts.aac"), tag + readAll(path("adts.aac"))));
+    ASSERT_TRUE(writeAll(path("id3.flac"), tag + readAll(path("cover.flac"))));
+
+    for (const auto &c : cases)
+        expectAgreesWithFfprobe(c.first);
+    expectAgreesWithFfprobe("id3-adts.aac");
+    expectAgreesWithFfprobe("id3.flac");
     EXPECT_EQ(probeStreamFacts(path("cover-v23.mp3"))->recordingYear.value_or(0), 2019);
 }
 
