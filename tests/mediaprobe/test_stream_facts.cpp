@@ -3,6 +3,8 @@
 #include "support/Tools.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -179,4 +181,21 @@ TEST(StreamFacts, TagWithoutMediaGivesNone)
         EXPECT_FALSE(probeStreamFacts(dir.filePath(name), &error)) << name;
         EXPECT_FALSE(error.isEmpty()) << name;
     }
+}
+
+// FFmpeg takes "name:rest" for a protocol address; a file called so is still probed as itself.
+TEST(StreamFacts, FileNamesThatLookLikeProtocolAddressesAreProbedAsFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(makeTone(dir.filePath("decoy.wav"), {}, 3.0));
+    ASSERT_TRUE(makeTone(dir.filePath("named.wav"), {}, 1.0));
+    const QString odd = QStringLiteral("subfile,,start,0,end,0,,:decoy.wav");
+    ASSERT_TRUE(QFile::rename(dir.filePath("named.wav"), dir.filePath(odd)));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const std::optional<StreamFacts> facts = probeStreamFacts(odd);
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(facts);
+    ASSERT_TRUE(facts->durationSeconds);
+    EXPECT_NEAR(*facts->durationSeconds, 1.0, 0.05);
 }

@@ -164,7 +164,8 @@ QString kindOf(const QString &path)
 
 std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
 {
-    const QByteArray name = QFile::encodeName(path);
+    // "file:" keeps FFmpeg from reading a name such as "subfile,…:x.wav" or "http:…" as a protocol address.
+    const QByteArray name = QByteArrayLiteral("file:") + QFile::encodeName(path);
     Input in;
     // One reader for the tag check and the demuxer, so the file is opened once here.
     if (avio_open(&in.io, name.constData(), AVIO_FLAG_READ) < 0) {
