@@ -2,6 +2,7 @@
 // without metadata, exporting artwork and metadata; the Media menu; and the status line they
 // report in. Saves over several rows run on a worker thread behind a progress dialog.
 #include "app/AppDelegate.h"
+#include "app/WalkProgress.h"
 #include "app/WidgetNames.h"
 
 #include "catalogue/ExtensionTables.h"
@@ -152,16 +153,8 @@ void AppDelegate::runMediaWrite(const QString &title, bool removal, const QList<
 
     m_mediaWrite = task;
     const int total = int(items.size());
-    auto *dialog = new QProgressDialog(tr("Writing %1 media files…").arg(total), tr("Cancel"), 0, total, mainWindow);
-    dialog->setObjectName(QStringLiteral("mediaWriteProgressDialog"));
-    dialog->setWindowTitle(title);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumDuration(0);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setMinimumWidth(420);
-    dialog->setValue(0);
-    dialog->show();
+    QProgressDialog *dialog =
+        showWalkProgressDialog(mainWindow, QStringLiteral("mediaWriteProgressDialog"), title, tr("Writing %1 media files…").arg(total), total);
     connect(dialog, &QProgressDialog::canceled, this, [this, task] {
         task->cancel = true;
         showStatus(tr("Stopping after the file being written…"));

@@ -2,6 +2,7 @@
 // its progress dialog, the status line with what was written and skipped, the details list, and
 // the alerts the photo actions show.
 #include "app/AppDelegate.h"
+#include "app/WalkProgress.h"
 #include "app/WidgetNames.h"
 
 #include "platform/reveal/DesktopRevealer.h"
@@ -169,16 +170,8 @@ void AppDelegate::runPhotoWalk(const QString &title, const rewrite::Choices &cho
     }
 
     m_walkRunning = true;
-    auto *dialog = new QProgressDialog(tr("Writing %1 photos…").arg(count), tr("Cancel"), 0, count, mainWindow);
-    dialog->setObjectName(QStringLiteral("walkProgressDialog"));
-    dialog->setWindowTitle(title);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setMinimumDuration(0);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setMinimumWidth(420);
-    dialog->setValue(0);
-    dialog->show();
+    QProgressDialog *dialog =
+        showWalkProgressDialog(mainWindow, QStringLiteral("walkProgressDialog"), title, tr("Writing %1 photos…").arg(count), count);
     connect(dialog, &QProgressDialog::canceled, this, [this, state] {
         state->cancel = true;
         showStatus(tr("Stopping after the photos being written…"));

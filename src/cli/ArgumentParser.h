@@ -20,7 +20,7 @@ struct ParseError
 };
 
 // Parses what follows the command's words by the command's spec: options (before a "--") as
-// "--name VALUE", "--name=VALUE" or "--flag"; then the spec's arguments; the rest are FILEs.
+// "--name VALUE", "--name=VALUE" or "--flag"; then the command's declared arguments; the rest are FILEs.
 // A value is taken as given even when it starts with a dash ("--offset -1,0,0,0,0,0").
 // "--storage" is also accepted here and handed back through storage.
 std::variant<Invocation, HelpRequest, ParseError> parseInvocation(const CommandSpec &spec, const QStringList &words,

@@ -34,7 +34,7 @@ struct CommandSpec
 // A parsed command line of one command.
 struct Invocation
 {
-    QStringList arguments; // as many as the spec names
+    QStringList arguments; // as many as the command declares
     QStringList files;     // in the order given
     QHash<QString, QStringList> options; // option name → every value given (flags: one "")
 
