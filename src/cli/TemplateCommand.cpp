@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Context.h"
+#include "cli/EditorOptions.h"
 #include "photo/PhotoDisplay.h"
 #include "photofiles/PlistExport.h"
 #include "platform/reveal/Revealer.h"
@@ -8,32 +9,6 @@
 namespace cli {
 
 namespace {
-
-// The editor fields the template is built from: the same options as 'edit', each typed over the
-// field of that widget.
-struct TemplateOption
-{
-    const char *option;
-    const char *widget;
-    QString plistexport::TemplateFields::*field;
-};
-
-const TemplateOption templateOptions[] = {
-    {"title", "titlelab", &plistexport::TemplateFields::title},
-    {"artist", "artistlab", &plistexport::TemplateFields::artist},
-    {"description", "imageDescrilab", &plistexport::TemplateFields::description},
-    {"copyright", "copyrightlab", &plistexport::TemplateFields::copyright},
-    {"comments", "commentslab", &plistexport::TemplateFields::comments},
-    {"keywords", "keywordslab", &plistexport::TemplateFields::keywords},
-    {"make", "cameraMakelab", &plistexport::TemplateFields::cameraMake},
-    {"model", "cameraModelab", &plistexport::TemplateFields::cameraModel},
-    {"camera-date", "cameraDatelab", &plistexport::TemplateFields::cameraDate},
-    {"lat", "gpsLatilab", &plistexport::TemplateFields::latitude},
-    {"lon", "gpsLongtlab", &plistexport::TemplateFields::longitude},
-    {"alt", "gpsAitlab", &plistexport::TemplateFields::altitude},
-    {"gps-date", "gpsDatelab", &plistexport::TemplateFields::gpsDate},
-    {"gps-time", "gpsTimelab", &plistexport::TemplateFields::gpsTime},
-};
 
 class TemplateCommand : public Command
 {
@@ -44,9 +19,7 @@ public:
         s.name = QStringLiteral("template");
         s.summary = QStringLiteral("write templatefile.plist from the editor fields of a photo");
         s.files = QStringLiteral("FILE");
-        for (const TemplateOption &o : templateOptions)
-            s.options.append({QString::fromLatin1(o.option), QStringLiteral("TEXT"),
-                              QStringLiteral("the %1 field").arg(QString::fromLatin1(o.widget))});
+        s.options = editorOptionSpecs();
         s.details = QStringLiteral(
             "The editor shows FILE; each option is typed over its field. Every field goes into the\n"
             "template, empty ones as empty texts; latitude and longitude as signed numbers with their\n"
@@ -67,12 +40,23 @@ public:
             context.skip(item->filePath, display.error);
             return context.status();
         }
+        // The template takes every field as it then stands, changed or not.
+        const editorsave::EditorFields typed = typeOverEditor(invocation, display.fields).fields;
         plistexport::TemplateFields fields;
-        for (const TemplateOption &o : templateOptions) {
-            const QString option = QString::fromLatin1(o.option);
-            fields.*(o.field) = invocation.has(option) ? invocation.value(option)
-                                                       : display.fields.text(QString::fromLatin1(o.widget));
-        }
+        fields.title = typed.title.text;
+        fields.artist = typed.artist.text;
+        fields.description = typed.description.text;
+        fields.copyright = typed.copyright.text;
+        fields.comments = typed.comments.text;
+        fields.keywords = typed.keywords.text;
+        fields.cameraMake = typed.cameraMake.text;
+        fields.cameraModel = typed.cameraModel.text;
+        fields.cameraDate = typed.cameraDate.text;
+        fields.latitude = typed.latitude.text;
+        fields.longitude = typed.longitude.text;
+        fields.altitude = typed.altitude.text;
+        fields.gpsDate = typed.gpsDate.text;
+        fields.gpsTime = typed.gpsTime.text;
         reveal::NullRevealer revealer;
         const plistexport::ExportResult result = plistexport::exportTemplate(fields, storage.path, &revealer);
         if (!result.ok()) {
