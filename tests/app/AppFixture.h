@@ -13,22 +13,9 @@
 
 #include <memory>
 
-// Answers every chooser at once with a prepared answer and remembers what was asked.
-class FakeFileChooser : public FileChooser
-{
-public:
-    int answerCode = 0;
-    QStringList answerPaths;
-    QList<Request> requests;
-    QList<QWidget *> parents;
+#include "support/AnsweringChooser.h"
 
-    void choose(QWidget *parent, const Request &request, Done done) override
-    {
-        requests.append(request);
-        parents.append(parent);
-        done(answerCode, answerPaths);
-    }
-};
+using FakeFileChooser = AnsweringChooser;
 
 class FakeMediaImportStarter : public MediaImportStarter
 {

@@ -30,22 +30,8 @@
 
 #include <memory>
 
-// Answers every chooser at once with a prepared answer and remembers what was asked.
-class AnsweringChooser : public FileChooser
-{
-public:
-    int answerCode = 0;
-    QStringList answerPaths;
-    QList<Request> requests;
-    QList<QWidget *> parents;
+#include "support/AnsweringChooser.h"
 
-    void choose(QWidget *parent, const Request &request, Done done) override
-    {
-        requests.append(request);
-        parents.append(parent);
-        done(answerCode, answerPaths);
-    }
-};
 
 // The whole window started as at launch, with photos in its browser, its own home, preferences
 // store and storage folder, a recording revealer and no map downloads. Everything is driven
