@@ -1,11 +1,13 @@
 # One static library per source folder. Sources are picked up by glob so that adding a file to a
 # module needs no edit here; each module's own CMakeLists.txt names what it links.
 #
-#   lumetag_module(NAME <target> [LIBS <libs>...])
+#   lumetag_module(NAME <target> [LIBS <libs>...] [PRIVATE_LIBS <libs>...])
 #
+# PRIVATE_LIBS are the third-party libraries the module wraps: their include folders stay with
+# the module, so users of the module see only its own headers.
 # The include root is src/, so code includes "catalogue/IKImageItem.h".
 function(lumetag_module)
-  cmake_parse_arguments(M "" "NAME" "LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME" "LIBS;PRIVATE_LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -13,7 +15,7 @@ function(lumetag_module)
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(${M_NAME} STATIC ${_srcs})
   target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${M_NAME} PUBLIC ${M_LIBS})
+  target_link_libraries(${M_NAME} PUBLIC ${M_LIBS} PRIVATE ${M_PRIVATE_LIBS})
   target_compile_options(${M_NAME} PRIVATE -Wall -Wextra)
 endfunction()
 

@@ -3,13 +3,10 @@
 #include "cli/Context.h"
 #include "cli/JsonOutput.h"
 #include "media/MediaImportJob.h"
+#include "platform/mediaasset/LibraryLog.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 namespace cli {
 
@@ -85,7 +82,7 @@ public:
     int run(const Invocation &invocation, Context &context) override
     {
         // The probe's container warnings would drown the skip lines; broken files still list.
-        av_log_set_level(AV_LOG_FATAL);
+        mediaasset::logOnlyFatalLibraryErrors();
         Catalogue catalogue;
         media::MediaImportJob job(catalogue);
         job.onFileRead = [&context](const QString &path, media::ImportOrigin origin, const IKImageItemPtr &item) {

@@ -39,6 +39,10 @@ struct WriteResult
 WriteResult writeFlacInfo(const QString &source, const QString &output, const InfoDictionary &changes,
                           const std::optional<QByteArray> &artwork);
 
+// Writes a copy of the FLAC file at source to output without Vorbis comments (the vendor string
+// stays) and without pictures; the audio frames are copied unchanged.
+WriteResult writeFlacWithoutTags(const QString &source, const QString &output);
+
 // The Vorbis comment field of an info-dictionary key ("track number" → "TRACKNUMBER").
 QString vorbisFieldForKey(const QString &key);
 

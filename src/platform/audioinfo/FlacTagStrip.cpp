@@ -1,4 +1,4 @@
-#include "media/writers/NativeEdit.h"
+#include "platform/audioinfo/AudioInfo.h"
 
 #include "platform/files/AtomicFile.h"
 
@@ -9,42 +9,42 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/xiphcomment.h>
 
-namespace mediawriters::native {
+namespace audioinfo {
 
 namespace {
 constexpr qint64 MaxFlacSize = 2LL * 1024 * 1024 * 1024;
 }
 
-Result writeFlacCopyWithoutTags(const QString &source, const QString &output)
+WriteResult writeFlacWithoutTags(const QString &source, const QString &output)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly) || in.size() > MaxFlacSize)
-        return {QStringLiteral("the file cannot be read")};
+        return {false, QStringLiteral("the file cannot be read")};
     const QByteArray bytes = in.readAll();
     QByteArray stripped;
     try {
         TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), uint(bytes.size())));
         TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (!file.isValid())
-            return {QStringLiteral("not a FLAC file")};
+            return {false, QStringLiteral("not a FLAC file")};
         file.removePictures();
         file.strip(TagLib::FLAC::File::AllTags);
         // An empty comment block keeps the vendor string only.
         if (TagLib::Ogg::XiphComment *comment = file.xiphComment(false))
             comment->removeAllFields();
         if (!file.save())
-            return {QStringLiteral("the FLAC file could not be rewritten")};
+            return {false, QStringLiteral("the FLAC file could not be rewritten")};
         const TagLib::ByteVector *data = stream.data();
         stripped = QByteArray(data->data(), qsizetype(data->size()));
     } catch (...) {
-        return {QStringLiteral("the FLAC file could not be rewritten")};
+        return {false, QStringLiteral("the FLAC file could not be rewritten")};
     }
     files::WriteOptions options;
     options.sourcePath = source;
     const files::FileResult written = files::AtomicFile::writeWhole(output, stripped, options);
     if (!written.written())
-        return {written.error};
-    return {};
+        return {false, written.error};
+    return {true, {}};
 }
 
-} // namespace mediawriters::native
+} // namespace audioinfo

@@ -1,4 +1,4 @@
-#include "media/writers/NativeEdit.h"
+#include "platform/audioinfo/Id3TagEdit.h"
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
@@ -6,7 +6,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/textidentificationframe.h>
 
-namespace mediawriters::native {
+namespace audioinfo {
 
 namespace {
 
@@ -33,40 +33,19 @@ TagLib::String toTag(const QString &s)
 
 } // namespace
 
-QByteArray id3FrameFor(Tag tag)
+QByteArray editedId3Tag(const QByteArray &existing, const Id3Edit &edit)
 {
-    switch (tag) {
-    case Tag::Title: return "TIT2";
-    case Tag::Subtitle: return "TIT3";
-    case Tag::Artist: return "TPE1";
-    case Tag::Album: return "TALB";
-    case Tag::Track: return "TRCK";
-    case Tag::Composer: return "TCOM";
-    case Tag::RecordDate: return "TRDA";
-    case Tag::Year: return "TYER";
-    case Tag::Copyright: return "TCOP";
-    case Tag::Publisher: return "TPUB";
-    case Tag::Band: return "TPE2";
-    case Tag::Comments: return "COMM";
-    case Tag::Lyrics: return "TEXT";
-    }
-    return {};
-}
-
-QByteArray editedId3Tag(const QByteArray &existing, const Edit &edit)
-{
-    if (edit.removeAll)
-        return {};
     try {
         TagFromBytes tag(existing);
-        for (const auto &[which, text] : edit.texts) {
-            const QByteArray id = id3FrameFor(which);
+        for (const auto &[id, text] : edit.texts) {
+            if (id.size() != 4)
+                continue;
             const TagLib::ByteVector frameId(id.constData(), 4);
             tag.removeFrames(frameId);
             // TagLib reads a v2.3 year as TDRC; the v2.3 rendering turns it back into TYER.
-            if (which == Tag::Year)
+            if (id == "TYER")
                 tag.removeFrames("TDRC");
-            if (which == Tag::Comments) {
+            if (id == "COMM") {
                 auto *frame = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF16);
                 frame->setLanguage("eng");
                 frame->setText(toTag(text));
@@ -77,7 +56,7 @@ QByteArray editedId3Tag(const QByteArray &existing, const Edit &edit)
                 tag.addFrame(frame);
             }
         }
-        if (edit.artwork && !edit.artwork->isEmpty()) {
+        if (edit.artwork && !edit.artwork->data.isEmpty()) {
             tag.removeFrames("APIC");
             auto *picture = new TagLib::ID3v2::AttachedPictureFrame;
             picture->setTextEncoding(TagLib::String::UTF16);
@@ -95,4 +74,4 @@ QByteArray editedId3Tag(const QByteArray &existing, const Edit &edit)
     }
 }
 
-} // namespace mediawriters::native
+} // namespace audioinfo
