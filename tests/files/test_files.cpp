@@ -1,7 +1,9 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDates.h"
+#include "platform/files/RegularFile.h"
 #include "support/PinnedTimeZone.h"
 #include "support/QtPrinters.h"
+#include "support/SpecialFiles.h"
 #include "support/Tools.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace files;
@@ -197,4 +200,44 @@ TEST(FileDates, MissingFile)
     const FileDatesWrite w = setFileDates("/nonexistent/x.jpg", QDateTime::currentDateTime(), QDateTime::currentDateTime());
     EXPECT_FALSE(w.ok);
     EXPECT_FALSE(w.error.isEmpty());
+}
+
+// Inputs that are not regular files are refused at the open, quickly and with a reason.
+TEST(HostileInputOpen, OnlyRegularFilesOpen)
+{
+    QTemporaryDir dir;
+    const QString regular = dir.filePath("photo.jpg");
+    ASSERT_TRUE(writeAll(regular, "bytes"));
+    ASSERT_TRUE(testsupport::makeFifo(dir.filePath("pipe.jpg")));
+    ASSERT_TRUE(testsupport::makeLinkToDevZero(dir.filePath("zero.mp3")));
+    ASSERT_TRUE(QFile::link(regular, dir.filePath("link.jpg")));
+
+    struct Case { const char *name; const char *reason; };
+    const Case cases[] = {
+        {"photo.jpg", nullptr},
+        {"link.jpg", nullptr}, // a link to a regular file is that file
+        {"pipe.jpg", "not a regular file: a named pipe"},
+        {"zero.mp3", "not a regular file: a device"},
+        {".", "not a regular file: a folder"},
+        {"missing.jpg", "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        QString problem = regularFileProblem(path);
+        EXPECT_EQ(problem, c.reason ? QString::fromLatin1(c.reason) : QString());
+
+        QFile file;
+        QString error;
+        const bool opened = openRegularFile(file, path, &error);
+        EXPECT_EQ(opened, c.reason == nullptr);
+        EXPECT_EQ(error, problem);
+        if (opened) {
+            EXPECT_EQ(file.readAll(), "bytes");
+            // The descriptor reads as an ordinary blocking one and is not inherited by tools.
+            const int fd = file.handle();
+            EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+            EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+        }
+    }
 }

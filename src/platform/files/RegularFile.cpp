@@ -1,0 +1,90 @@
+#include "platform/files/RegularFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a special file");
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+int openRegularFileDescriptor(const QString &path, QString *error)
+{
+    if (path.isEmpty()) {
+        setError(error, QStringLiteral("No file name"));
+        return -1;
+    }
+    // O_NONBLOCK: opening a named pipe with no writer would otherwise wait for one.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
+    struct stat status{};
+    if (::fstat(fd, &status) != 0) {
+        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        setError(error, QStringLiteral("not a regular file: ") + kindOf(status.st_mode));
+        ::close(fd);
+        return -1;
+    }
+    // Reads of a regular file never block anyway; clear the flag so that nothing downstream sees
+    // EAGAIN semantics it does not expect.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool openRegularFile(QFile &file, const QString &path, QString *error)
+{
+    const int fd = openRegularFileDescriptor(path, error);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        setError(error, file.errorString());
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+QString regularFileProblem(const QString &path)
+{
+    QString error;
+    const int fd = openRegularFileDescriptor(path, &error);
+    if (fd < 0)
+        return error;
+    ::close(fd);
+    return {};
+}
+
+} // namespace files

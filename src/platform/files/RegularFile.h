@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QFile;
+
+namespace files {
+
+// Inputs are opened only when they are regular files. A named pipe given a photo's name would
+// block the open or the first read forever, and a link to a device such as /dev/zero reads
+// without end; both are refused with a reason instead. The check is made on the opened
+// descriptor (fstat), so a name swapped between a check and the open cannot slip through.
+
+// Opens path read-only (close-on-exec). Answers the descriptor, or -1 with the reason in error
+// ("not a regular file: a named pipe", or the system's text). The caller closes it.
+int openRegularFileDescriptor(const QString &path, QString *error = nullptr);
+
+// Opens file read-only on such a descriptor (the QFile closes it). file must not be open yet;
+// after a QFile is opened on a descriptor its fileName() is empty, so keep the path yourself.
+bool openRegularFile(QFile &file, const QString &path, QString *error = nullptr);
+
+// For a library that opens the path itself (Exiv2, TagLib, FFmpeg, id3lib): empty when path is
+// a regular file that can be opened for reading, otherwise the reason. Check right before the
+// library's own open.
+QString regularFileProblem(const QString &path);
+
+} // namespace files
