@@ -1,6 +1,8 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDates.h"
+#include "platform/files/NativeNames.h"
 #include "platform/files/RegularFile.h"
+#include "platform/files/TemporaryFiles.h"
 #include "support/PinnedTimeZone.h"
 #include "support/QtPrinters.h"
 #include "support/SpecialFiles.h"
@@ -13,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace files;
@@ -144,6 +150,142 @@ TEST_F(AtomicFileTest, CopyOfMissingSourceFails)
     const FileResult r = AtomicFile::copy(path("nope.jpg"), path("out.jpg"));
     EXPECT_FALSE(r.ok());
     EXPECT_FALSE(QFileInfo::exists(path("out.jpg")));
+}
+
+TEST_F(AtomicFileTest, LinkAtTheNameIsReplacedNotFollowed)
+{
+    ASSERT_TRUE(writeAll(path("victim"), "keep me"));
+    ASSERT_TRUE(QFile::link(path("victim"), path("out.plist")));
+    ASSERT_TRUE(QFile::link(path("nowhere"), path("dangling.plist")));
+    EXPECT_TRUE(AtomicFile::writeWhole(path("out.plist"), "new").written());
+    EXPECT_TRUE(AtomicFile::writeWhole(path("dangling.plist"), "new", {.syncToDisk = false}).written());
+    EXPECT_EQ(readAll(path("victim")), "keep me");
+    for (const char *name : {"out.plist", "dangling.plist"}) {
+        EXPECT_FALSE(QFileInfo(path(name)).isSymLink()) << name;
+        EXPECT_EQ(readAll(path(name)), "new") << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("nowhere")));
+}
+
+TEST_F(AtomicFileTest, ReplacingKeepsThePermissionsOfTheReplacedFile)
+{
+    ASSERT_TRUE(writeAll(path("old.jpg"), "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(path("old.jpg")).constData(), 0640), 0);
+    ASSERT_TRUE(AtomicFile::writeWhole(path("old.jpg"), "new").written());
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(path("old.jpg")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(AtomicFileTest, CopiesRangesBesideBufferedWrites)
+{
+    QByteArray source(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < source.size(); ++i)
+        source[i] = char(i * 7 + i / 4096);
+    ASSERT_TRUE(writeAll(path("src.bin"), source));
+    AtomicFile out(path("out.bin"));
+    ASSERT_TRUE(out.open().written());
+    ASSERT_TRUE(out.write("head"));
+    ASSERT_TRUE(out.copyFrom(path("src.bin"), 5, source.size() - 10));
+    ASSERT_TRUE(out.write("tail"));
+    EXPECT_EQ(out.bytesWritten(), source.size() - 10 + 8);
+    ASSERT_TRUE(out.commit().written());
+    EXPECT_EQ(readAll(path("out.bin")), "head" + source.mid(5, source.size() - 10) + "tail");
+
+    // A range past the end of the source is a failed write, not a short file.
+    ASSERT_TRUE(writeAll(path("out2.bin"), "older"));
+    AtomicFile shorter(path("out2.bin"));
+    ASSERT_TRUE(shorter.open().written());
+    EXPECT_FALSE(shorter.copyFrom(path("src.bin"), source.size() - 3, 10));
+    EXPECT_TRUE(shorter.errorString().contains("early")) << shorter.errorString().toStdString();
+    EXPECT_FALSE(shorter.commit().ok());
+    EXPECT_EQ(readAll(path("out2.bin")), "older");
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{"out.bin", "out2.bin", "src.bin"}));
+}
+
+// The file-size limit stands in for a full disk: writes past it fail with EFBIG as they would
+// with ENOSPC, at any point of the file.
+TEST_F(AtomicFileTest, AFullDiskFailsWithTheSystemsReasonAndKeepsTheOldFile)
+{
+    ASSERT_TRUE(writeAll(path("src.bin"), QByteArray(600 * 1024, 's')));
+    ASSERT_TRUE(writeAll(path("out.bin"), "good old output"));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const FileResult big = AtomicFile::writeWhole(path("out.bin"), QByteArray(400 * 1024, 'x'));
+    const FileResult buffered = AtomicFile::writeWhole(path("out.bin"), QByteArray(150 * 1024, 'x'), {.syncToDisk = false});
+    const FileResult copied = AtomicFile::copy(path("src.bin"), path("out.bin"));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    for (const FileResult &r : {big, buffered, copied}) {
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << r.error.toStdString();
+    }
+    EXPECT_EQ(readAll(path("out.bin")), "good old output");
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{"out.bin", "src.bin"}));
+}
+
+TEST_F(AtomicFileTest, LongNamesAndNamesThatAreNotUtf8)
+{
+    const QString longName = QString(246, QChar('n')) + QStringLiteral(".jpeg"); // 251 bytes
+    EXPECT_TRUE(AtomicFile::writeWhole(path(longName), "long").written());
+    EXPECT_EQ(readAll(path(longName)), "long");
+
+    const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9 \xff\xfe.jpg";
+    const QString name = decodeNativePath(raw);
+    EXPECT_EQ(nativePath(name), raw);
+    EXPECT_TRUE(AtomicFile::writeWhole(name, "latin").written());
+    struct stat st{};
+    EXPECT_EQ(::stat(raw.constData(), &st), 0);
+    EXPECT_EQ(st.st_size, 5);
+    EXPECT_TRUE(AtomicFile::copy(name, path("copy.jpg")).written());
+    EXPECT_EQ(readAll(path("copy.jpg")), "latin");
+}
+
+TEST(NativeNames, RoundTripsEveryByteAndLeavesUtf8Alone)
+{
+    for (const QByteArray &bytes : {QByteArray("/plain/ascii.jpg"), QByteArray("/d/\xc3\xa9t\xc3\xa9 \xf0\x9f\x93\xb7.jpg"),
+                                    QByteArray("/d/\xe9\x80\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80.jpg"),
+                                    QByteArray("\xff"), QByteArray("\xf0\x9f\x93")}) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        EXPECT_EQ(nativePath(decodeNativePath(bytes)), bytes);
+    }
+    EXPECT_EQ(decodeNativePath("/d/\xc3\xa9t\xc3\xa9.jpg"), QString::fromUtf8("/d/\xc3\xa9t\xc3\xa9.jpg"));
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x93\xb7");
+    EXPECT_EQ(nativePath(emoji), QByteArray("\xf0\x9f\x93\xb7"));
+}
+
+TEST_F(AtomicFileTest, StaleTemporaryFilesOfEarlierRunsAreRemoved)
+{
+    // Left by a run that was killed: ours and older than this process.
+    QTemporaryDir folder;
+    const QByteArray native = QFile::encodeName(folder.path());
+    const auto make = [&](const char *name, qint64 age) {
+        const QString file = folder.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(writeAll(file, "x"));
+        const timespec times[2] = {{::time(nullptr) - age, 0}, {::time(nullptr) - age, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
+    };
+    make(".lumetag-Ab3dE5gH.jpg", 3600);
+    make(".lumetag-zzzzzzzz", 3600);
+    make(".lumetag-fresh123.mp3", -5);     // written after this process started
+    make(".lumetag-short.jpg", 3600);       // not our pattern
+    make(".photo.jpg.Ab3dE5", 3600);        // someone else's
+    make("photo.jpg", 3600);
+    const TemporaryFile held = createTemporaryFile(native, "a.jpg");
+    ASSERT_GE(held.fd, 0);
+    EXPECT_TRUE(isTemporaryName(held.path.mid(held.path.lastIndexOf('/') + 1)));
+    const timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ::futimens(held.fd, old); // old but still being written
+
+    ASSERT_TRUE(AtomicFile::writeWhole(folder.filePath("new.jpg"), "n").written());
+    QStringList left = entriesOf(folder.path());
+    left.removeOne(QString::fromLocal8Bit(held.path.mid(held.path.lastIndexOf('/') + 1)));
+    EXPECT_EQ(left, (QStringList{".lumetag-fresh123.mp3", ".lumetag-short.jpg", ".photo.jpg.Ab3dE5", "new.jpg", "photo.jpg"}));
+    ::close(held.fd);
 }
 
 TEST(FileDates, SetAndReadBack)

@@ -1,13 +1,13 @@
 #include "platform/files/AtomicFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include "platform/files/NativeNames.h"
+#include "platform/files/TemporaryFiles.h"
 
+#include <QFile>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,11 @@ namespace files {
 
 namespace {
 
-// A new output gets the permissions any new file of the user gets; QTemporaryFile makes 0600.
+constexpr qsizetype bufferSize = 256 * 1024;
+constexpr qint64 copyBlock = 1 << 20;
+
+// A new output gets the permissions any new file of the user gets. umask() cannot be read
+// without setting it, which would race with other threads, so the kernel's own report is used.
 mode_t creationMask()
 {
     static const mode_t mask = [] {
@@ -52,12 +56,49 @@ bool renameNoReplace(const QByteArray &from, const QByteArray &to)
     return true;
 }
 
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // best effort: the file itself is already on the disk
+        ::close(fd);
+    }
+}
+
+// A test sets LUMETAG_TEST_KILL_BEFORE_RENAME to a part of an output's name to see what a run
+// killed between writing a file and renaming it into place leaves behind.
+void killPointBeforeRename(const QByteArray &target)
+{
+    static const QByteArray marker = qgetenv("LUMETAG_TEST_KILL_BEFORE_RENAME");
+    if (!marker.isEmpty() && target.contains(marker))
+        ::raise(SIGKILL);
+}
+
+bool writeAllTo(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(std::min<qint64>(size, copyBlock * 64)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 } // namespace
 
 bool isSameFile(const QString &a, const QString &b)
 {
     struct stat sa{}, sb{};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    if (::stat(nativePath(a).constData(), &sa) != 0 || ::stat(nativePath(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -80,51 +121,158 @@ FileResult AtomicFile::fail(const QString &message)
     return FileResult::failure(message);
 }
 
+bool AtomicFile::failWrite(int error)
+{
+    fail(QStringLiteral("cannot write %1: %2").arg(m_path, systemError(error)));
+    return false;
+}
+
 FileResult AtomicFile::open()
 {
     if (m_state != State::Closed)
         return fail(QStringLiteral("already opened"));
     if (m_path.isEmpty())
         return fail(QStringLiteral("no output path"));
-    const QFileInfo target(m_path);
-    if (target.isDir())
-        return fail(QStringLiteral("a folder is in the way"));
-    if (!target.absoluteDir().exists())
-        return fail(QStringLiteral("the folder %1 does not exist").arg(target.absolutePath()));
+    const QByteArray target = nativePath(m_path);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray name = target.mid(slash + 1);
+    if (name.isEmpty())
+        return fail(QStringLiteral("no output name in %1").arg(m_path));
+
+    struct stat folderStat{};
+    if (::stat(folder.constData(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
+        return fail(QStringLiteral("the folder %1 does not exist").arg(decodeNativePath(folder)));
+    struct stat existing{};
+    const bool somethingThere = ::lstat(target.constData(), &existing) == 0;
+    if (somethingThere && S_ISDIR(existing.st_mode))
+        return fail(QStringLiteral("a folder is in the way of %1").arg(m_path));
     if (!m_options.sourcePath.isEmpty() && !m_options.allowWritingOntoSource
         && isSameFile(m_options.sourcePath, m_path))
         return fail(QStringLiteral("the output would replace its own source"));
-
-    if (!m_options.replaceExisting || !m_options.syncToDisk) {
-        if (!m_options.replaceExisting && (target.exists() || target.isSymLink())) {
-            m_state = State::Keeping;
-            return FileResult::kept();
-        }
-        m_temp = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                                                  + QStringLiteral(".XXXXXX"));
-        if (!m_temp->open())
-            return fail(m_temp->errorString());
-    } else {
-        m_save = std::make_unique<QSaveFile>(m_path);
-        if (!m_save->open(QIODevice::WriteOnly))
-            return fail(m_save->errorString());
+    if (!m_options.replaceExisting && somethingThere) {
+        m_state = State::Keeping;
+        return FileResult::kept();
     }
+    m_mode = somethingThere && S_ISREG(existing.st_mode) ? int(existing.st_mode & 07777) : -1;
+
+    removeStaleTemporaryFiles(folder);
+    const TemporaryFile temp = createTemporaryFile(folder, name);
+    if (temp.fd < 0)
+        return fail(QStringLiteral("cannot create a file in %1: %2").arg(decodeNativePath(folder), systemError(temp.error)));
+    m_fd = temp.fd;
+    m_tempName = temp.path;
+    m_written = 0;
     m_state = State::Writing;
     return FileResult::success();
 }
 
-bool AtomicFile::write(const QByteArray &chunk)
+bool AtomicFile::flushBuffer()
+{
+    if (m_buffer.isEmpty())
+        return true;
+    if (!writeAllTo(m_fd, m_buffer.constData(), m_buffer.size()))
+        return failWrite(errno);
+    m_buffer.clear();
+    return true;
+}
+
+bool AtomicFile::write(const char *data, qint64 size)
 {
     if (m_state == State::Keeping)
         return true;
-    if (m_state != State::Writing)
+    if (m_state != State::Writing || size < 0)
         return false;
-    QFileDevice *device = m_save ? static_cast<QFileDevice *>(m_save.get()) : m_temp.get();
-    if (device->write(chunk) != chunk.size()) {
-        fail(device->errorString());
+    m_written += size;
+    if (m_buffer.size() + size <= bufferSize) {
+        m_buffer.append(data, qsizetype(size));
+        return true;
+    }
+    if (!flushBuffer())
+        return false;
+    if (size <= bufferSize) {
+        m_buffer.append(data, qsizetype(size));
+        return true;
+    }
+    return writeAllTo(m_fd, data, size) || failWrite(errno);
+}
+
+bool AtomicFile::write(const QByteArray &chunk)
+{
+    return write(chunk.constData(), chunk.size());
+}
+
+bool AtomicFile::copyFrom(int sourceFd, qint64 offset, qint64 length)
+{
+    if (m_state == State::Keeping)
+        return true;
+    if (m_state != State::Writing || offset < 0 || length < 0)
+        return false;
+    if (!flushBuffer())
+        return false;
+    off64_t in = offset;
+    qint64 left = length;
+    bool kernelCopy = true;
+    while (left > 0) {
+        if (kernelCopy) {
+            const ssize_t n = ::copy_file_range(sourceFd, &in, m_fd, nullptr, size_t(std::min(left, copyBlock * 64)), 0);
+            if (n > 0) {
+                left -= n;
+                continue;
+            }
+            if (n == 0) {
+                kernelCopy = false; // the end of the source, or a file system that copies nothing
+                continue;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF
+                || errno == EPERM || errno == ETXTBSY) {
+                kernelCopy = false; // file systems or kernels that cannot: copy through a block
+                continue;
+            }
+            return failWrite(errno);
+        }
+        QByteArray block(qsizetype(std::min(left, copyBlock)), Qt::Uninitialized);
+        const ssize_t n = ::pread(sourceFd, block.data(), size_t(block.size()), in);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("cannot read the source of %1: %2").arg(m_path, systemError(errno)));
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (!writeAllTo(m_fd, block.constData(), n))
+            return failWrite(errno);
+        in += n;
+        left -= n;
+    }
+    if (left > 0) {
+        fail(QStringLiteral("the source of %1 ended %2 bytes early").arg(m_path).arg(left));
         return false;
     }
+    m_written += length;
     return true;
+}
+
+bool AtomicFile::copyFrom(const QString &sourcePath, qint64 offset, qint64 length)
+{
+    if (m_state == State::Keeping)
+        return true;
+    const int fd = ::open(nativePath(sourcePath).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        fail(QStringLiteral("cannot read %1: %2").arg(sourcePath, systemError(errno)));
+        return false;
+    }
+    const bool copied = copyFrom(fd, offset, length);
+    ::close(fd);
+    return copied;
+}
+
+QString AtomicFile::temporaryPath() const
+{
+    return m_tempName.isEmpty() ? QString() : decodeNativePath(m_tempName);
 }
 
 FileResult AtomicFile::commit()
@@ -142,50 +290,56 @@ FileResult AtomicFile::commit()
         break;
     }
 
-    if (m_save) {
-        if (!m_save->commit())
-            return fail(m_save->errorString());
-        m_save.reset();
-        m_state = State::Done;
-        return FileResult::success();
-    }
+    if (!flushBuffer())
+        return FileResult::failure(m_error);
+    const mode_t mode = m_mode >= 0 ? mode_t(m_mode) : mode_t(0666 & ~creationMask());
+    if (::fchmod(m_fd, mode) != 0)
+        return fail(QStringLiteral("cannot set the permissions of %1: %2").arg(m_path, systemError(errno)));
+    if (m_options.syncToDisk && ::fsync(m_fd) != 0)
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_path, systemError(errno)));
+    // close() reports what a delayed write-back could not store (NFS, quotas); it is final
+    // whatever it answers, so the descriptor is gone either way.
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0 && errno != EINTR)
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_path, systemError(errno)));
 
-    if (!m_temp->flush() || (m_options.syncToDisk && ::fsync(m_temp->handle()) != 0))
-        return fail(m_temp->errorString());
-    ::fchmod(m_temp->handle(), 0666 & ~creationMask());
-    const QByteArray from = QFile::encodeName(m_temp->fileName());
-    m_temp->close();
+    const QByteArray target = nativePath(m_path);
+    killPointBeforeRename(target);
     if (m_options.replaceExisting) {
-        // rename(2) replaces the target in one step: readers see the old file or the new one.
-        if (::rename(from.constData(), QFile::encodeName(m_path).constData()) != 0)
-            return fail(systemError(errno));
-        m_temp->setAutoRemove(false);
-        m_temp.reset();
-        m_state = State::Done;
-        return FileResult::success();
-    }
-    if (!renameNoReplace(from, QFile::encodeName(m_path))) {
+        // rename(2) replaces whatever is at the name (a link too, not its target) in one step:
+        // readers see the old file or the new one.
+        if (::rename(m_tempName.constData(), target.constData()) != 0)
+            return fail(QStringLiteral("cannot move the new file to %1: %2").arg(m_path, systemError(errno)));
+    } else if (!renameNoReplace(m_tempName, target)) {
         const int error = errno;
         if (error == EEXIST) {
             abort();
             m_state = State::Done;
             return FileResult::kept();
         }
-        return fail(systemError(error));
+        return fail(QStringLiteral("cannot move the new file to %1: %2").arg(m_path, systemError(error)));
     }
-    m_temp->setAutoRemove(false);
-    m_temp.reset();
+    if (m_options.syncToDisk) {
+        const qsizetype slash = target.lastIndexOf('/');
+        syncFolder(slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash));
+    }
+    m_tempName.clear();
     m_state = State::Done;
     return FileResult::success();
 }
 
 void AtomicFile::abort()
 {
-    if (m_save) {
-        m_save->cancelWriting();
-        m_save.reset(); // QSaveFile removes its temporary file when dropped uncommitted
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
-    m_temp.reset(); // auto-removes its file
+    if (!m_tempName.isEmpty()) {
+        ::unlink(m_tempName.constData());
+        m_tempName.clear();
+    }
+    m_buffer.clear();
     if (m_state == State::Writing || m_state == State::Keeping)
         m_state = State::Closed;
 }
@@ -204,24 +358,21 @@ FileResult AtomicFile::writeWhole(const QString &path, const QByteArray &bytes, 
 FileResult AtomicFile::copy(const QString &source, const QString &target, WriteOptions options)
 {
     options.sourcePath = source;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return FileResult::failure(in.errorString());
-    AtomicFile out(target, options);
-    const FileResult opened = out.open();
-    if (!opened.written())
-        return opened;
-    constexpr qint64 chunkSize = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(chunkSize);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return FileResult::failure(in.errorString());
-        if (!out.write(chunk))
-            return FileResult::failure(out.m_error);
+    const int fd = ::open(nativePath(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return FileResult::failure(QStringLiteral("cannot read %1: %2").arg(source, systemError(errno)));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FileResult::failure(QStringLiteral("%1 is not a regular file").arg(source));
     }
-    if (in.error() != QFileDevice::NoError)
-        return FileResult::failure(in.errorString());
-    return out.commit();
+    AtomicFile out(target, options);
+    FileResult result = out.open();
+    if (result.written()) {
+        result = out.copyFrom(fd, 0, st.st_size) ? out.commit() : FileResult::failure(out.m_error);
+    }
+    ::close(fd);
+    return result;
 }
 
 } // namespace files

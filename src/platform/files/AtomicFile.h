@@ -5,11 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
-
-class QSaveFile;
-class QTemporaryFile;
-
 namespace files {
 
 struct WriteOptions
@@ -21,17 +16,21 @@ struct WriteOptions
     // another name of the same file) is refused unless allowWritingOntoSource is set.
     QString sourcePath;
     bool allowWritingOntoSource = false;
-    // true: commit waits until the content is on the disk (QSaveFile). false: the content is still
-    // renamed into place whole, so a failure never leaves a partial file, but the commit does not
-    // wait for the disk — as cp and other batch tools do; a walk over hundreds of photos would
-    // otherwise spend most of its time waiting for each file to be flushed.
+    // true: commit waits until the content (and the new name) is on the disk. false: the content
+    // is still checked and renamed into place whole, so a failure never leaves a partial file,
+    // but the commit does not wait for the disk — as cp and other batch tools do; a walk over
+    // hundreds of photos would otherwise spend most of its time waiting for each file.
     bool syncToDisk = true;
 };
 
 // Writes a file whole or not at all: the content goes to a private temporary file in the target
-// folder and is renamed into place on commit. On any failure, or when the writer is dropped or
-// aborted before commit, nothing new is at the path and a file already there is untouched.
-// The target folder must exist; it is not created.
+// folder (created exclusively, named .lumetag-XXXXXXXX with the target's extension) and is renamed
+// over the name on commit. Whatever is at the name — a file, a symbolic link — is replaced, never
+// written through. Every write, the final close and (when asked) the flush to the disk are
+// checked; a failure carries the system's reason. On any failure, or when the writer is dropped
+// or aborted before commit, nothing new is at the path and what was there is untouched.
+// The new file keeps the permissions of a regular file it replaces; otherwise it gets those of
+// any new file of the user (the umask). The target folder must exist; it is not created.
 class AtomicFile
 {
 public:
@@ -40,10 +39,24 @@ public:
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
-    // Failed, or KeptExisting when not replacing and a file is at the path (then write() does
+    // Failed, or KeptExisting when not replacing and something is at the path (then the writes do
     // nothing and commit() answers KeptExisting), or Written meaning "ready to write".
     FileResult open();
     bool write(const QByteArray &chunk);
+    bool write(const char *data, qint64 size);
+    // Appends length bytes of the open file sourceFd from offset, without holding them in memory
+    // (the kernel copies where the file systems allow, otherwise bounded blocks). A source that
+    // ends before offset + length fails the write.
+    bool copyFrom(int sourceFd, qint64 offset, qint64 length);
+    // Appends length bytes of the file at sourcePath from offset.
+    bool copyFrom(const QString &sourcePath, qint64 offset, qint64 length);
+
+    // For a library that writes by name (FFmpeg, TagLib): the temporary file, empty before open.
+    // What it holds at commit is what is renamed into place.
+    QString temporaryPath() const;
+    qint64 bytesWritten() const { return m_written; }
+    QString errorString() const { return m_error; }
+
     FileResult commit();
     void abort();
 
@@ -54,13 +67,18 @@ public:
 
 private:
     FileResult fail(const QString &message);
+    bool failWrite(int error);
+    bool flushBuffer();
 
     QString m_path;
     WriteOptions m_options;
     enum class State { Closed, Writing, Keeping, Failed, Done } m_state = State::Closed;
     QString m_error;
-    std::unique_ptr<QSaveFile> m_save;      // replacing
-    std::unique_ptr<QTemporaryFile> m_temp; // not replacing
+    QByteArray m_tempName; // native bytes
+    int m_fd = -1;
+    int m_mode = -1; // permissions of the file being replaced; -1: the user's default
+    QByteArray m_buffer;
+    qint64 m_written = 0;
 };
 
 // True when a and b both exist and are the same file (same path, a link, or another hard link).
