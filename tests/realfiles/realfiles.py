@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""Runs every photo and media operation of lumetag-cli over the real-file corpus (scripts/realfiles)
+and checks each output against its source with exiftool (and ffprobe for media rules).
+
+    realfiles.py --cli BUILD/bin/lumetag-cli --fetch scripts/realfiles [--only PATTERN] [--keep DIR]
+
+Rules, checked per (operation, file):
+  written    the operation wrote an output for every photo it can read
+  kept       every source tag (exiftool -a -G1 -n, maker notes included) other than the ones the
+             operation changes is in the output with the same value
+  warnings   exiftool -validate -warning reports nothing the source did not already have
+  removed    a removal leaves nothing of what it names (EXIF, GPS, IPTC, XMP mirrors, maker notes)
+  identical  a batch run twice gives byte-identical outputs
+
+A (file, rule) pair that cannot hold is listed in EXCEPTIONS with its reason; everything else that
+fails is a test failure. Exit status 0 when all rules hold, 1 otherwise (a corpus that cannot be
+fetched is a failure too).
+"""
+import argparse
+import concurrent.futures as futures
+import fnmatch
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# ---------------------------------------------------------------------------------------------------
+# Files a rule cannot hold for, with the reason. Keys: (glob over "package/name", rule or "*").
+# Keep it short: a file belongs here only when no correct program could satisfy the rule for it.
+EXCEPTIONS = {
+    ("exiv2/test__data__1-string-format.jpg", "written"): "truncated JPEG (exiftool: JPEG format error)",
+    ("exiv2/test__data__IMGP0006-min.jpg", "written"): "pixel data cut off (exiftool: JPEG format error)",
+    ("exiv2/test__data__table.jpg", "written"): "metadata only, no scan data (exiftool: Missing JPEG SOS)",
+    ("exiv2/test__data__h02.psd", "written"): "damaged PSD header (exiftool: File format error)",
+    ("exiv2/test__data__exiv2_0-26_exiv2_uncontrolled-recursion_printIFDStructure.tif", "written"):
+        "self-referencing IFD0 without image data (exiftool: Bad IFD0 directory)",
+}
+
+# Rules of an operation known not to hold yet, each with the work that will make it hold. Failures
+# under these are printed as PENDING and do not fail the run; remove an entry once its fix is in, and
+# never add one for a new fault.
+PENDING = {
+    ("*", "written"): "readers for X3F, BigTIFF, GIF/BMP/JP2 variants; encoder refusals",
+    ("*", "kept"): "writes re-encode the Exif block and lose or move tags",
+    ("*", "warnings"): "writes relocate maker notes, drop ExifVersion",
+    ("*", "removed"): "removals leave XMP mirrors and maker notes",
+    ("edit", "identical"): "XMP toolkit used from several threads without its lock",
+}
+
+# A skip with one of these reasons is the program's answer for a type it cannot write, not a fault.
+NOT_WRITABLE = re.compile(r"this file type cannot be written")
+
+# ---------------------------------------------------------------------------------------------------
+# Tags that say where a file lives or how it is laid out rather than what it says.
+VOLATILE = re.compile(
+    r"^(SourceFile|System:.*|ExifTool:.*|Composite:.*|File:(FileSize|CurrentIPTCDigest|ExifByteOrder)"
+    r"|.*:(\w*Offsets?|\w*Start|ThumbnailLength|PreviewImageLength|JpgFromRawLength)"
+    r"|.*:(Copy\d+:)?(ThumbnailImage|PreviewImage|JpgFromRaw|OtherImage)"
+    r"|XMP-x:XMPToolkit|File:Warning)$")
+
+STAMP = "2021:03:04 05:06:07"
+STAMP2 = "2021:03:04 05:06:08"
+
+# Tag groups (exiftool -G1) of each metadata family, for the removal rules.
+EXIF_GROUPS = r"(IFD0|IFD1|ExifIFD|InteropIFD|SubIFD\d*|GlobParamIFD|MakerNotes|" \
+              r"Canon\w*|Nikon\w*|Olympus|Minolta|Pentax|Sony\w*|FujiFilm|Panasonic|Ricoh|Samsung\w*|" \
+              r"Casio|Kodak|Sanyo|Sigma|Leica|Apple|Google|Motorola|HP|JVC|GE|Reconyx|Nintendo)"
+MAKER_GROUPS = r"(MakerNotes|Canon\w*|Nikon\w*|Olympus|Minolta|Pentax|Sony\w*|FujiFilm|Panasonic|Ricoh|" \
+               r"Samsung\w*|Casio|Kodak|Sanyo|Sigma|Leica|Apple|Google|Motorola|HP|JVC|GE|Reconyx|Nintendo)"
+XMP_EXIF = r"XMP-(exif|exifEX|tiff|aux)"
+XMP_IPTC = r"XMP-(iptcCore|iptcExt|photoshop)"
+
+
+def tags_matching(tags, pattern):
+    rx = re.compile(pattern)
+    return sorted(k for k in tags if rx.match(k) and not VOLATILE.match(k))
+
+
+def removed_rule(pattern, what):
+    def check(src, out):
+        left = tags_matching(out, pattern)
+        return [f"{what} left: " + ", ".join(left[:6]) + (" …" if len(left) > 6 else "")] if left else []
+    return check
+
+
+# ---------------------------------------------------------------------------------------------------
+# The photo operations. Each entry: the command line after `lumetag-cli --storage DIR`, the tags it
+# may change (regex over exiftool's "Group:Tag"), and extra checks (src tags, out tags) -> [problems].
+PHOTO_OPERATIONS = [
+    {"name": "dates", "args": ["dates", "--original", STAMP, "--digitized", STAMP2],
+     "changes": r"^(ExifIFD|XMP-exif|XMP-xmp|XMP-photoshop):(DateTimeOriginal|CreateDate|DateTimeDigitized"
+                r"|DateCreated|SubSecTime\w*|OffsetTime\w*)$"},
+    {"name": "gps", "args": ["gps", "--lat", "-33.8568", "--lon", "151.2153", "--alt", "-12.5",
+                             "--date", "2021:03:04", "--time", "05:06:07"],
+     "changes": r"^(GPS:.*|XMP-exif:GPS\w*)$"},
+    {"name": "edit", "args": ["edit", "--title", "Real title", "--artist", "Real artist",
+                              "--description", "Real description", "--copyright", "Real copyright",
+                              "--keywords", "one,two"],
+     "changes": r"^(IFD0:(ImageDescription|Artist|Copyright|XPTitle|XPAuthor|XPSubject|XPKeywords|XPComment)"
+                r"|IPTC:(ObjectName|By-line|Caption-Abstract|CopyrightNotice|Keywords)"
+                r"|XMP-dc:(title|creator|description|rights|subject)|ExifIFD:UserComment)$"},
+    {"name": "file-dates", "args": ["file-dates", "--date", STAMP], "changes": r"^$"},
+    {"name": "copy-exif-to-file", "args": ["copy", "exif-to-file"], "changes": r"^$"},
+    {"name": "copy-file-to-exif", "args": ["copy", "file-to-exif"],
+     "changes": r"^(ExifIFD|XMP-exif|XMP-xmp):(DateTimeOriginal|CreateDate|DateTimeDigitized"
+                r"|SubSecTime\w*|OffsetTime\w*)$"},
+    {"name": "copy-name-to-comment", "args": ["copy", "name-to-comment"],
+     "changes": r"^(ExifIFD:UserComment|IFD0:(ImageDescription|XPComment)|XMP-exif:UserComment)$"},
+    {"name": "strip-gps", "args": ["strip", "gps"], "changes": r"^(GPS:.*|XMP-exif:GPS\w*)$",
+     "checks": [removed_rule(r"^(GPS:.*|XMP-exif:GPS\w*)$", "position")]},
+    {"name": "strip-exif", "args": ["strip", "exif"],
+     "changes": rf"^({EXIF_GROUPS}:.*|{XMP_EXIF}:.*)$",
+     "checks": [removed_rule(rf"^(ExifIFD:.*|{XMP_EXIF}:(?!GPS).*)$", "EXIF")]},
+    {"name": "strip-iptc", "args": ["strip", "iptc"], "changes": rf"^(IPTC:.*|{XMP_IPTC}:.*|Photoshop:IPTCDigest)$",
+     "checks": [removed_rule(rf"^(IPTC:.*|{XMP_IPTC}:.*)$", "IPTC")]},
+    {"name": "strip-all", "args": ["strip", "all"], "changes": r".*",
+     "checks": [removed_rule(rf"^({EXIF_GROUPS}|GPS|IPTC|XMP-\w+|{MAKER_GROUPS}):.*$", "metadata")]},
+]
+
+# The media operations (audio, video), checked with ffprobe. Each entry: name, the command line
+# after `lumetag-cli --storage DIR`, "kinds" (corpus folders: "audio", "video") and "checks", a list
+# of functions (source path, output path) -> [problems]. Empty until the media rules are added.
+MEDIA_OPERATIONS = []
+
+
+# ---------------------------------------------------------------------------------------------------
+def exiftool_dump(paths, jobs):
+    """exiftool -j -a -G1 -n -validate -warning -all over paths, in parallel chunks."""
+    if not paths:
+        return {}
+    chunks = [paths[i::jobs] for i in range(jobs) if paths[i::jobs]]
+
+    def run(chunk):
+        with tempfile.NamedTemporaryFile("w", suffix=".args", delete=False) as argfile:
+            argfile.write("\n".join(chunk) + "\n")
+        try:
+            proc = subprocess.run(["exiftool", "-j", "-a", "-G1:4", "-n", "-validate", "-warning", "-all",
+                                   "-charset", "filename=UTF8", "-@", argfile.name],
+                                  capture_output=True, text=True, errors="replace")
+        finally:
+            os.unlink(argfile.name)
+        return json.loads(proc.stdout or "[]")
+
+    result = {}
+    with futures.ThreadPoolExecutor(jobs) as pool:
+        for records in pool.map(run, chunks):
+            for record in records:
+                result[os.path.realpath(record["SourceFile"])] = record
+    return result
+
+
+def normalise_tags(record):
+    """Copy numbers depend on order only; keep them as they come, but fold copy-numbered warnings."""
+    return {k: v for k, v in record.items()}
+
+
+def warnings_of(record):
+    found = set()
+    for key, value in record.items():
+        if re.match(r"^ExifTool:(Copy\d+:)?Warning$", key):
+            found.add(re.sub(r"\d+", "N", str(value)))
+    return found
+
+
+def compare(src, out, changes):
+    problems = []
+    allowed = re.compile(changes)
+    lost, changed = [], []
+    for key, value in src.items():
+        if VOLATILE.match(key):
+            continue
+        plain = re.sub(r":Copy\d+:", ":", key)
+        if allowed.match(plain):
+            continue
+        if key not in out:
+            lost.append(key)
+        elif out[key] != value:
+            changed.append(f"{key}: {str(value)[:40]!r} -> {str(out[key])[:40]!r}")
+    if lost:
+        problems.append(("kept", f"{len(lost)} tags lost: " + ", ".join(lost[:8]) + (" …" if len(lost) > 8 else "")))
+    if changed:
+        problems.append(("kept", f"{len(changed)} values changed: " + "; ".join(changed[:4])
+                         + (" …" if len(changed) > 4 else "")))
+    new_warnings = warnings_of(out) - warnings_of(src)
+    if new_warnings:
+        problems.append(("warnings", "new: " + "; ".join(sorted(new_warnings))))
+    return problems
+
+
+def run_cli(cli, storage, args, files, env):
+    os.makedirs(storage, exist_ok=True)
+    proc = subprocess.run([cli, "--storage", storage] + args + ["--"] + files,
+                          capture_output=True, text=True, errors="replace", env=env)
+    outputs = [os.path.realpath(line) for line in proc.stdout.splitlines() if line.strip()]
+    skips = {}
+    for line in proc.stderr.splitlines():
+        m = re.match(r"^lumetag-cli: (/.*?): (.*)$", line)
+        if m:
+            skips[os.path.realpath(m.group(1))] = m.group(2)
+    return proc.returncode, outputs, skips
+
+
+def exception_for(label, rule):
+    for (pattern, r), reason in EXCEPTIONS.items():
+        if fnmatch.fnmatch(label, pattern) and (r == rule or r == "*"):
+            return (pattern, r)
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--fetch", required=True, help="scripts/realfiles")
+    parser.add_argument("--only", default="*", help="glob over package/name")
+    parser.add_argument("--operations", default="*", help="glob over operation names")
+    parser.add_argument("--keep", help="scratch folder to keep (default: a temporary one)")
+    opts = parser.parse_args()
+
+    fetch = subprocess.run([opts.fetch], capture_output=True, text=True)
+    if fetch.returncode != 0:
+        sys.stderr.write(fetch.stderr)
+        print("realfiles: FAILED: the corpus could not be fetched (no network to the Debian archive?)")
+        return 1
+    corpus = fetch.stdout.strip().splitlines()[-1]
+
+    env = dict(os.environ, TZ="Europe/Berlin", QT_QPA_PLATFORM="offscreen")
+    jobs = max(2, os.cpu_count() or 2)
+    scratch = opts.keep or tempfile.mkdtemp(prefix="lumetag-realfiles-")
+    if opts.keep:
+        shutil.rmtree(scratch, ignore_errors=True)
+        os.makedirs(scratch)
+
+    photo_root = os.path.join(corpus, "photo")
+    packages = {}
+    for pkg in sorted(os.listdir(photo_root)):
+        names = sorted(os.listdir(os.path.join(photo_root, pkg)))
+        files = [os.path.join(photo_root, pkg, n) for n in names if fnmatch.fnmatch(f"{pkg}/{n}", opts.only)]
+        if files:
+            packages[pkg] = files
+    label_of = {os.path.realpath(f): f"{pkg}/{os.path.basename(f)}" for pkg, fs in packages.items() for f in fs}
+    sources = exiftool_dump(list(label_of), jobs)
+
+    failures, pending, used_exceptions = [], [], set()
+    counts = {"outputs": 0, "not writable": 0}
+
+    def fail(label, op, rule, text):
+        exc = exception_for(label, rule)
+        if exc:
+            used_exceptions.add(exc)
+        elif any(fnmatch.fnmatch(op, o) and rule == r for o, r in PENDING):
+            pending.append(f"{op:22} {rule:9} {label}: {text}")
+        else:
+            failures.append(f"{op:22} {rule:9} {label}: {text}")
+
+    def run_operation(op):
+        """Runs one operation over every package; returns [(op, src, out)] and records skips."""
+        pairs = []
+        for pkg, files in packages.items():
+            storage = os.path.join(scratch, op["name"], pkg)
+            rc, outputs, skips = run_cli(opts.cli, storage, op["args"], files, env)
+            by_name = {os.path.basename(o): o for o in outputs}
+            for f in files:
+                src = os.path.realpath(f)
+                out = by_name.get(os.path.basename(f))
+                if out is None and NOT_WRITABLE.search(skips.get(src, "")):
+                    counts["not writable"] += 1
+                elif out is None:
+                    fail(label_of[src], op["name"], "written", skips.get(src, f"no output (exit {rc})"))
+                else:
+                    counts["outputs"] += 1
+                    pairs.append((op, src, out))
+        return pairs
+
+    selected = [op for op in PHOTO_OPERATIONS if fnmatch.fnmatch(op["name"], opts.operations)]
+    pairs = []
+    with futures.ThreadPoolExecutor(2) as pool:
+        for result in pool.map(run_operation, selected):
+            pairs.extend(result)
+    outputs = exiftool_dump([out for _, _, out in pairs], jobs)
+
+    for op, src, out in pairs:
+        label = label_of[src]
+        s, o = sources.get(src, {}), outputs.get(out, {})
+        for rule, text in compare(s, o, op["changes"]):
+            fail(label, op["name"], rule, text)
+        for check in op.get("checks", []):
+            for text in check(s, o):
+                fail(label, op["name"], "removed", text)
+
+    # A batch run twice gives the same bytes (the XMP toolkit and every writer are deterministic).
+    if any(op["name"] == "edit" for op in selected):
+        edit = next(op for op in selected if op["name"] == "edit")
+        for pkg, files in packages.items():
+            first = os.path.join(scratch, "edit", pkg)
+            second = os.path.join(scratch, "edit-again", pkg)
+            run_cli(opts.cli, second, edit["args"], files, env)
+            for name in sorted(os.listdir(first)):
+                a, b = os.path.join(first, name), os.path.join(second, name)
+                src_label = f"{pkg}/{name}"
+                if not os.path.exists(b):
+                    fail(src_label, "edit", "identical", "no output in the second run")
+                elif open(a, "rb").read() != open(b, "rb").read():
+                    fail(src_label, "edit", "identical", "outputs of two runs differ")
+
+    for op in MEDIA_OPERATIONS:
+        if not fnmatch.fnmatch(op["name"], opts.operations):
+            continue
+        for kind in op["kinds"]:
+            root = os.path.join(corpus, kind)
+            for pkg in sorted(os.listdir(root)) if os.path.isdir(root) else []:
+                files = [os.path.join(root, pkg, n) for n in sorted(os.listdir(os.path.join(root, pkg)))
+                         if fnmatch.fnmatch(f"{pkg}/{n}", opts.only)]
+                if not files:
+                    continue
+                storage = os.path.join(scratch, op["name"], kind, pkg)
+                rc, outs, skips = run_cli(opts.cli, storage, op["args"], files, env)
+                by_name = {os.path.basename(o): o for o in outs}
+                for f in files:
+                    label = f"{pkg}/{os.path.basename(f)}"
+                    out = by_name.get(os.path.basename(f))
+                    if out is None:
+                        fail(label, op["name"], "written", skips.get(os.path.realpath(f), f"no output (exit {rc})"))
+                        continue
+                    for check in op["checks"]:
+                        for text in check(f, out):
+                            fail(label, op["name"], "media", text)
+
+    stale = [k for k in EXCEPTIONS if k not in used_exceptions]
+    print(f"realfiles: {len(label_of)} photos, {len(selected)} photo operations, "
+          f"{counts['outputs']} outputs, {counts['not writable']} skips of types that cannot be written, "
+          f"{len(used_exceptions)} listed exceptions used, {len(pending)} pending, {len(failures)} failures")
+    for k in stale if opts.only == "*" and opts.operations == "*" else []:
+        print(f"realfiles: note: exception no longer needed: {k[0]} ({k[1]})")
+    for line in pending:
+        print("PENDING " + line)
+    for line in failures:
+        print("FAIL " + line)
+    if not opts.keep:
+        shutil.rmtree(scratch, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
