@@ -1,14 +1,19 @@
 # One static library per source folder. Sources are picked up by glob so that adding a file to a
 # module needs no edit here; each module's own CMakeLists.txt names what it links.
 #
-#   lumetag_module(NAME <target> [LIBS <libs>...] [PRIVATE_LIBS <libs>...])
+#   lumetag_module(NAME <target> [RECURSE] [LIBS <libs>...] [PRIVATE_LIBS <libs>...])
 #
 # PRIVATE_LIBS are the third-party libraries the module wraps: their include folders stay with
 # the module, so users of the module see only its own headers.
+# RECURSE takes the sources of the folder's subfolders too (src/app keeps one folder per window).
 # The include root is src/, so code includes "catalogue/IKImageItem.h".
 function(lumetag_module)
-  cmake_parse_arguments(M "" "NAME" "LIBS;PRIVATE_LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS
+  cmake_parse_arguments(M "RECURSE" "NAME" "LIBS;PRIVATE_LIBS" ${ARGN})
+  set(_glob GLOB)
+  if(M_RECURSE)
+    set(_glob GLOB_RECURSE)
+  endif()
+  file(${_glob} _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   # A folder's main.cpp belongs to its program (lumetag_program), not to its library.

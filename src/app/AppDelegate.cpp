@@ -91,7 +91,7 @@ AppDelegate::AppDelegate(QObject *parent)
     m_fileChooser = std::make_shared<QtFileChooser>();
 
     registerObservers();
-    basicInfoChange = cameraInfoChange = gpsInfoChange = false;
+    changeFlags.basicInfoChange = changeFlags.cameraInfoChange = changeFlags.gpsInfoChange = false;
     currentExifDictionary = imageio::PropertySet();
     currentChooseFilePath = QString();
     blocalMode = true;
@@ -111,7 +111,7 @@ AppDelegate::~AppDelegate()
     delete cameraWindow;
     delete changeDateWindow;
     delete changeMutiDateWindow;
-    delete mainWindow;
+    delete m_mainWindow;
 }
 
 void AppDelegate::registerObservers()
@@ -220,9 +220,9 @@ void AppDelegate::applicationDidFinishLaunching()
     leftTipCameraImageView->hide();
     leftTipView->show();
 
-    QPalette pal = mainWindow->palette();
+    QPalette pal = m_mainWindow->palette();
     pal.setColor(QPalette::Window, QColor(44, 62, 80));
-    mainWindow->setPalette(pal);
+    m_mainWindow->setPalette(pal);
 
     dragtableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The volume survey belongs to the diagnostics module.
@@ -235,9 +235,9 @@ void AppDelegate::applicationDidFinishLaunching()
     editView->hide();
     currentlocalMapView->hide();
 
-    if (mainWindow->isVisible()) {
-        mainWindow->raise();
-        mainWindow->activateWindow();
+    if (m_mainWindow->isVisible()) {
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
     }
 
     loadPreferences();
@@ -255,8 +255,8 @@ void AppDelegate::applyTitleBarPictures()
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == mainWindow && event->type() == QEvent::Close) {
-        if (windowShouldClose(mainWindow))
+    if (watched == m_mainWindow && event->type() == QEvent::Close) {
+        if (windowShouldClose(m_mainWindow))
             event->accept();
         else
             event->ignore();

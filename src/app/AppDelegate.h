@@ -2,6 +2,8 @@
 
 #include "catalogue/Catalogue.h"
 #include "photo/BatchDates.h"
+#include "media/writers/AudioPanel.h"
+#include "photo/EditorSave.h"
 #include "photo/RewritePipeline.h"
 #include "platform/imageio/PropertySet.h"
 
@@ -131,22 +133,16 @@ public:
 
     // --- Mode and flags -----------------------------------------------------------------------
     bool blocalMode = true;
-    bool basicInfoChange = false;
-    bool cameraInfoChange = false;
-    bool gpsInfoChange = false;
+    // The editor change flags (basicInfoChange, cameraInfoChange, gpsInfoChange), shared by the
+    // photo editor and the audio panel.
+    editorsave::Flags changeFlags;
     bool bAddGPS = false;
     bool bDownloadandimportToEdit = false;
 
-    // --- Remembered field values --------------------------------------------------------------
-    QString oldTitleStr, oldArtistStr, oldImageDescStr, oldCopyrightStr, oldCommentStr, oldKeywordStr;
-    QString oldCameraMakeStr, oldCameraModeStr, oldCameraDateStr;
-    QString oldGpsDateStr, oldGpsTimeStr, oldGpsAitStr, oldGpsLatiStr, oldGpsLongtStr;
-    QString oldAlbumStr, oldAlbumArtistStr, oldPublisherStr, oldBandStr, oldLyricStr, oldSubtitleStr;
-    QString oldRecordDateStr, oldCreateDateStr, oldReleaseYearStr, oldComposerStr;
-    QString oldMovieTitle, oldMovieAlbumArtist, oldMovieArtist, oldMovieMake, oldMovieModel, oldMovieProducer;
-    QString oldMovieCreatedDate, oldMovieShootDate, oldMoviePublisher, oldMovieCopyright, oldMovieDescription;
-    QString oldMovieKeywords;
-    QString tmLogString;
+    // --- Remembered field values: what each editor field showed when its item was displayed,
+    // in the Field::shown parts (oldTitleStr is photoEditorFields().title.shown, oldAlbumStr is
+    // shownAudioPanel().album.shown, and so on).
+    editorsave::EditorFields photoEditorFields() const;
 
     // --- System version -----------------------------------------------------------------------
     int macOSmajor = 10;
@@ -166,7 +162,6 @@ public:
     void setCurrentFileName(const QString &value) { currentFileName = value; }
     void setCurrentExifDictionary(const imageio::PropertySet &value) { currentExifDictionary = value; }
     void setBlocalMode(bool value) { blocalMode = value; }
-    void setTmLogString(const QString &value) { tmLogString = value; }
 
     // The default storage folder: the user's videos folder and "com.Quillmar.corvexadata".
     static QString defaultStoragePath();
@@ -273,7 +268,8 @@ public:
     void showStatus(const QString &message);
 
     // --- Windows and controls (built in MainWindow.cpp, PreferenceWindow.cpp) -----------------
-    PRCustomeWindow *mainWindow = nullptr;
+    PRCustomeWindow *m_mainWindow = nullptr;
+    PRCustomeWindow *mainWindow() const { return m_mainWindow; }
     QMenuBar *mainMenuBar = nullptr;
     QStatusBar *statusBar = nullptr;
     QLabel *catalogueCountlab = nullptr;
@@ -530,7 +526,6 @@ public:
     QLineEdit *audioArtistlab = nullptr;
     QLineEdit *audioCopyrightlab = nullptr;
     QLineEdit *audioCommentslab = nullptr;
-    QString oldAudioTitleStr, oldAudioArtistStr, oldAudioCopyrightStr, oldAudioCommentStr;
     QLineEdit *subtitlelab = nullptr;
     QLineEdit *abulmlab = nullptr;
     QLineEdit *ablumAristlab = nullptr; // the track number
@@ -570,6 +565,7 @@ private:
     std::shared_ptr<media::MediaImporter> m_mediaImporter; // before the catalogue goes, it waits for its threads
     std::shared_ptr<MediaWriteTask> m_mediaWrite;          // waits for a background save when destroyed
     QPixmap m_audioArtPlaceholder;
+    mediawriters::AudioPanel m_shownAudio; // the .shown texts of the panel
     int m_mediaImportsRunning = 0;
     int m_mediaFilesRead = 0;
 
@@ -629,4 +625,5 @@ private:
     bool m_creationDatesNoted = false;    // the volume's missing creation dates were reported
     QList<std::pair<QString, QString>> m_walkDetails; // file, reason of the last walk
     quint64 m_previewGeneration = 0;                  // newer selections drop older previews
+    editorsave::EditorFields m_shownEditor;           // the .shown texts of the photo editor
 };

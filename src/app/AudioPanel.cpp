@@ -49,6 +49,15 @@ const std::map<QString, bool> kSharedFields = {
     {QStringLiteral("audioCommentslab"), false},
 };
 
+using mediawriters::AudioPanel;
+// The panel's fields in the order of the line edits that show them (shownAudioPanel).
+constexpr mediawriters::PanelField AudioPanel::*kPanelFields[] = {
+    &AudioPanel::title,      &AudioPanel::subtitle,    &AudioPanel::album,     &AudioPanel::artist,
+    &AudioPanel::track,      &AudioPanel::composer,    &AudioPanel::recordDate, &AudioPanel::releaseYear,
+    &AudioPanel::copyright,  &AudioPanel::publisher,   &AudioPanel::band,      &AudioPanel::comments,
+    &AudioPanel::lyrics,     &AudioPanel::createdDate,
+};
+
 QString line(const QString &label, const QString &value)
 {
     return value.isEmpty() ? label : QStringLiteral("%1 %2").arg(label, value);
@@ -171,7 +180,7 @@ void AppDelegate::watchSharedFieldEditing(QLineEdit *field, bool basicGroup)
         if (field->property(kEditingBegun).toBool())
             return;
         field->setProperty(kEditingBegun, true);
-        (basicGroup ? basicInfoChange : cameraInfoChange) = true;
+        (basicGroup ? changeFlags.basicInfoChange : changeFlags.cameraInfoChange) = true;
     });
     connect(field, &QLineEdit::editingFinished, field, [field] { field->setProperty(kEditingBegun, false); });
 }
@@ -181,8 +190,8 @@ void AppDelegate::ShowAudioViewWithItem(const IKImageItemPtr &item)
     if (!item)
         return;
     currentAudioItem = item;
-    basicInfoChange = false;
-    cameraInfoChange = false;
+    changeFlags.basicInfoChange = false;
+    changeFlags.cameraInfoChange = false;
 
     audioFileNamelab->setText(line(tr("File Name:"), item->fileName));
     audioMoidfyDatelab->setText(line(tr("Modified Date:"), item->fileModifyDate.isValid()
@@ -198,28 +207,23 @@ void AppDelegate::ShowAudioViewWithItem(const IKImageItemPtr &item)
     const QString created = item->fileCreateDate.isValid() ? item->fileCreateDateStr : QString();
     audioCreateDatelab->setText(line(tr("Created Date:"), created));
 
-    const std::tuple<QLineEdit *, QString, QString *> rows[] = {
-        {audioTitlelab, item->fileTitle, &oldAudioTitleStr},
-        {subtitlelab, item->fileSubTitle, &oldSubtitleStr},
-        {abulmlab, item->fileAblumName, &oldAlbumStr},
-        {audioArtistlab, item->fileArist, &oldAudioArtistStr},
-        {ablumAristlab, item->fileAlbumArist, &oldAlbumArtistStr},
-        {audioCopyrightlab, item->fileCopyright, &oldAudioCopyrightStr},
-        {releaseYearlab, item->fileReleasedYear, &oldReleaseYearStr},
-        {audioCommentslab, item->fileComments, &oldAudioCommentStr},
-        {composerlab, item->fileComposer, &oldComposerStr},
-        {createdDatelab, created, &oldCreateDateStr},
-        {recordDatelab, item->shootDateStr, &oldRecordDateStr},
-        {publishlab, item->filePublisher, &oldPublisherStr},
-        {bandlab, item->fileBand, &oldBandStr},
-        {lyricslab, item->fileLyricist, &oldLyricStr},
+    const std::pair<QLineEdit *, QString> rows[] = {
+        {audioTitlelab, item->fileTitle},         {subtitlelab, item->fileSubTitle},
+        {abulmlab, item->fileAblumName},          {audioArtistlab, item->fileArist},
+        {ablumAristlab, item->fileAlbumArist},    {audioCopyrightlab, item->fileCopyright},
+        {releaseYearlab, item->fileReleasedYear}, {audioCommentslab, item->fileComments},
+        {composerlab, item->fileComposer},        {createdDatelab, created},
+        {recordDatelab, item->shootDateStr},      {publishlab, item->filePublisher},
+        {bandlab, item->fileBand},                {lyricslab, item->fileLyricist},
     };
-    for (const auto &[edit, value, remembered] : rows) {
+    for (const auto &[edit, value] : rows) {
         edit->setText(value);
         edit->setCursorPosition(0);
         edit->setProperty(kEditingBegun, false);
-        *remembered = edit->text();
     }
+    m_shownAudio = shownAudioPanel();
+    for (mediawriters::PanelField mediawriters::AudioPanel::*field : kPanelFields)
+        (m_shownAudio.*field).shown = (m_shownAudio.*field).text;
 
     audioArtImageView->setPixmap(item->fileImage.isNull() ? m_audioArtPlaceholder : QPixmap::fromImage(item->fileImage));
 
@@ -241,27 +245,15 @@ bool AppDelegate::audioArtworkShown() const
 
 mediawriters::AudioPanel AppDelegate::shownAudioPanel() const
 {
-    auto f = [](const QLineEdit *edit, const QString &remembered) {
-        return mediawriters::PanelField{edit->text(), remembered};
-    };
-    mediawriters::AudioPanel p;
-    p.title = f(audioTitlelab, oldAudioTitleStr);
-    p.subtitle = f(subtitlelab, oldSubtitleStr);
-    p.album = f(abulmlab, oldAlbumStr);
-    p.artist = f(audioArtistlab, oldAudioArtistStr);
-    p.track = f(ablumAristlab, oldAlbumArtistStr);
-    p.composer = f(composerlab, oldComposerStr);
-    p.recordDate = f(recordDatelab, oldRecordDateStr);
-    p.releaseYear = f(releaseYearlab, oldReleaseYearStr);
-    p.copyright = f(audioCopyrightlab, oldAudioCopyrightStr);
-    p.publisher = f(publishlab, oldPublisherStr);
-    p.band = f(bandlab, oldBandStr);
-    p.comments = f(audioCommentslab, oldAudioCommentStr);
-    p.lyrics = f(lyricslab, oldLyricStr);
-    p.createdDate = f(createdDatelab, oldCreateDateStr);
-    p.basicInfoChange = basicInfoChange;
-    p.cameraInfoChange = cameraInfoChange;
-    if (audioArtworkShown())
-        p.artwork = audioArtImageView->pixmap().toImage();
+    mediawriters::AudioPanel p = m_shownAudio;
+    const QLineEdit *const edits[] = {audioTitlelab, subtitlelab,    abulmlab,          audioArtistlab, ablumAristlab,
+                                      composerlab,   recordDatelab,  releaseYearlab,    audioCopyrightlab,
+                                      publishlab,    bandlab,        audioCommentslab,  lyricslab,      createdDatelab};
+    static_assert(std::size(edits) == std::size(kPanelFields));
+    for (size_t i = 0; i < std::size(edits); ++i)
+        (p.*kPanelFields[i]).text = edits[i]->text();
+    p.basicInfoChange = changeFlags.basicInfoChange;
+    p.cameraInfoChange = changeFlags.cameraInfoChange;
+    p.artwork = audioArtworkShown() ? audioArtImageView->pixmap().toImage() : QImage();
     return p;
 }

@@ -45,7 +45,7 @@ void AppDelegate::AddDateOnPhotoAction(QObject *)
     std::unique_ptr<QProgressDialog> progress;
     if (rows.size() > kBackgroundWalkThreshold) {
         progress = std::make_unique<QProgressDialog>(tr("Stamping %1 photos…").arg(rows.size()), tr("Cancel"), 0,
-                                                     int(rows.size()), mainWindow);
+                                                     int(rows.size()), m_mainWindow);
         progress->setObjectName(QStringLiteral("stampProgressDialog"));
         progress->setWindowTitle(title);
         progress->setWindowModality(Qt::WindowModal);

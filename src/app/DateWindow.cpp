@@ -120,14 +120,14 @@ void AppDelegate::ChangeDateExifFromPhoto(QObject *)
     diginalDatelab->setText(current.digitized);
 
     if (selectedLocalRows().size() == 1) {
-        centreOnScreen(changeDateWindow, mainWindow);
+        centreOnScreen(changeDateWindow, m_mainWindow);
         bringToFront(changeDateWindow);
         return;
     }
     const QString created = photoCreateDatelab->text();
     if (!created.isEmpty())
         mutSetDatelab->setPlaceholderText(dates::cutToFirstTwoParts(created));
-    centreOnScreen(changeMutiDateWindow, mainWindow);
+    centreOnScreen(changeMutiDateWindow, m_mainWindow);
     bringToFront(changeMutiDateWindow);
 }
 

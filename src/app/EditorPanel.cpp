@@ -17,10 +17,10 @@ namespace {
 const char *const kEditingBegun = "lumetagEditingBegun";
 
 enum class Group {
-    Basic,         // basicInfoChange
-    Camera,        // cameraInfoChange
-    Gps,           // gpsInfoChange
-    MediaPosition, // gpsInfoChange, and the video panel's map follows its position fields
+    Basic,         // changeFlags.basicInfoChange
+    Camera,        // changeFlags.cameraInfoChange
+    Gps,           // changeFlags.gpsInfoChange
+    MediaPosition, // changeFlags.gpsInfoChange, and the video panel's map follows its position fields
 };
 
 struct HookEntry
@@ -121,16 +121,16 @@ bool AppDelegate::controlTextShouldBeginEditing(QWidget *control)
             continue;
         switch (entry.group) {
         case Group::Basic:
-            basicInfoChange = true;
+            changeFlags.basicInfoChange = true;
             break;
         case Group::Camera:
-            cameraInfoChange = true;
+            changeFlags.cameraInfoChange = true;
             break;
         case Group::Gps:
-            gpsInfoChange = true;
+            changeFlags.gpsInfoChange = true;
             break;
         case Group::MediaPosition: {
-            gpsInfoChange = true;
+            changeFlags.gpsInfoChange = true;
             QWidget *window = control->window();
             auto *latitude = window->findChild<QLineEdit *>(QStringLiteral("mediaLatitude"));
             auto *longitude = window->findChild<QLineEdit *>(QStringLiteral("mediaLongtitude"));
@@ -155,7 +155,7 @@ bool AppDelegate::controlTextShouldBeginEditing(QWidget *control)
 
 void AppDelegate::StartEditViewAction(QObject *)
 {
-    basicInfoChange = cameraInfoChange = gpsInfoChange = false;
+    changeFlags.basicInfoChange = changeFlags.cameraInfoChange = changeFlags.gpsInfoChange = false;
     // A new editing round: the first edit of every field counts again.
     for (QLineEdit *field : editView->findChildren<QLineEdit *>())
         field->setProperty(kEditingBegun, false);
@@ -194,25 +194,5 @@ void AppDelegate::updateEditHeader()
 
 void AppDelegate::ClickApplyChangeAction(QObject *)
 {
-    editorsave::EditorFields fields;
-    const std::pair<editorsave::Field *, std::pair<QLineEdit *, const QString *>> rows[] = {
-        {&fields.title, {titlelab, &oldTitleStr}},
-        {&fields.keywords, {keywordslab, &oldKeywordStr}},
-        {&fields.artist, {artistlab, &oldArtistStr}},
-        {&fields.description, {imageDescrilab, &oldImageDescStr}},
-        {&fields.copyright, {copyrightlab, &oldCopyrightStr}},
-        {&fields.cameraMake, {cameraMakelab, &oldCameraMakeStr}},
-        {&fields.cameraModel, {cameraModelab, &oldCameraModeStr}},
-        {&fields.cameraDate, {cameraDatelab, &oldCameraDateStr}},
-        {&fields.comments, {commentslab, &oldCommentStr}},
-        {&fields.latitude, {gpsLatilab, &oldGpsLatiStr}},
-        {&fields.longitude, {gpsLongtlab, &oldGpsLongtStr}},
-        {&fields.altitude, {gpsAitlab, &oldGpsAitStr}},
-        {&fields.gpsDate, {gpsDatelab, &oldGpsDateStr}},
-        {&fields.gpsTime, {gpsTimelab, &oldGpsTimeStr}},
-    };
-    for (const auto &[field, source] : rows)
-        *field = {source.first->text(), *source.second};
-    const editorsave::Flags flags{basicInfoChange, cameraInfoChange, gpsInfoChange};
-    runPhotoWalk(tr("Apply changes"), editorsave::choices(), editorsave::operation(fields, flags));
+    runPhotoWalk(tr("Apply changes"), editorsave::choices(), editorsave::operation(photoEditorFields(), changeFlags));
 }

@@ -73,7 +73,7 @@ QString degreesText(double value, QChar positive, QChar negative)
 
 void AppDelegate::buildGpsWindow()
 {
-    LT_NEW(changeGPSWindow, QDialog, mainWindow);
+    LT_NEW(changeGPSWindow, QDialog, m_mainWindow);
     changeGPSWindow->setWindowTitle(tr("GPS Position"));
     changeGPSWindow->setStyleSheet(QLatin1String(kGpsDialogStyle));
     changeGPSWindow->setModal(true); // runs application-modal from opening to save or cancel
@@ -156,7 +156,7 @@ void AppDelegate::buildGpsWindow()
 
 void AppDelegate::buildMapWindow()
 {
-    LT_NEW(mapWindow, QDialog, mainWindow);
+    LT_NEW(mapWindow, QDialog, m_mainWindow);
     mapWindow->setWindowTitle(tr("Photo Location"));
     mapWindow->setStyleSheet(QLatin1String(kGpsDialogStyle));
     mapWindow->resize(640, 480);
@@ -181,7 +181,7 @@ void AppDelegate::openGpsWindow(bool forEditing)
     const gpsedit::Opening opening = forEditing ? gpsedit::openForEditing(currentChooseFilePath, current)
                                                 : gpsedit::openForAdding(currentChooseFilePath, current);
     if (opening.outcome == gpsedit::Opening::Outcome::NoGpsData) {
-        showAlert(mainWindow, QStringLiteral("noGpsDataAlert"), tr(opening.alert.message.toUtf8().constData()),
+        showAlert(m_mainWindow, QStringLiteral("noGpsDataAlert"), tr(opening.alert.message.toUtf8().constData()),
                   tr(opening.alert.information.toUtf8().constData()));
         return;
     }
@@ -200,7 +200,7 @@ void AppDelegate::openGpsWindow(bool forEditing)
         previewMapView->removeAllPins(); // a pin left from another photo would mislead
 
     bAddGPS = true;
-    centreOver(changeGPSWindow, mainWindow);
+    centreOver(changeGPSWindow, m_mainWindow);
     changeGPSWindow->show();
     changeGPSWindow->raise();
     changeGPSWindow->activateWindow();
@@ -248,12 +248,12 @@ void AppDelegate::ShowMapAction(QObject *)
 {
     if (!bMapPreview) {
         const gpsedit::Refusal alert = gpsedit::mapWithoutGpsAlert();
-        showAlert(mainWindow, QStringLiteral("noGpsMapAlert"), tr(alert.message.toUtf8().constData()),
+        showAlert(m_mainWindow, QStringLiteral("noGpsMapAlert"), tr(alert.message.toUtf8().constData()),
                   tr(alert.information.toUtf8().constData()));
         return;
     }
     if (!mapWindow->isVisible()) {
-        centreOver(mapWindow, mainWindow);
+        centreOver(mapWindow, m_mainWindow);
         mapWindow->show();
     }
     mapWindow->setWindowTitle(currentFileName.isEmpty() ? tr("Photo Location") : tr("%1 — Location").arg(currentFileName));

@@ -108,13 +108,13 @@ QLabel *withClass(QLabel *label, const char *cls)
 
 void AppDelegate::buildMainWindow()
 {
-    LT_NEW(mainWindow, PRCustomeWindow);
-    mainWindow->setWindowTitle(QStringLiteral("Lumetag"));
-    mainWindow->setWindowIcon(QIcon(Pictures::art(QStringLiteral("lumetag"), QSize(128, 128))));
-    mainWindow->setStyleSheet(QLatin1String(kWindowStyle));
-    mainWindow->resize(1200, 760);
-    mainWindow->setMinimumSize(900, 560);
-    mainWindow->installEventFilter(this);
+    LT_NEW(m_mainWindow, PRCustomeWindow);
+    m_mainWindow->setWindowTitle(QStringLiteral("Lumetag"));
+    m_mainWindow->setWindowIcon(QIcon(Pictures::art(QStringLiteral("lumetag"), QSize(128, 128))));
+    m_mainWindow->setStyleSheet(QLatin1String(kWindowStyle));
+    m_mainWindow->resize(1200, 760);
+    m_mainWindow->setMinimumSize(900, 560);
+    m_mainWindow->installEventFilter(this);
 
     auto *top = new QWidget;
     auto *topLayout = new QVBoxLayout(top);
@@ -122,7 +122,7 @@ void AppDelegate::buildMainWindow()
     topLayout->setSpacing(0);
     topLayout->addWidget(buildHeader());
     topLayout->addWidget(buildBanner());
-    mainWindow->setMenuWidget(top);
+    m_mainWindow->setMenuWidget(top);
 
     auto *central = new QWidget;
     central->setObjectName(QStringLiteral("centralView"));
@@ -133,13 +133,13 @@ void AppDelegate::buildMainWindow()
     mainTabView->addTab(buildPhotoPage(), tr("Photos"));
     mainTabView->addTab(buildMediaPage(), tr("Audio && Video"));
     centralLayout->addWidget(mainTabView);
-    mainWindow->setCentralWidget(central);
+    m_mainWindow->setCentralWidget(central);
 
-    LT_NEW(statusBar, QStatusBar, mainWindow);
+    LT_NEW(statusBar, QStatusBar, m_mainWindow);
     LT_NEW(catalogueCountlab, QLabel, statusBar);
     statusBar->addPermanentWidget(catalogueCountlab);
     statusBar->setSizeGripEnabled(true);
-    mainWindow->setStatusBar(statusBar);
+    m_mainWindow->setStatusBar(statusBar);
     buildWalkStatus();
 
     buildMenus();
@@ -150,7 +150,7 @@ void AppDelegate::buildMainWindow()
 
 QWidget *AppDelegate::buildHeader()
 {
-    QMHeaderView *header = mainWindow->headerView;
+    QMHeaderView *header = m_mainWindow->headerView;
     auto *layout = new QHBoxLayout(header);
     layout->setContentsMargins(9, 0, 8, 0);
     layout->setSpacing(7);
@@ -158,9 +158,9 @@ QWidget *AppDelegate::buildHeader()
     LT_NEW(minButton, QToolButton, header);
     LT_NEW(maxButton, QToolButton, header);
     // Minimise and zoom are plain window commands, not part of the notifying press dispatch.
-    connect(minButton, &QToolButton::clicked, mainWindow, &QWidget::showMinimized);
-    connect(maxButton, &QToolButton::clicked, mainWindow,
-            [this] { mainWindow->isMaximized() ? mainWindow->showNormal() : mainWindow->showMaximized(); });
+    connect(minButton, &QToolButton::clicked, m_mainWindow, &QWidget::showMinimized);
+    connect(maxButton, &QToolButton::clicked, m_mainWindow,
+            [this] { m_mainWindow->isMaximized() ? m_mainWindow->showNormal() : m_mainWindow->showMaximized(); });
     closedButton->setToolTip(tr("Close"));
     minButton->setToolTip(tr("Minimize"));
     maxButton->setToolTip(tr("Zoom"));

@@ -154,7 +154,7 @@ void AppDelegate::runMediaWrite(const QString &title, bool removal, const QList<
     m_mediaWrite = task;
     const int total = int(items.size());
     QProgressDialog *dialog =
-        showWalkProgressDialog(mainWindow, QStringLiteral("mediaWriteProgressDialog"), title, tr("Writing %1 media files…").arg(total), total);
+        showWalkProgressDialog(m_mainWindow, QStringLiteral("mediaWriteProgressDialog"), title, tr("Writing %1 media files…").arg(total), total);
     connect(dialog, &QProgressDialog::canceled, this, [this, task] {
         task->cancel = true;
         showStatus(tr("Stopping after the file being written…"));
@@ -262,7 +262,7 @@ void AppDelegate::buildMediaMenu()
 {
     pressActions.insert(QStringLiteral("SaveMediaChangesBtn"), [this] { SaveMeidaFileChangesAction(SaveMediaChangesBtn); });
 
-    LT_NEW(mediaMenu, QMenu, mainWindow);
+    LT_NEW(mediaMenu, QMenu, m_mainWindow);
     mediaMenu->setTitle(tr("&Media"));
     auto command = [this](QMenu *menu, const QString &text, const char *name, void (AppDelegate::*slot)(QObject *),
                           const QKeySequence &shortcut = {}) {
@@ -303,7 +303,7 @@ void AppDelegate::buildMediaMenu()
     mainMenuBar->insertMenu(before, mediaMenu);
     for (QAction *action : mediaMenu->actions())
         if (!action->shortcut().isEmpty())
-            mainWindow->addAction(action);
+            m_mainWindow->addAction(action);
 
     // The same commands on the table: its context menu and the bar above it.
     dragtableView->setContextMenuPolicy(Qt::CustomContextMenu);

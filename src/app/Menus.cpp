@@ -28,7 +28,7 @@ void AppDelegate::buildMenus()
         connect(action, &QAction::triggered, this, [this, slot, action] { (this->*slot)(action); });
     };
 
-    LT_NEW(importPhotoMenu, QMenu, mainWindow);
+    LT_NEW(importPhotoMenu, QMenu, m_mainWindow);
     importPhotoMenu->setTitle(tr("&File"));
     QAction *open = importPhotoMenu->addAction(tr("Import Photos…"));
     open->setObjectName(QStringLiteral("importPhotosMenuItem"));
@@ -70,7 +70,7 @@ void AppDelegate::buildMenus()
         return action;
     };
 
-    LT_NEW(editExifMenu, QMenu, mainWindow);
+    LT_NEW(editExifMenu, QMenu, m_mainWindow);
     editExifMenu->setTitle(tr("&Edit"));
     command(editExifMenu, tr("Change Photo Dates…"), "changeDateMenuItem", &AppDelegate::ChangeDateExifFromPhoto,
             QKeySequence(Qt::CTRL | Qt::Key_D));
@@ -92,7 +92,7 @@ void AppDelegate::buildMenus()
             QKeySequence(Qt::CTRL | Qt::Key_E));
     mainMenuBar->addMenu(editExifMenu);
 
-    LT_NEW(removeExifMenu, QMenu, mainWindow);
+    LT_NEW(removeExifMenu, QMenu, m_mainWindow);
     removeExifMenu->setTitle(tr("&Remove"));
     command(removeExifMenu, tr("Remove EXIF"), "removeExifMenuItem", &AppDelegate::RemoveExifDataFromPhoto);
     command(removeExifMenu, tr("Remove GPS"), "removeGPSMenuItem", &AppDelegate::RemoveGPSDataFromPhoto,
@@ -104,7 +104,7 @@ void AppDelegate::buildMenus()
             &AppDelegate::DeleteAllPhotoMetadataData, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace));
     mainMenuBar->addMenu(removeExifMenu);
 
-    LT_NEW(extractMetaMenu, QMenu, mainWindow);
+    LT_NEW(extractMetaMenu, QMenu, m_mainWindow);
     extractMetaMenu->setTitle(tr("E&xport"));
     pending(extractMetaMenu, tr("Export TIFF Information"), "exportTiffMenuItem");
     pending(extractMetaMenu, tr("Export EXIF Information"), "exportExifMenuItem");
@@ -114,13 +114,13 @@ void AppDelegate::buildMenus()
     pending(extractMetaMenu, tr("Export Selected Photo…"), "exportSingleMenuItem");
     mainMenuBar->addMenu(extractMetaMenu);
 
-    LT_NEW(importandExportMenu, QMenu, mainWindow);
+    LT_NEW(importandExportMenu, QMenu, m_mainWindow);
     importandExportMenu->setTitle(tr("&Templates"));
     pending(importandExportMenu, tr("Apply Template…"), "applyTemplateMenuItem");
     pending(importandExportMenu, tr("Apply Property List…"), "applyPlistMenuItem");
     mainMenuBar->addMenu(importandExportMenu);
 
-    auto *view = new QMenu(tr("&View"), mainWindow);
+    auto *view = new QMenu(tr("&View"), m_mainWindow);
     view->setObjectName(QStringLiteral("viewMenu"));
     QAction *local = view->addAction(tr("Photos on This Computer"));
     local->setObjectName(QStringLiteral("changtolocalmodemenu"));
@@ -130,7 +130,7 @@ void AppDelegate::buildMenus()
     connectAction(changtoiOSmodemenu, &AppDelegate::ChangeToImportiOSDevicePhoto);
     mainMenuBar->addMenu(view);
 
-    auto *help = new QMenu(tr("&Help"), mainWindow);
+    auto *help = new QMenu(tr("&Help"), m_mainWindow);
     help->setObjectName(QStringLiteral("helpMenu"));
     QAction *guide = help->addAction(tr("User Guide"));
     guide->setObjectName(QStringLiteral("guideMenuItem"));
@@ -150,7 +150,7 @@ void AppDelegate::buildMenus()
     // The window has no native title bar, so its menu shortcuts must live on the window itself.
     for (QAction *top : mainMenuBar->actions())
         if (top->menu())
-            mainWindow->addActions(top->menu()->actions());
+            m_mainWindow->addActions(top->menu()->actions());
 }
 
 void AppDelegate::popUpMenu(QMenu *menu, QWidget *button, bool below)

@@ -41,7 +41,7 @@ void AppDelegate::wireMetadataCommands()
             menu->addAction(action);
         // The window has no native menu bar: shortcuts must live on the window itself.
         if (!shortcut.isEmpty())
-            mainWindow->addAction(action);
+            m_mainWindow->addAction(action);
         connectTo(action, slot);
         return action;
     };

@@ -49,7 +49,7 @@ void AppDelegate::ChangeToImportiOSDevicePhoto(QObject *)
         leftTipView->show();
     }
     cameraWindow->show();
-    if (QScreen *screen = mainWindow->screen()) {
+    if (QScreen *screen = m_mainWindow->screen()) {
         QRect frame = cameraWindow->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         cameraWindow->move(frame.topLeft());
@@ -99,7 +99,7 @@ void AppDelegate::ClickAbout(QObject *)
 void AppDelegate::CloseTheMainWindow()
 {
     QMessageBox alert(QMessageBox::Question, QStringLiteral("Lumetag"), tr("Are you sure you want to Exit ?"),
-                      QMessageBox::NoButton, mainWindow);
+                      QMessageBox::NoButton, m_mainWindow);
     alert.setObjectName(QStringLiteral("exitAlert"));
     QPushButton *exitButton = alert.addButton(tr(" Exit "), QMessageBox::AcceptRole);
     QPushButton *cancelButton = alert.addButton(tr("Cancel"), QMessageBox::RejectRole);

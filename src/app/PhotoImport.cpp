@@ -34,14 +34,14 @@ QStringList localPaths(const QList<QUrl> &urls)
 void AppDelegate::OpenComputerFoldertoImportAction(QObject *)
 {
     FileChooser::Request request{FileChooser::Mode::Files, tr(kChooserMessage)};
-    m_fileChooser->choose(mainWindow, request,
+    m_fileChooser->choose(m_mainWindow, request,
                           [this](int code, const QStringList &paths) { openPanelDidEnd(code, paths); });
 }
 
 void AppDelegate::ClickImportPhotosAction(QObject *)
 {
     FileChooser::Request request{FileChooser::Mode::FilesAndFolders, tr(kChooserMessage)};
-    m_fileChooser->choose(mainWindow, request,
+    m_fileChooser->choose(m_mainWindow, request,
                           [this](int code, const QStringList &paths) { openPanelDidEnd1(code, paths); });
 }
 
@@ -49,7 +49,7 @@ void AppDelegate::ClickClearandImportPhotosAction(QObject *)
 {
     ClearLeftPhotos();
     FileChooser::Request request{FileChooser::Mode::Files, tr(kChooserMessage)};
-    m_fileChooser->choose(mainWindow, request,
+    m_fileChooser->choose(m_mainWindow, request,
                           [this](int code, const QStringList &paths) { openPanelDidEnd1(code, paths); });
 }
 

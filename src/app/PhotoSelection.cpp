@@ -3,6 +3,7 @@
 // the editor compares against.
 #include "app/AppDelegate.h"
 
+#include "photo/EditorSave.h"
 #include "photo/PhotoDisplay.h"
 #include "photo/PropertyTree.h"
 #include "photo/PropertyTreeModel.h"
@@ -26,6 +27,15 @@
 namespace {
 
 const QString kMovieKind = QStringLiteral("Movie");
+
+using editorsave::EditorFields;
+// The editor's fields in the order of the line edits that show them (photoEditorFields).
+constexpr editorsave::Field EditorFields::*kEditorFields[] = {
+    &EditorFields::title,      &EditorFields::keywords,  &EditorFields::artist,     &EditorFields::description,
+    &EditorFields::copyright,  &EditorFields::cameraMake, &EditorFields::cameraModel, &EditorFields::cameraDate,
+    &EditorFields::comments,   &EditorFields::latitude,  &EditorFields::longitude,  &EditorFields::altitude,
+    &EditorFields::gpsDate,    &EditorFields::gpsTime,
+};
 // Marks a field whose editing has begun since it was filled (see the editing hook).
 const char *const kEditingBegun = "lumetagEditingBegun";
 
@@ -153,7 +163,7 @@ void AppDelegate::cellWasDoubleClickedAtIndex(QObject *browser, int index)
 void AppDelegate::showPhotoFields(const QList<std::pair<QString, QString>> &entries)
 {
     for (const auto &[name, text] : entries) {
-        QWidget *field = mainWindow->findChild<QWidget *>(name);
+        QWidget *field = m_mainWindow->findChild<QWidget *>(name);
         if (auto *label = qobject_cast<QLabel *>(field)) {
             label->setText(text);
         } else if (auto *edit = qobject_cast<QLineEdit *>(field)) {
@@ -166,15 +176,21 @@ void AppDelegate::showPhotoFields(const QList<std::pair<QString, QString>> &entr
 
 void AppDelegate::rememberShownFields()
 {
-    const std::pair<QString *, QLineEdit *> remembered[] = {
-        {&oldArtistStr, artistlab},         {&oldImageDescStr, imageDescrilab}, {&oldCopyrightStr, copyrightlab},
-        {&oldCommentStr, commentslab},      {&oldKeywordStr, keywordslab},      {&oldTitleStr, titlelab},
-        {&oldCameraMakeStr, cameraMakelab}, {&oldCameraModeStr, cameraModelab}, {&oldCameraDateStr, cameraDatelab},
-        {&oldGpsDateStr, gpsDatelab},       {&oldGpsTimeStr, gpsTimelab},       {&oldGpsAitStr, gpsAitlab},
-        {&oldGpsLatiStr, gpsLatilab},       {&oldGpsLongtStr, gpsLongtlab},
-    };
-    for (const auto &[value, field] : remembered)
-        *value = field->text();
+    m_shownEditor = photoEditorFields();
+    for (editorsave::Field editorsave::EditorFields::*field : kEditorFields)
+        (m_shownEditor.*field).shown = (m_shownEditor.*field).text;
+}
+
+editorsave::EditorFields AppDelegate::photoEditorFields() const
+{
+    editorsave::EditorFields f = m_shownEditor;
+    const QLineEdit *const edits[] = {titlelab,      keywordslab,   artistlab,  imageDescrilab, copyrightlab,
+                                      cameraMakelab, cameraModelab, cameraDatelab, commentslab, gpsLatilab,
+                                      gpsLongtlab,   gpsAitlab,     gpsDatelab, gpsTimelab};
+    static_assert(std::size(edits) == std::size(kEditorFields));
+    for (size_t i = 0; i < std::size(edits); ++i)
+        (f.*kEditorFields[i]).text = edits[i]->text();
+    return f;
 }
 
 void AppDelegate::showPhotoMap(bool hasGPS)

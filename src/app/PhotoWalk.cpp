@@ -78,7 +78,7 @@ void AppDelegate::buildWalkStatus()
     statusBar->addWidget(walkDetailsBtn);
     connect(walkDetailsBtn, &QToolButton::clicked, this, [this] { showWalkDetails(); });
 
-    LT_NEW(walkDetailsWindow, QDialog, mainWindow);
+    LT_NEW(walkDetailsWindow, QDialog, m_mainWindow);
     walkDetailsWindow->setWindowTitle(tr("Files Not Rewritten"));
     walkDetailsWindow->resize(640, 320);
     walkDetailsWindow->setStyleSheet(QStringLiteral(
@@ -128,7 +128,7 @@ bool AppDelegate::checkPhotoSelection()
 {
     if (!selectedLocalRows().isEmpty())
         return true;
-    showAlert(mainWindow, QStringLiteral("selectionAlert"), tr("No Item has been selected"),
+    showAlert(m_mainWindow, QStringLiteral("selectionAlert"), tr("No Item has been selected"),
               tr("Please select at least one item to process."));
     return false;
 }
@@ -171,7 +171,7 @@ void AppDelegate::runPhotoWalk(const QString &title, const rewrite::Choices &cho
 
     m_walkRunning = true;
     QProgressDialog *dialog =
-        showWalkProgressDialog(mainWindow, QStringLiteral("walkProgressDialog"), title, tr("Writing %1 photos…").arg(count), count);
+        showWalkProgressDialog(m_mainWindow, QStringLiteral("walkProgressDialog"), title, tr("Writing %1 photos…").arg(count), count);
     connect(dialog, &QProgressDialog::canceled, this, [this, state] {
         state->cancel = true;
         showStatus(tr("Stopping after the photos being written…"));

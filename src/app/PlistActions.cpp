@@ -156,7 +156,7 @@ void AppDelegate::startPlistImport(int which)
     FileChooser::Request request;
     request.mode = FileChooser::Mode::Files;
     request.message = tr(plistimport::ChooserMessage.toUtf8().constData());
-    m_fileChooser->choose(mainWindow, request, [this, kind](int returnCode, const QStringList &paths) {
+    m_fileChooser->choose(m_mainWindow, request, [this, kind](int returnCode, const QStringList &paths) {
         switch (kind) {
         case plistimport::Kind::Tiff: openPanelDidEnd10(returnCode, paths); break;
         case plistimport::Kind::Exif: openPanelDidEnd11(returnCode, paths); break;

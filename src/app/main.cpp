@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     // The controller lives until the process ends; its windows go before the application object.
     AppDelegate controller;
     controller.awakeFromNib();
-    controller.mainWindow->show();
+    controller.mainWindow()->show();
     controller.applicationDidFinishLaunching();
 
     if (parser.isSet(quitAfterLaunch))

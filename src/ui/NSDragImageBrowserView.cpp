@@ -1,6 +1,5 @@
 #include "ui/NSDragImageBrowserView.h"
 
-#include "ui/DropRules.h"
 #include "ui/NotificationCenter.h"
 #include "ui/PhotoCellDelegate.h"
 #include "ui/QMScroller.h"
@@ -10,6 +9,7 @@
 
 NSDragImageBrowserView::NSDragImageBrowserView(QWidget *parent)
     : QListView(parent)
+    , m_drop(this, DropRules::Tables::ImagesAndVideos, Notes::NSDragOperationImageNote)
 {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
@@ -47,38 +47,10 @@ void NSDragImageBrowserView::setBackgroundColor(const QColor &color)
     setStyleSheet(QStringLiteral("QListView { background: %1; border: none; }").arg(color.name()));
 }
 
-void NSDragImageBrowserView::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::ImagesAndVideos)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
+void NSDragImageBrowserView::dragEnterEvent(QDragEnterEvent *event) { m_drop.hover(event); }
 
-void NSDragImageBrowserView::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::ImagesAndVideos)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
+void NSDragImageBrowserView::dragMoveEvent(QDragMoveEvent *event) { m_drop.hover(event); }
 
-void NSDragImageBrowserView::dragLeaveEvent(QDragLeaveEvent *event) { event->accept(); }
+void NSDragImageBrowserView::dragLeaveEvent(QDragLeaveEvent *event) { m_drop.leave(event); }
 
-void NSDragImageBrowserView::dropEvent(QDropEvent *event)
-{
-    // The drop is checked again: a drop can arrive without a preceding enter (synthetic or
-    // cross-application drags).
-    if (!DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::ImagesAndVideos)) {
-        event->ignore();
-        return;
-    }
-    urlArray = DropRules::fileUrls(event->mimeData());
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    NotificationCenter::defaultCenter().post(Notes::NSDragOperationImageNote, this);
-}
+void NSDragImageBrowserView::dropEvent(QDropEvent *event) { m_drop.drop(event); }

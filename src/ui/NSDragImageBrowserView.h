@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FileDropTarget.h"
+
 #include <QListView>
 #include <QUrl>
 
@@ -12,9 +14,7 @@ class NSDragImageBrowserView : public QListView
 public:
     explicit NSDragImageBrowserView(QWidget *parent = nullptr);
 
-    QList<QUrl> urlArray;
-    QString DragFilePath;
-    const QList<QUrl> &geturlArray() const { return urlArray; }
+    const QList<QUrl> &geturlArray() const { return m_drop.urlArray; }
 
     void setCellSize(QSize size);
     void setBackgroundColor(const QColor &color);
@@ -24,4 +24,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    FileDropTarget m_drop;
 };

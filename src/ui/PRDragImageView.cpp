@@ -1,6 +1,5 @@
 #include "ui/PRDragImageView.h"
 
-#include "ui/DropRules.h"
 #include "ui/NotificationCenter.h"
 
 #include <QDragEnterEvent>
@@ -8,6 +7,7 @@
 
 PRDragImageView::PRDragImageView(QWidget *parent)
     : QLabel(parent)
+    , m_drop(this, DropRules::Tables::ImagesAndVideos, Notes::NSDragOperationImageViewNote)
 {
     setAcceptDrops(true);
 }
@@ -21,40 +21,20 @@ void PRDragImageView::setHighlighted(bool on)
 
 void PRDragImageView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::ImagesAndVideos)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
+    if (m_drop.hover(event))
         setHighlighted(true);
-    } else {
-        event->ignore();
-    }
 }
 
-void PRDragImageView::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::ImagesAndVideos)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
+void PRDragImageView::dragMoveEvent(QDragMoveEvent *event) { m_drop.hover(event); }
 
 void PRDragImageView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     setHighlighted(false);
-    event->accept();
+    m_drop.leave(event);
 }
 
 void PRDragImageView::dropEvent(QDropEvent *event)
 {
     setHighlighted(false);
-    if (!DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::ImagesAndVideos)) {
-        event->ignore();
-        return;
-    }
-    urlArray = DropRules::fileUrls(event->mimeData());
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    NotificationCenter::defaultCenter().post(Notes::NSDragOperationImageViewNote, this);
+    m_drop.drop(event);
 }

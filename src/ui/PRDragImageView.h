@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FileDropTarget.h"
+
 #include <QLabel>
 #include <QUrl>
 
@@ -11,9 +13,7 @@ class PRDragImageView : public QLabel
 public:
     explicit PRDragImageView(QWidget *parent = nullptr);
 
-    QList<QUrl> urlArray;
-    QString DragFilePath;
-    const QList<QUrl> &geturlArray() const { return urlArray; }
+    const QList<QUrl> &geturlArray() const { return m_drop.urlArray; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -23,4 +23,5 @@ protected:
 
 private:
     void setHighlighted(bool on);
+    FileDropTarget m_drop;
 };

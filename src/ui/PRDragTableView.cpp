@@ -1,6 +1,5 @@
 #include "ui/PRDragTableView.h"
 
-#include "ui/DropRules.h"
 #include "ui/NotificationCenter.h"
 #include "ui/QMScroller.h"
 
@@ -9,6 +8,7 @@
 
 PRDragTableView::PRDragTableView(QWidget *parent)
     : QTableView(parent)
+    , m_drop(this, DropRules::Tables::AudioAndVideos, Notes::NSDragOperationMediaNote)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -20,36 +20,10 @@ PRDragTableView::PRDragTableView(QWidget *parent)
     verticalHeader()->hide();
 }
 
-void PRDragTableView::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::AudioAndVideos)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
+void PRDragTableView::dragEnterEvent(QDragEnterEvent *event) { m_drop.hover(event); }
 
-void PRDragTableView::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::AudioAndVideos)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
+void PRDragTableView::dragMoveEvent(QDragMoveEvent *event) { m_drop.hover(event); }
 
-void PRDragTableView::dragLeaveEvent(QDragLeaveEvent *event) { event->accept(); }
+void PRDragTableView::dragLeaveEvent(QDragLeaveEvent *event) { m_drop.leave(event); }
 
-void PRDragTableView::dropEvent(QDropEvent *event)
-{
-    if (!DropRules::acceptsFirstFile(event->mimeData(), DropRules::Tables::AudioAndVideos)) {
-        event->ignore();
-        return;
-    }
-    urlArray = DropRules::fileUrls(event->mimeData());
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    NotificationCenter::defaultCenter().post(Notes::NSDragOperationMediaNote, this);
-}
+void PRDragTableView::dropEvent(QDropEvent *event) { m_drop.drop(event); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FileDropTarget.h"
+
 #include <QTableView>
 #include <QUrl>
 
@@ -11,13 +13,14 @@ class PRDragTableView : public QTableView
 public:
     explicit PRDragTableView(QWidget *parent = nullptr);
 
-    QList<QUrl> urlArray;
-    QString DragFilePath;
-    const QList<QUrl> &geturlArray() const { return urlArray; }
+    const QList<QUrl> &geturlArray() const { return m_drop.urlArray; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+
+private:
+    FileDropTarget m_drop;
 };

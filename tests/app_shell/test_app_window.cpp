@@ -1,6 +1,6 @@
 // The window as a whole: its controls by name, its pictures, a screenshot, and the real program
 // starting on an X display.
-#include "AppFixture.h"
+#include "support/AppFixture.h"
 
 #include "ui/NSDragImageBrowserView.h"
 #include "ui/PhotoBrowserModel.h"
@@ -32,22 +32,22 @@ TEST_F(AppTest, EveryNamedControlIsFoundByItsName)
         "importandExportBtn", "starteditBtn", "cameraphotoBtn", "localphotoBtn", "closedButton", "minButton",
         "maxButton", "dragtableView", "localPhotoImageView"};
     for (const char *name : names)
-        EXPECT_NE(app->mainWindow->findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
-    EXPECT_NE(app->preferenceWindow->findChild<QWidget *>("storePathlab"), nullptr);
-    EXPECT_NE(app->preferenceWindow->findChild<QWidget *>("colorwell"), nullptr);
-    EXPECT_TRUE(app->editView->isHidden());
-    EXPECT_TRUE(app->currentlocalMapView->isHidden());
-    EXPECT_TRUE(app->mediaMetaView->isHidden());
-    EXPECT_TRUE(app->audioContentView->isHidden());
-    EXPECT_TRUE(app->leftphotoScrView->isHidden());
-    EXPECT_FALSE(app->leftTipView->isHidden());
+        EXPECT_NE(app->mainWindow()->findChild<QWidget *>(QLatin1String(name)), nullptr) << name;
+    EXPECT_NE(widget<QDialog>(*app, "preferenceWindow")->findChild<QWidget *>("storePathlab"), nullptr);
+    EXPECT_NE(widget<QDialog>(*app, "preferenceWindow")->findChild<QWidget *>("colorwell"), nullptr);
+    EXPECT_TRUE(widget<QWidget>(*app, "editView")->isHidden());
+    EXPECT_TRUE(widget<mapview::MapView>(*app, "currentlocalMapView")->isHidden());
+    EXPECT_TRUE(widget<QWidget>(*app, "mediaMetaView")->isHidden());
+    EXPECT_TRUE(widget<QWidget>(*app, "audioContentView")->isHidden());
+    EXPECT_TRUE(widget<QWidget>(*app, "leftphotoScrView")->isHidden());
+    EXPECT_FALSE(widget<PRDragImageView>(*app, "leftTipView")->isHidden());
 }
 
 TEST_F(AppTest, MenuShortcutsReachTheirCommands)
 {
     auto app = launch();
     auto shortcutOf = [&](const char *name) {
-        auto *action = app->mainWindow->findChild<QAction *>(QLatin1String(name));
+        auto *action = app->mainWindow()->findChild<QAction *>(QLatin1String(name));
         return action ? action->shortcut() : QKeySequence();
     };
     EXPECT_EQ(shortcutOf("importPhotosMenuItem"), QKeySequence(QKeySequence::Open));
@@ -57,10 +57,10 @@ TEST_F(AppTest, MenuShortcutsReachTheirCommands)
 
     chooser->answerCode = 1;
     chooser->answerPaths = {file("k.jpg")};
-    app->mainWindow->show();
-    QApplication::setActiveWindow(app->mainWindow);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow));
-    QTest::keyClick(app->mainWindow, Qt::Key_O, Qt::ControlModifier);
+    app->mainWindow()->show();
+    QApplication::setActiveWindow(app->mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
+    QTest::keyClick(app->mainWindow(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(app->localPhotoItemArray.count(), 1);
 }
 
@@ -89,36 +89,18 @@ TEST(Pictures, EveryPictureTheControllerSetsIsDrawn)
         EXPECT_FALSE(Pictures::art(QLatin1String(art), QSize(48, 48)).isNull()) << art;
 }
 
-namespace {
-QString screenshotPath(const QString &name)
-{
-    QString build = qEnvironmentVariable("LUMETAG_BUILD_DIR");
-    if (build.isEmpty())
-        build = QStringLiteral(LUMETAG_BUILD_DIR);
-    QDir().mkpath(build + QStringLiteral("/screenshots"));
-    return build + QStringLiteral("/screenshots/") + name;
-}
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-} // namespace
 
 TEST_F(AppTest, ScreenshotsOfTheMainWindow)
 {
     auto app = launch();
-    app->mainWindow->resize(1200, 760);
-    app->mainWindow->show();
+    app->mainWindow()->resize(1200, 760);
+    app->mainWindow()->show();
     settle();
-    const QImage first = app->mainWindow->grab().toImage();
+    const QImage first = app->mainWindow()->grab().toImage();
     ASSERT_FALSE(first.isNull());
     EXPECT_TRUE(first.save(screenshotPath("main-window.png")));
     // The window background is our dark blue, not the toolkit's grey.
-    EXPECT_EQ(app->mainWindow->palette().color(QPalette::Window), QColor(44, 62, 80));
+    EXPECT_EQ(app->mainWindow()->palette().color(QPalette::Window), QColor(44, 62, 80));
 
     // With a catalogue: thumbnails arrive from the decoding threads.
     QStringList paths;
@@ -133,24 +115,22 @@ TEST_F(AppTest, ScreenshotsOfTheMainWindow)
     }
     paths << file("holiday.mov");
     app->openPanelDidEnd(1, paths);
-    app->localImageBrowserView->selectionModel()->setCurrentIndex(app->localBrowserModel->index(0),
+    widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->selectionModel()->setCurrentIndex(photoModel(*app)->index(0),
                                                                   QItemSelectionModel::ClearAndSelect);
     settle();
-    app->localBrowserModel->thumbnails()->waitForDecodes();
+    photoModel(*app)->thumbnails()->waitForDecodes();
     settle();
-    QTest::qWait(100);
-    settle();
-    EXPECT_TRUE(app->mainWindow->grab().toImage().save(screenshotPath("main-window-photos.png")));
+    EXPECT_TRUE(app->mainWindow()->grab().toImage().save(screenshotPath("main-window-photos.png")));
 
     app->StartEditViewAction();
-    QTest::qWait(300);
+    // The panel slides in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget<QWidget>(*app, "editView")->x() == 500; }, 3000));
     settle();
-    EXPECT_EQ(app->editView->x(), 500);
-    EXPECT_EQ(app->editView->geometry().right() + 1, app->localphotoView->width());
-    EXPECT_TRUE(app->mainWindow->grab().toImage().save(screenshotPath("main-window-editor.png")));
+    EXPECT_EQ(widget<QWidget>(*app, "editView")->geometry().right() + 1, widget<QWidget>(*app, "localphotoView")->width());
+    EXPECT_TRUE(app->mainWindow()->grab().toImage().save(screenshotPath("main-window-editor.png")));
     app->ShowPreferenceSetting();
     settle();
-    EXPECT_TRUE(app->preferenceWindow->grab().toImage().save(screenshotPath("preferences.png")));
+    EXPECT_TRUE(widget<QDialog>(*app, "preferenceWindow")->grab().toImage().save(screenshotPath("preferences.png")));
 }
 
 TEST(Program, StartsOnAnXDisplayAndQuits)

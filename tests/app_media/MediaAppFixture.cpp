@@ -76,11 +76,7 @@ bool NullSoundServer::start()
         m_failure = QStringLiteral("pulseaudio did not start");
         return false;
     }
-    for (int i = 0; i < 100 && !QFile::exists(socket); ++i) {
-        if (m_process.state() == QProcess::NotRunning)
-            break;
-        QTest::qWait(50);
-    }
+    (void)QTest::qWaitFor([&] { return QFile::exists(socket) || m_process.state() == QProcess::NotRunning; }, 5000);
     if (!QFile::exists(socket)) {
         m_failure = QStringLiteral("pulseaudio gave no socket: ") + QString::fromLocal8Bit(m_process.readAll());
         return false;
@@ -92,13 +88,9 @@ bool NullSoundServer::start()
 void MediaAppTest::SetUp()
 {
     ASSERT_TRUE(home.isValid());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
     // As the program's main does: the FFmpeg backend of this Qt crashes without an audio device.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + QStringLiteral("/config"));
-    QSettings().clear();
 
     app = std::make_unique<AppDelegate>();
     app->setRevealer(revealer);
@@ -108,15 +100,14 @@ void MediaAppTest::SetUp()
     app->applicationDidFinishLaunching();
     app->storagelocation = storage();
     QDir().mkpath(storage());
-    app->mainWindow->resize(1280, 800);
-    app->mainWindow->show();
-    app->mainTabView->setCurrentWidget(app->mediaPageView);
+    app->mainWindow()->resize(1280, 800);
+    app->mainWindow()->show();
+    widget<QTabWidget>(*app, "mainTabView")->setCurrentWidget(widget<QWidget>(*app, "mediaPageView"));
 }
 
 void MediaAppTest::TearDown()
 {
     app.reset();
-    QSettings().clear();
 }
 
 QString MediaAppTest::makeTaggedMp3(const QString &name, const QStringList &tags, double seconds)
@@ -133,7 +124,7 @@ QString MediaAppTest::makeTaggedMp3(const QString &name, const QStringList &tags
 void MediaAppTest::dropAndWait(const QStringList &paths)
 {
     QSignalSpy ended(app.get(), &AppDelegate::mediaImportEnded);
-    ASSERT_TRUE(dropFiles(app->dragtableView->viewport(), paths));
+    ASSERT_TRUE(dropFiles(widget<PRDragTableView>(*app, "dragtableView")->viewport(), paths));
     ASSERT_TRUE(ended.count() > 0 || ended.wait(20000)) << "the import did not end";
     // Queued refreshes still pending are delivered now.
     QCoreApplication::processEvents();
@@ -141,8 +132,8 @@ void MediaAppTest::dropAndWait(const QStringList &paths)
 
 void MediaAppTest::selectRows(const QList<int> &rows)
 {
-    QItemSelectionModel *selection = app->dragtableView->selectionModel();
-    const QAbstractItemModel *model = app->dragtableView->model();
+    QItemSelectionModel *selection = widget<PRDragTableView>(*app, "dragtableView")->selectionModel();
+    const QAbstractItemModel *model = widget<PRDragTableView>(*app, "dragtableView")->model();
     QItemSelection wanted;
     for (int row : rows)
         wanted.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
@@ -152,25 +143,10 @@ void MediaAppTest::selectRows(const QList<int> &rows)
 
 bool MediaAppTest::waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 void MediaAppTest::press(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-QString MediaAppTest::screenshotPath(const QString &name) const
-{
-    QString build = qEnvironmentVariable("LUMETAG_BUILD_DIR");
-    if (build.isEmpty())
-        build = QStringLiteral(LUMETAG_BUILD_DIR);
-    QDir().mkpath(build + QStringLiteral("/screenshots"));
-    return build + QStringLiteral("/screenshots/") + name;
-}
 
 } // namespace appmedia

@@ -1,6 +1,6 @@
 // The GPS window and the map window through the real widgets: opening for editing and adding,
 // saving a changed position into the selected photos, refused values, the photo without GPS.
-#include "AppWin4Fixture.h"
+#include "support/AppFixture.h"
 
 #include <QDateTime>
 #include <QPushButton>
@@ -13,7 +13,7 @@ QDateTime modificationTime(const QString &path) { return QFileInfo(path).lastMod
 
 } // namespace
 
-TEST_F(WindowTest, TheGpsWindowEditsThePhotosPositionAndSavesItIntoEverySelectedPhoto)
+TEST_F(PhotoWindowTest, TheGpsWindowEditsThePhotosPositionAndSavesItIntoEverySelectedPhoto)
 {
     const QString harbour = gpsPhoto(QStringLiteral("harbour.jpg"), QSize(320, 240));
     const QString plain = datedPhoto(QStringLiteral("plain.jpg"), "2020:01:01 10:00:00");
@@ -22,30 +22,36 @@ TEST_F(WindowTest, TheGpsWindowEditsThePhotosPositionAndSavesItIntoEverySelected
     ASSERT_EQ(app->currentChooseFilePath, harbour); // the window shows the current photo's values
 
     trigger(*app, "changeGPSMenuItem");
-    ASSERT_TRUE(app->changeGPSWindow->isVisible());
-    EXPECT_TRUE(app->changeGPSWindow->isModal());
+    ASSERT_TRUE(widget<QDialog>(*app, "changeGPSWindow")->isVisible());
+    EXPECT_TRUE(widget<QDialog>(*app, "changeGPSWindow")->isModal());
     EXPECT_TRUE(app->bAddGPS);
-    EXPECT_EQ(app->latitudelab->text(), QStringLiteral("-33.5"));
-    EXPECT_EQ(app->longtitudelab->text(), QStringLiteral("-151.25"));
-    EXPECT_EQ(app->altitudelab->text(), QStringLiteral("12"));
-    EXPECT_EQ(app->dateStamplab->text(), QStringLiteral("2021:06:07"));
-    EXPECT_EQ(app->timeStamplab->text(), QStringLiteral("08:09:10"));
-    ASSERT_TRUE(app->previewMapView->hasPin());
-    EXPECT_NEAR(app->previewMapView->center().latitude, -33.5, 0.01);
+    EXPECT_EQ(widget<QLineEdit>(*app, "latitudelab")->text(), QStringLiteral("-33.5"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "longtitudelab")->text(), QStringLiteral("-151.25"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "altitudelab")->text(), QStringLiteral("12"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "dateStamplab")->text(), QStringLiteral("2021:06:07"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "timeStamplab")->text(), QStringLiteral("08:09:10"));
+    ASSERT_TRUE(widget<mapview::MapView>(*app, "previewMapView")->hasPin());
+    EXPECT_NEAR(widget<mapview::MapView>(*app, "previewMapView")->center().latitude, -33.5, 0.01);
 
     // A new position previewed on the map, then saved; the altitude and GPS time stay as shown.
-    replaceText(app->latitudelab, QStringLiteral("-33.8688"));
-    replaceText(app->longtitudelab, QStringLiteral("151.2093"));
-    QTest::mouseClick(app->gpsPreviewBtn, Qt::LeftButton);
+    replaceText(widget<QLineEdit>(*app, "latitudelab"), QStringLiteral("-33.8688"));
+    replaceText(widget<QLineEdit>(*app, "longtitudelab"), QStringLiteral("151.2093"));
+    QTest::mouseClick(widget<QPushButton>(*app, "gpsPreviewBtn"), Qt::LeftButton);
     settle();
-    QTest::qWait(400); // the map's move is animated
-    EXPECT_NEAR(app->previewMapView->center().latitude, -33.8688, 0.01);
-    EXPECT_NEAR(app->previewMapView->center().longitude, 151.2093, 0.01);
-    app->changeGPSWindow->grab().save(screenshotPath(QStringLiteral("appwin4-gps-window.png")));
+    auto *preview = widget<mapview::MapView>(*app, "previewMapView");
+    // The map's move is animated.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::abs(preview->center().latitude + 33.8688) < 0.01
+                   && std::abs(preview->center().longitude - 151.2093) < 0.01;
+        },
+        3000));
+    EXPECT_NEAR(widget<mapview::MapView>(*app, "previewMapView")->center().longitude, 151.2093, 0.01);
+    widget<QDialog>(*app, "changeGPSWindow")->grab().save(screenshotPath(QStringLiteral("appwin4-gps-window.png")));
 
-    QTest::mouseClick(app->gpsSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(*app, "gpsSaveBtn"), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(app->changeGPSWindow->isVisible());
+    EXPECT_FALSE(widget<QDialog>(*app, "changeGPSWindow")->isVisible());
     EXPECT_TRUE(QFileInfo(harbour).exists());
     EXPECT_EQ(filesIn(storage), (QStringList{QStringLiteral("harbour.jpg"), QStringLiteral("plain.jpg")}));
     const QDateTime gpsTime(QDate(2021, 6, 7), QTime(8, 9, 10));
@@ -67,21 +73,21 @@ TEST_F(WindowTest, TheGpsWindowEditsThePhotosPositionAndSavesItIntoEverySelected
                   .toString(),
               QStringLiteral("2020:01:01 10:00:00"));
     EXPECT_FALSE(revealer->calls().isEmpty());
-    EXPECT_TRUE(app->walkStatuslab->text().contains(QStringLiteral("2 files written")))
-        << app->walkStatuslab->text().toStdString();
+    EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("2 files written")))
+        << widget<QLabel>(*app, "walkStatuslab")->text().toStdString();
 }
 
-TEST_F(WindowTest, RefusedGpsValuesShowTheirAlertOnTheWindowAndWriteNothing)
+TEST_F(PhotoWindowTest, RefusedGpsValuesShowTheirAlertOnTheWindowAndWriteNothing)
 {
     auto app = launchWith({datedPhoto(QStringLiteral("plain.jpg"), "2020:01:01 10:00:00")});
     select(*app, {0});
 
     // Adding to a photo without GPS: the date and time wait for input, with the layout as hint.
     trigger(*app, "addGPSMenuItem");
-    ASSERT_TRUE(app->changeGPSWindow->isVisible());
-    EXPECT_TRUE(app->dateStamplab->text().isEmpty());
-    EXPECT_EQ(app->dateStamplab->placeholderText(), QStringLiteral("YYYY:MM:DD"));
-    EXPECT_EQ(app->timeStamplab->placeholderText(), QStringLiteral("HH:MM:SS"));
+    ASSERT_TRUE(widget<QDialog>(*app, "changeGPSWindow")->isVisible());
+    EXPECT_TRUE(widget<QLineEdit>(*app, "dateStamplab")->text().isEmpty());
+    EXPECT_EQ(widget<QLineEdit>(*app, "dateStamplab")->placeholderText(), QStringLiteral("YYYY:MM:DD"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "timeStamplab")->placeholderText(), QStringLiteral("HH:MM:SS"));
 
     struct Case
     {
@@ -94,71 +100,73 @@ TEST_F(WindowTest, RefusedGpsValuesShowTheirAlertOnTheWindowAndWriteNothing)
         {"45", "-181", "5", "Invalid longitude", "The longitude must be between -180 and 180 degrees."},
         {"45", "10", "", "Vaule Error", "Each value cannot be empty."},
     };
-    replaceText(app->dateStamplab, QStringLiteral("2020:01:02"));
-    replaceText(app->timeStamplab, QStringLiteral("03:04:05"));
+    replaceText(widget<QLineEdit>(*app, "dateStamplab"), QStringLiteral("2020:01:02"));
+    replaceText(widget<QLineEdit>(*app, "timeStamplab"), QStringLiteral("03:04:05"));
     for (const Case &c : cases) {
-        replaceText(app->latitudelab, QLatin1String(c.latitude));
-        replaceText(app->longtitudelab, QLatin1String(c.longitude));
-        replaceText(app->altitudelab, QLatin1String(c.altitude));
-        QTest::mouseClick(app->gpsSaveBtn, Qt::LeftButton);
+        replaceText(widget<QLineEdit>(*app, "latitudelab"), QLatin1String(c.latitude));
+        replaceText(widget<QLineEdit>(*app, "longtitudelab"), QLatin1String(c.longitude));
+        replaceText(widget<QLineEdit>(*app, "altitudelab"), QLatin1String(c.altitude));
+        QTest::mouseClick(widget<QPushButton>(*app, "gpsSaveBtn"), Qt::LeftButton);
         settle();
-        QMessageBox *alert = openAlert(app->changeGPSWindow, "gpsValueAlert");
+        QMessageBox *alert = openAlert(widget<QDialog>(*app, "changeGPSWindow"), "gpsValueAlert");
         ASSERT_NE(alert, nullptr) << c.latitude << " " << c.longitude;
         EXPECT_EQ(alert->text(), QLatin1String(c.message));
         EXPECT_EQ(alert->informativeText(), QLatin1String(c.information));
         dismiss(alert);
         // The window stays open with what was typed, so the value can be corrected.
-        EXPECT_TRUE(app->changeGPSWindow->isVisible());
-        EXPECT_EQ(app->latitudelab->text(), QLatin1String(c.latitude));
+        EXPECT_TRUE(widget<QDialog>(*app, "changeGPSWindow")->isVisible());
+        EXPECT_EQ(widget<QLineEdit>(*app, "latitudelab")->text(), QLatin1String(c.latitude));
     }
     EXPECT_TRUE(filesIn(storage).isEmpty());
     EXPECT_TRUE(revealer->calls().isEmpty());
 
-    QTest::mouseClick(app->gpsCancelBtn, Qt::LeftButton);
+    QTest::mouseClick(widget<QPushButton>(*app, "gpsCancelBtn"), Qt::LeftButton);
     settle();
-    EXPECT_FALSE(app->changeGPSWindow->isVisible());
+    EXPECT_FALSE(widget<QDialog>(*app, "changeGPSWindow")->isVisible());
     EXPECT_TRUE(filesIn(storage).isEmpty());
 }
 
-TEST_F(WindowTest, APhotoWithoutGpsIsRefusedForEditingAndForTheMapWhileAPhotoWithGpsShowsIt)
+TEST_F(PhotoWindowTest, APhotoWithoutGpsIsRefusedForEditingAndForTheMapWhileAPhotoWithGpsShowsIt)
 {
     const QString harbour = gpsPhoto(QStringLiteral("harbour.jpg"));
     auto app = launchWith({datedPhoto(QStringLiteral("plain.jpg"), "2020:01:01 10:00:00"), harbour});
 
     // Nothing selected: the selection alert, no window.
-    app->localImageBrowserView->clearSelection();
+    widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->clearSelection();
     trigger(*app, "changeGPSMenuItem");
-    QMessageBox *selection = openAlert(app->mainWindow, "selectionAlert");
+    QMessageBox *selection = openAlert(app->mainWindow(), "selectionAlert");
     ASSERT_NE(selection, nullptr);
     dismiss(selection);
-    EXPECT_FALSE(app->changeGPSWindow->isVisible());
+    EXPECT_FALSE(widget<QDialog>(*app, "changeGPSWindow")->isVisible());
 
     select(*app, {0});
     trigger(*app, "changeGPSMenuItem");
-    QMessageBox *noGps = openAlert(app->mainWindow, "noGpsDataAlert");
+    QMessageBox *noGps = openAlert(app->mainWindow(), "noGpsDataAlert");
     ASSERT_NE(noGps, nullptr);
     EXPECT_EQ(noGps->text(), QStringLiteral("No GPS Data"));
     EXPECT_EQ(noGps->informativeText(), QStringLiteral("The selected photo does not contain GPS information."));
     EXPECT_EQ(noGps->windowModality(), Qt::WindowModal);
     dismiss(noGps);
-    EXPECT_FALSE(app->changeGPSWindow->isVisible());
+    EXPECT_FALSE(widget<QDialog>(*app, "changeGPSWindow")->isVisible());
 
     trigger(*app, "showMapMenuItem");
-    QMessageBox *noMap = openAlert(app->mainWindow, "noGpsMapAlert");
+    QMessageBox *noMap = openAlert(app->mainWindow(), "noGpsMapAlert");
     ASSERT_NE(noMap, nullptr);
     EXPECT_EQ(noMap->text(), QStringLiteral("No GPS Data"));
     EXPECT_EQ(noMap->informativeText(), QStringLiteral("This photo does not contain GPS information."));
     dismiss(noMap);
-    EXPECT_FALSE(app->mapWindow->isVisible());
+    EXPECT_FALSE(widget<QDialog>(*app, "mapWindow")->isVisible());
 
     select(*app, {1});
     ASSERT_TRUE(app->bMapPreview);
     trigger(*app, "showMapMenuItem");
-    ASSERT_TRUE(app->mapWindow->isVisible());
-    EXPECT_TRUE(app->currentMapView->hasPin());
-    QTest::qWait(400);
-    EXPECT_NEAR(app->currentMapView->center().latitude, -33.5, 0.01);
-    EXPECT_NEAR(app->currentMapView->center().longitude, -151.25, 0.01);
-    EXPECT_TRUE(app->mapPositionlab->text().contains(QStringLiteral("S")));
+    ASSERT_TRUE(widget<QDialog>(*app, "mapWindow")->isVisible());
+    EXPECT_TRUE(widget<mapview::MapView>(*app, "currentMapView")->hasPin());
+    auto *map = widget<mapview::MapView>(*app, "currentMapView");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(map->center().latitude + 33.5) < 0.01 && std::abs(map->center().longitude + 151.25) < 0.01; },
+        3000));
+    EXPECT_NEAR(widget<mapview::MapView>(*app, "currentMapView")->center().longitude, -151.25, 0.01);
+    EXPECT_TRUE(widget<QLabel>(*app, "mapPositionlab")->text().contains(QStringLiteral("S")));
     EXPECT_TRUE(filesIn(storage).isEmpty());
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "support/AppWidgets.h"
+#include "support/IsolatedHome.h"
 #include "ui/PRCustomeWindow.h"
 
 #include "platform/reveal/RecordingRevealer.h"
@@ -46,7 +48,7 @@ private:
 class MediaAppTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir home;
+    testsupport::IsolatedHome home;
     std::shared_ptr<reveal::RecordingRevealer> revealer = std::make_shared<reveal::RecordingRevealer>();
     std::unique_ptr<AppDelegate> app;
 
@@ -64,7 +66,7 @@ protected:
     void selectRows(const QList<int> &rows);
     // Presses a notifying button as the mouse does.
     void press(QWidget *button);
-    QString screenshotPath(const QString &name) const;
+    static QString screenshotPath(const QString &name) { return testsupport::screenshotPath(name); }
     // Runs the event loop until the condition holds or the time is up; answers the condition.
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 };

@@ -24,25 +24,25 @@ TEST_F(MediaAppTest, PlaybackStartsWhenASongIsShownAndStopsWhenAnotherIsShown)
     dropAndWait({a, b, clip});
 
     selectRows({0});
-    QPointer<QMediaPlayer> first = app->theplayerView->player();
+    QPointer<QMediaPlayer> first = widget<MediaPlayerView>(*app, "theplayerView")->player();
     ASSERT_TRUE(first);
-    EXPECT_EQ(app->theplayerView->currentFile(), a);
+    EXPECT_EQ(widget<MediaPlayerView>(*app, "theplayerView")->currentFile(), a);
     ASSERT_TRUE(waitUntil([&] { return first && first->playbackState() == QMediaPlayer::PlayingState && first->position() > 0; }))
         << "the first song does not play: " << (first ? first->errorString().toStdString() : "player gone");
 
     selectRows({1});
     EXPECT_TRUE(!first || first->playbackState() != QMediaPlayer::PlayingState) << "the song shown before still plays";
-    QPointer<QMediaPlayer> second = app->theplayerView->player();
+    QPointer<QMediaPlayer> second = widget<MediaPlayerView>(*app, "theplayerView")->player();
     ASSERT_TRUE(second);
     EXPECT_NE(second.data(), first.data());
-    EXPECT_EQ(app->theplayerView->currentFile(), b);
+    EXPECT_EQ(widget<MediaPlayerView>(*app, "theplayerView")->currentFile(), b);
     ASSERT_TRUE(waitUntil([&] { return second && second->playbackState() == QMediaPlayer::PlayingState; }));
     EXPECT_TRUE(waitUntil([&] { return first.isNull(); }, 2000)) << "the old player is let go";
 
     // A video row goes to the video panel, and the song stops as well.
     selectRows({2});
-    EXPECT_FALSE(app->audioContentView->isVisible());
-    EXPECT_TRUE(app->mediaMetaView->isVisible());
-    EXPECT_EQ(app->theplayerView->player(), nullptr);
+    EXPECT_FALSE(widget<QWidget>(*app, "audioContentView")->isVisible());
+    EXPECT_TRUE(widget<QWidget>(*app, "mediaMetaView")->isVisible());
+    EXPECT_EQ(widget<MediaPlayerView>(*app, "theplayerView")->player(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return second.isNull(); }, 2000));
 }

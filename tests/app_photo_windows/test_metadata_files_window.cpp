@@ -1,5 +1,5 @@
 // Property-list export and import and the date stamp from the window's menus and buttons.
-#include "AppWin4Fixture.h"
+#include "support/AppFixture.h"
 
 #include "platform/plist/PropertyList.h"
 #include "ui/NotificationCenter.h"
@@ -34,7 +34,7 @@ QString darkPhoto(const QString &path)
 
 } // namespace
 
-TEST_F(WindowTest, ExifAndGpsExportedFromOnePhotoAreAppliedOntoAnotherFromXmlAndBinaryFiles)
+TEST_F(PhotoWindowTest, ExifAndGpsExportedFromOnePhotoAreAppliedOntoAnotherFromXmlAndBinaryFiles)
 {
     const QString harbour = gpsPhoto(QStringLiteral("harbour.jpg"));
     const QString plain = datedPhoto(QStringLiteral("plain.jpg"), "2020:01:01 10:00:00");
@@ -48,7 +48,7 @@ TEST_F(WindowTest, ExifAndGpsExportedFromOnePhotoAreAppliedOntoAnotherFromXmlAnd
     EXPECT_EQ(entries.value.keys(), QStringList{QStringLiteral("harbour.jpg")});
     ASSERT_FALSE(revealer->calls().isEmpty());
     EXPECT_EQ(revealer->calls().constLast().paths, QStringList{exported});
-    EXPECT_TRUE(app->walkStatuslab->text().contains(QStringLiteral("ExportExifandGPSInfo.plist")));
+    EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("ExportExifandGPSInfo.plist")));
 
     // The current photo's complete set, in a file named after it.
     trigger(*app, "exportSingleMenuItem");
@@ -85,7 +85,7 @@ TEST_F(WindowTest, ExifAndGpsExportedFromOnePhotoAreAppliedOntoAnotherFromXmlAnd
         EXPECT_EQ(tags.value(QStringLiteral("GPS:GPSLatitudeRef")).toString(), QStringLiteral("S"));
         EXPECT_EQ(tags.value(QStringLiteral("GPS:GPSLongitudeRef")).toString(), QStringLiteral("W"));
         EXPECT_EQ(tags.value(QStringLiteral("ExifIFD:DateTimeOriginal")).toString(), QStringLiteral("2021:06:07 08:09:10"));
-        EXPECT_TRUE(app->walkStatuslab->text().contains(QStringLiteral("1 file written")));
+        EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("1 file written")));
     }
     EXPECT_FALSE(testsupport::exiftoolTags(plain).contains(QStringLiteral("GPS:GPSLatitude"))); // the source is untouched
 
@@ -100,20 +100,20 @@ TEST_F(WindowTest, ExifAndGpsExportedFromOnePhotoAreAppliedOntoAnotherFromXmlAnd
     chooser->answerPaths = {notPlist};
     trigger(*app, "applyTiffMenuItem");
     EXPECT_FALSE(QFileInfo::exists(output));
-    EXPECT_TRUE(app->walkStatuslab->text().contains(QStringLiteral("notes.plist was not applied")))
-        << app->walkStatuslab->text().toStdString();
+    EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("notes.plist was not applied")))
+        << widget<QLabel>(*app, "walkStatuslab")->text().toStdString();
 }
 
-TEST_F(WindowTest, TheTemplateButtonWritesTheEditorFieldsAndTheTemplateImportAppliesThem)
+TEST_F(PhotoWindowTest, TheTemplateButtonWritesTheEditorFieldsAndTheTemplateImportAppliesThem)
 {
     const QString harbour = gpsPhoto(QStringLiteral("harbour.jpg"));
     const QString plain = datedPhoto(QStringLiteral("plain.jpg"), "2020:01:01 10:00:00");
     auto app = launchWith({harbour, plain});
     select(*app, {0});
     trigger(*app, "openEditorMenuItem");
-    replaceText(app->artistlab, QStringLiteral("Bea"));
-    replaceText(app->gpsLatilab, QStringLiteral("-33.8688"));
-    NotificationCenter::defaultCenter().post(Notes::MybuttonMouseDown, app->editTemplateBtn);
+    replaceText(widget<QLineEdit>(*app, "artistlab"), QStringLiteral("Bea"));
+    replaceText(widget<QLineEdit>(*app, "gpsLatilab"), QStringLiteral("-33.8688"));
+    NotificationCenter::defaultCenter().post(Notes::MybuttonMouseDown, widget<PRButton>(*app, "editTemplateBtn"));
     settle();
     const QString templatePath = storage + QStringLiteral("/templatefile.plist");
     const plist::DictionaryResult dictionary = plist::readDictionaryFile(templatePath);
@@ -132,18 +132,18 @@ TEST_F(WindowTest, TheTemplateButtonWritesTheEditorFieldsAndTheTemplateImportApp
     EXPECT_EQ(tags.value(QStringLiteral("GPS:GPSLatitudeRef")).toString(), QStringLiteral("S"));
 }
 
-TEST_F(WindowTest, TheDateStampUsesThePreferencesLayoutCornerAndTheFontChosenInThePanel)
+TEST_F(PhotoWindowTest, TheDateStampUsesThePreferencesLayoutCornerAndTheFontChosenInThePanel)
 {
     const QString photo = darkPhoto(file(QStringLiteral("night.jpg")));
     auto app = launchWith({photo});
     select(*app, {0});
-    app->dateFormatBtn->setCurrentText(QStringLiteral("DD/MM/YYYY HH:MM"));
-    app->postionBtn->setCurrentText(QStringLiteral("Upper right corner"));
+    widget<QComboBox>(*app, "dateFormatBtn")->setCurrentText(QStringLiteral("DD/MM/YYYY HH:MM"));
+    widget<QComboBox>(*app, "postionBtn")->setCurrentText(QStringLiteral("Upper right corner"));
     trigger(*app, "stampDateMenuItem");
     const QString output = storage + QStringLiteral("/night_date.jpg");
     ASSERT_TRUE(QFileInfo::exists(output));
     EXPECT_EQ(testsupport::exiftoolTags(output).value(QStringLiteral("File:FileType")).toString(), QStringLiteral("JPEG"));
-    EXPECT_TRUE(app->walkStatuslab->text().contains(QStringLiteral("1 file written")));
+    EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("1 file written")));
     ASSERT_FALSE(revealer->calls().isEmpty());
     EXPECT_EQ(revealer->calls().constLast().kind, reveal::RecordingRevealer::Call::Folder);
 
@@ -156,10 +156,10 @@ TEST_F(WindowTest, TheDateStampUsesThePreferencesLayoutCornerAndTheFontChosenInT
 
     // A bigger font chosen in the font panel is used by the next stamp without saving the preferences.
     app->ShowFontPanelAction();
-    ASSERT_NE(app->fontPanel, nullptr);
+    ASSERT_NE(widget<QFontDialog>(*app, "fontPanel"), nullptr);
     QFont big = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     big.setPointSize(40);
-    app->fontPanel->setCurrentFont(big);
+    widget<QFontDialog>(*app, "fontPanel")->setCurrentFont(big);
     settle();
     ASSERT_EQ(app->currentFontSize, 40);
     trigger(*app, "stampDateMenuItem");

@@ -1,5 +1,5 @@
 // Start-up, preferences, modes and the exit question.
-#include "AppFixture.h"
+#include "support/AppFixture.h"
 
 #include "ui/ColorWell.h"
 #include "ui/NotificationCenter.h"
@@ -38,13 +38,13 @@ TEST_F(AppTest, FirstLaunchStoresEveryDefaultAndCreatesTheStorageFolder)
 
     EXPECT_TRUE(QFileInfo(expected).isDir());
     EXPECT_EQ(app->storagelocation, expected);
-    EXPECT_EQ(app->storePathlab->text(), expected);
-    EXPECT_EQ(app->showFontlab->text(), "Lucida Grande 14");
+    EXPECT_EQ(widget<QLabel>(*app, "storePathlab")->text(), expected);
+    EXPECT_EQ(widget<QLabel>(*app, "showFontlab")->text(), "Lucida Grande 14");
     EXPECT_EQ(app->currentFontname, "Lucida Grande");
     EXPECT_EQ(app->currentFontSize, 14);
     EXPECT_EQ(app->currentFontColor, QColor(Qt::white));
-    EXPECT_EQ(app->postionBtn->currentText(), "Lower left corner");
-    EXPECT_EQ(app->dateFormatBtn->currentText(), "MM/DD/YYYY HH:MM");
+    EXPECT_EQ(widget<QComboBox>(*app, "postionBtn")->currentText(), "Lower left corner");
+    EXPECT_EQ(widget<QComboBox>(*app, "dateFormatBtn")->currentText(), "MM/DD/YYYY HH:MM");
 }
 
 TEST_F(AppTest, LaterLaunchesTakeTheStoredValues)
@@ -52,9 +52,9 @@ TEST_F(AppTest, LaterLaunchesTakeTheStoredValues)
     launch();
     {
         auto second = launch();
-        EXPECT_EQ(second->showFontlab->text(), "Lucida Grande 14");
-        EXPECT_EQ(second->postionBtn->currentText(), "Lower left corner");
-        EXPECT_EQ(second->dateFormatBtn->currentText(), "MM/DD/YYYY HH:MM");
+        EXPECT_EQ(widget<QLabel>(*second, "showFontlab")->text(), "Lucida Grande 14");
+        EXPECT_EQ(widget<QComboBox>(*second, "postionBtn")->currentText(), "Lower left corner");
+        EXPECT_EQ(widget<QComboBox>(*second, "dateFormatBtn")->currentText(), "MM/DD/YYYY HH:MM");
     }
     QSettings settings;
     settings.setValue("storagePath", file("elsewhere/out"));
@@ -66,9 +66,9 @@ TEST_F(AppTest, LaterLaunchesTakeTheStoredValues)
     auto third = launch();
     EXPECT_EQ(third->storagelocation, file("elsewhere/out"));
     EXPECT_TRUE(QFileInfo(file("elsewhere/out")).isDir());
-    EXPECT_EQ(third->showFontlab->text(), "DejaVu Sans 22");
-    EXPECT_EQ(third->postionBtn->currentText(), "Upper right corner");
-    EXPECT_EQ(third->dateFormatBtn->currentText(), "YYYY/MM/DD HH:MM");
+    EXPECT_EQ(widget<QLabel>(*third, "showFontlab")->text(), "DejaVu Sans 22");
+    EXPECT_EQ(widget<QComboBox>(*third, "postionBtn")->currentText(), "Upper right corner");
+    EXPECT_EQ(widget<QComboBox>(*third, "dateFormatBtn")->currentText(), "YYYY/MM/DD HH:MM");
 }
 
 TEST_F(AppTest, StoredValuesThatFitNothingKeepTheDefaultsOnScreen)
@@ -80,8 +80,8 @@ TEST_F(AppTest, StoredValuesThatFitNothingKeepTheDefaultsOnScreen)
     settings.sync();
     auto app = launch();
     EXPECT_EQ(app->currentFontSize, 0);
-    EXPECT_EQ(app->showFontlab->text(), "Serif 0");
-    EXPECT_EQ(app->postionBtn->currentText(), "Lower left corner");
+    EXPECT_EQ(widget<QLabel>(*app, "showFontlab")->text(), "Serif 0");
+    EXPECT_EQ(widget<QComboBox>(*app, "postionBtn")->currentText(), "Lower left corner");
 }
 
 TEST_F(AppTest, ChosenFolderShowsAtOnceButIsStoredOnlyBySave)
@@ -95,18 +95,18 @@ TEST_F(AppTest, ChosenFolderShowsAtOnceButIsStoredOnlyBySave)
     app->ChangeStoreLocation();
     ASSERT_EQ(chooser->requests.size(), 1);
     EXPECT_EQ(chooser->requests.first().mode, FileChooser::Mode::Folder);
-    EXPECT_EQ(chooser->parents.first(), app->preferenceWindow);
-    EXPECT_EQ(app->storePathlab->text(), file("chosen/folder"));
+    EXPECT_EQ(chooser->parents.first(), widget<QDialog>(*app, "preferenceWindow"));
+    EXPECT_EQ(widget<QLabel>(*app, "storePathlab")->text(), file("chosen/folder"));
 
     app->CancelPreferenceSetting();
-    EXPECT_FALSE(app->preferenceWindow->isVisible());
+    EXPECT_FALSE(widget<QDialog>(*app, "preferenceWindow")->isVisible());
     EXPECT_EQ(app->storagelocation, before);
     EXPECT_EQ(QSettings().value("storagePath").toString(), before);
-    EXPECT_EQ(app->storePathlab->text(), file("chosen/folder"));
+    EXPECT_EQ(widget<QLabel>(*app, "storePathlab")->text(), file("chosen/folder"));
 
     app->ShowPreferenceSetting();
     app->ResetPreferenceSetting();
-    EXPECT_FALSE(app->preferenceWindow->isVisible());
+    EXPECT_FALSE(widget<QDialog>(*app, "preferenceWindow")->isVisible());
     EXPECT_EQ(app->storagelocation, file("chosen/folder"));
     EXPECT_EQ(QSettings().value("storagePath").toString(), file("chosen/folder"));
     EXPECT_TRUE(QFileInfo(file("chosen/folder")).isDir());
@@ -118,7 +118,7 @@ TEST_F(AppTest, CancelledFolderChooserChangesNothing)
     chooser->answerCode = 0;
     chooser->answerPaths = {file("ignored")};
     app->ChangeStoreLocation();
-    EXPECT_EQ(app->storePathlab->text(), app->storagelocation);
+    EXPECT_EQ(widget<QLabel>(*app, "storePathlab")->text(), app->storagelocation);
 }
 
 TEST_F(AppTest, FontCountsAtOnceColourOnlyAfterSaveAndNeitherIsStoredWithoutSave)
@@ -127,13 +127,13 @@ TEST_F(AppTest, FontCountsAtOnceColourOnlyAfterSaveAndNeitherIsStoredWithoutSave
     app->changeFont(QFont(QStringLiteral("DejaVu Serif"), 30));
     EXPECT_EQ(app->currentFontname, "DejaVu Serif");
     EXPECT_EQ(app->currentFontSize, 30);
-    EXPECT_EQ(app->showFontlab->text(), "DejaVu Serif 30");
-    app->colorwell->setColor(Qt::red);
+    EXPECT_EQ(widget<QLabel>(*app, "showFontlab")->text(), "DejaVu Serif 30");
+    widget<ColorWell>(*app, "colorwell")->setColor(Qt::red);
     EXPECT_EQ(app->currentFontColor, QColor(Qt::white));
     app->CancelPreferenceSetting();
     EXPECT_EQ(QSettings().value("fontName").toString(), "Lucida Grande");
 
-    app->postionBtn->setCurrentText("Upper left corner");
+    widget<QComboBox>(*app, "postionBtn")->setCurrentText("Upper left corner");
     app->ResetPreferenceSetting();
     EXPECT_EQ(app->currentFontColor, QColor(Qt::red));
     QSettings settings;
@@ -198,82 +198,80 @@ TEST_F(AppTest, ObserversAreRegisteredInTheFixedOrder)
 TEST_F(AppTest, WakeUpDisablesCameraControlsAndFillsThePopUps)
 {
     auto app = launch();
-    for (PRButton *b : {app->deletePhotoBtn, app->downloadPhotoBtn, app->viewExifBtn, app->removeExifBtn})
+    for (PRButton *b : {widget<PRButton>(*app, "deletePhotoBtn"), widget<PRButton>(*app, "downloadPhotoBtn"), widget<PRButton>(*app, "viewExifBtn"), widget<PRButton>(*app, "removeExifBtn")})
         EXPECT_FALSE(b->isEnabled()) << qPrintable(b->objectName());
-    EXPECT_FALSE(app->changtoiOSmodemenu->isEnabled());
-    EXPECT_EQ(app->AddTimeBtn->text(), "Add Time");
-    EXPECT_EQ(app->RemoveTimeBtn->text(), "Subtract Time");
+    EXPECT_FALSE(widget<QAction>(*app, "changtoiOSmodemenu")->isEnabled());
+    EXPECT_EQ(widget<QPushButton>(*app, "AddTimeBtn")->text(), "Add Time");
+    EXPECT_EQ(widget<QPushButton>(*app, "RemoveTimeBtn")->text(), "Subtract Time");
     QStringList corners, layouts;
-    for (int i = 0; i < app->postionBtn->count(); ++i)
-        corners << app->postionBtn->itemText(i);
-    for (int i = 0; i < app->dateFormatBtn->count(); ++i)
-        layouts << app->dateFormatBtn->itemText(i);
+    for (int i = 0; i < widget<QComboBox>(*app, "postionBtn")->count(); ++i)
+        corners << widget<QComboBox>(*app, "postionBtn")->itemText(i);
+    for (int i = 0; i < widget<QComboBox>(*app, "dateFormatBtn")->count(); ++i)
+        layouts << widget<QComboBox>(*app, "dateFormatBtn")->itemText(i);
     EXPECT_EQ(corners, QStringList({"Upper left corner", "Upper right corner", "Lower left corner", "Lower right corner"}));
     EXPECT_EQ(layouts, QStringList({"MM/DD/YYYY HH:MM", "DD/MM/YYYY HH:MM", "YYYY/MM/DD HH:MM"}));
 
     const bool flat = app->macOsVer > 9;
-    EXPECT_EQ(Pictures::shownOn(app->closedButton), flat ? "Close_Nom.png" : "titlebarred.png");
+    EXPECT_EQ(Pictures::shownOn(widget<PRClosedButton>(*app, "closedButton")), flat ? "Close_Nom.png" : "titlebarred.png");
 }
 
 TEST_F(AppTest, AddAndSubtractTimeAreAPairWithAtMostOneOn)
 {
     auto app = launch();
-    app->AddTimeBtn->setChecked(true);
-    app->RemoveTimeBtn->click();
-    EXPECT_TRUE(app->RemoveTimeBtn->isChecked());
-    EXPECT_FALSE(app->AddTimeBtn->isChecked());
-    app->AddTimeBtn->click();
-    EXPECT_TRUE(app->AddTimeBtn->isChecked());
-    EXPECT_FALSE(app->RemoveTimeBtn->isChecked());
+    widget<QPushButton>(*app, "AddTimeBtn")->setChecked(true);
+    widget<QPushButton>(*app, "RemoveTimeBtn")->click();
+    EXPECT_TRUE(widget<QPushButton>(*app, "RemoveTimeBtn")->isChecked());
+    EXPECT_FALSE(widget<QPushButton>(*app, "AddTimeBtn")->isChecked());
+    widget<QPushButton>(*app, "AddTimeBtn")->click();
+    EXPECT_TRUE(widget<QPushButton>(*app, "AddTimeBtn")->isChecked());
+    EXPECT_FALSE(widget<QPushButton>(*app, "RemoveTimeBtn")->isChecked());
 }
 
 TEST_F(AppTest, CameraModeWithoutACameraShowsOnlyTheCameraHint)
 {
     auto app = launch();
-    app->mainWindow->show();
-    QTest::mouseClick(app->cameraphotoBtn, Qt::LeftButton);
-    EXPECT_TRUE(app->leftTipCameraImageView->isVisible());
-    EXPECT_FALSE(app->leftTipView->isVisible());
-    EXPECT_FALSE(app->leftphotoScrView->isVisible());
-    EXPECT_FALSE(app->cameraWindow->isVisible());
-    EXPECT_EQ(Pictures::shownOn(app->cameraphotoBtn), "cameraphotodown.png");
-    EXPECT_EQ(Pictures::shownOn(app->localphotoBtn), "localphotonom.png");
+    app->mainWindow()->show();
+    QTest::mouseClick(widget<PRButton>(*app, "cameraphotoBtn"), Qt::LeftButton);
+    EXPECT_TRUE(widget<QLabel>(*app, "leftTipCameraImageView")->isVisible());
+    EXPECT_FALSE(widget<PRDragImageView>(*app, "leftTipView")->isVisible());
+    EXPECT_FALSE(widget<QWidget>(*app, "leftphotoScrView")->isVisible());
+    EXPECT_FALSE(widget<QDialog>(*app, "cameraWindow")->isVisible());
+    EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "cameraphotoBtn")), "cameraphotodown.png");
+    EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "localphotoBtn")), "localphotonom.png");
 
-    QTest::mouseClick(app->localphotoBtn, Qt::LeftButton);
-    EXPECT_FALSE(app->leftTipCameraImageView->isVisible());
-    EXPECT_TRUE(app->leftTipView->isVisible());
+    QTest::mouseClick(widget<PRButton>(*app, "localphotoBtn"), Qt::LeftButton);
+    EXPECT_FALSE(widget<QLabel>(*app, "leftTipCameraImageView")->isVisible());
+    EXPECT_TRUE(widget<PRDragImageView>(*app, "leftTipView")->isVisible());
     EXPECT_TRUE(app->blocalMode);
-    EXPECT_EQ(Pictures::shownOn(app->localphotoBtn), "localphotodown.png");
+    EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "localphotoBtn")), "localphotodown.png");
 }
 
 TEST_F(AppTest, HoverPicturesFollowThePointerOnlyOnListedButtons)
 {
     auto app = launch();
     auto &center = NotificationCenter::defaultCenter();
-    center.post(Notes::PRbuttonMouseEntered, app->starteditBtn);
-    EXPECT_EQ(Pictures::shownOn(app->starteditBtn), "editdown.png");
-    center.post(Notes::PRbuttonMouseExited, app->starteditBtn);
-    EXPECT_EQ(Pictures::shownOn(app->starteditBtn), "editnom.png");
-    const QString before = Pictures::shownOn(app->localphotoBtn);
-    center.post(Notes::PRbuttonMouseEntered, app->localphotoBtn);
-    EXPECT_EQ(Pictures::shownOn(app->localphotoBtn), before);
+    center.post(Notes::PRbuttonMouseEntered, widget<PRButton>(*app, "starteditBtn"));
+    EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "starteditBtn")), "editdown.png");
+    center.post(Notes::PRbuttonMouseExited, widget<PRButton>(*app, "starteditBtn"));
+    EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "starteditBtn")), "editnom.png");
+    const QString before = Pictures::shownOn(widget<PRButton>(*app, "localphotoBtn"));
+    center.post(Notes::PRbuttonMouseEntered, widget<PRButton>(*app, "localphotoBtn"));
+    EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "localphotoBtn")), before);
 }
 
-TEST_F(AppTest, PressDispatchSetsPicturesAndRunsInstalledCommands)
+TEST_F(AppTest, PressDispatchSetsPicturesAndEnablesTheCameraButtons)
 {
     auto app = launch();
-    int opened = 0;
-    app->pressActions.insert("opendeviceBtn", [&] { ++opened; });
-    const QString viewBefore = Pictures::shownOn(app->viewExifBtn);
-    QTest::mouseClick(app->opendeviceBtn, Qt::LeftButton);
-    EXPECT_EQ(opened, 1);
-    for (PRButton *b : {app->deletePhotoBtn, app->downloadPhotoBtn, app->viewExifBtn, app->removeExifBtn})
+    const QString viewBefore = Pictures::shownOn(widget<PRButton>(*app, "viewExifBtn"));
+    QTest::mouseClick(widget<PRButton>(*app, "opendeviceBtn"), Qt::LeftButton);
+    EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "opendeviceBtn")), "opendevice.png");
+    for (PRButton *b : {widget<PRButton>(*app, "deletePhotoBtn"), widget<PRButton>(*app, "downloadPhotoBtn"), widget<PRButton>(*app, "viewExifBtn"), widget<PRButton>(*app, "removeExifBtn")})
         EXPECT_TRUE(b->isEnabled());
 
-    NotificationCenter::defaultCenter().post(Notes::MybuttonMouseDown, app->removeExifBtn);
-    EXPECT_EQ(Pictures::shownOn(app->removeExifBtn), "deletemetadata.png");
-    EXPECT_EQ(Pictures::shownOn(app->viewExifBtn), viewBefore);
-    app->removeExifMenu->hide();
+    NotificationCenter::defaultCenter().post(Notes::MybuttonMouseDown, widget<PRButton>(*app, "removeExifBtn"));
+    EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "removeExifBtn")), "deletemetadata.png");
+    EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "viewExifBtn")), viewBefore);
+    widget<QMenu>(*app, "removeExifMenu")->hide();
 
     // A notifying button the dispatcher does not list does nothing.
     PRButton stray;
@@ -303,15 +301,15 @@ void answerNextAlert(const QString &buttonText, QString *seenText, QStringList *
 TEST_F(AppTest, ExitQuestionCancelKeepsRunningAndExitEnds)
 {
     auto app = launch();
-    app->mainWindow->show();
+    app->mainWindow()->show();
     QString text;
     QStringList buttons;
     answerNextAlert("Cancel", &text, &buttons);
-    QTest::mouseClick(app->closedButton, Qt::LeftButton);
+    QTest::mouseClick(widget<PRClosedButton>(*app, "closedButton"), Qt::LeftButton);
     EXPECT_EQ(text, "Are you sure you want to Exit ?");
     EXPECT_EQ(buttons, QStringList({" Exit ", "Cancel"}));
     EXPECT_TRUE(terminations.isEmpty());
-    EXPECT_EQ(Pictures::shownOn(app->closedButton), app->macOsVer > 9 ? "Close_Nom.png" : "titlebarred.png");
+    EXPECT_EQ(Pictures::shownOn(widget<PRClosedButton>(*app, "closedButton")), app->macOsVer > 9 ? "Close_Nom.png" : "titlebarred.png");
 
     buttons.clear();
     answerNextAlert(" Exit ", &text, &buttons);
@@ -322,8 +320,8 @@ TEST_F(AppTest, ExitQuestionCancelKeepsRunningAndExitEnds)
 TEST_F(AppTest, ClosingTheMainWindowEndsWithoutAQuestion)
 {
     auto app = launch();
-    app->mainWindow->show();
-    app->mainWindow->close();
+    app->mainWindow()->show();
+    app->mainWindow()->close();
     EXPECT_EQ(terminations, QList<int>({0}));
 }
 
@@ -347,9 +345,9 @@ TEST_F(AppTest, AboutShowsItsWindowAndProgressShowsAndHides)
 {
     auto app = launch();
     app->ClickAbout();
-    EXPECT_TRUE(app->aboutWindow->isVisible());
+    EXPECT_TRUE(widget<QDialog>(*app, "aboutWindow")->isVisible());
     app->startProgreess();
-    EXPECT_FALSE(app->camerataskProgressor->isHidden());
+    EXPECT_FALSE(widget<QProgressBar>(*app, "camerataskProgressor")->isHidden());
     app->endProgress();
-    EXPECT_TRUE(app->camerataskProgressor->isHidden());
+    EXPECT_TRUE(widget<QProgressBar>(*app, "camerataskProgressor")->isHidden());
 }

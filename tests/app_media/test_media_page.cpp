@@ -34,7 +34,7 @@ namespace {
 
 QString cell(AppDelegate &app, int row, const QString &column)
 {
-    const QAbstractItemModel *model = app.dragtableView->model();
+    const QAbstractItemModel *model = widget<PRDragTableView>(app, "dragtableView")->model();
     for (int c = 0; c < model->columnCount(); ++c)
         if (model->headerData(c, Qt::Horizontal).toString() == column)
             return model->index(row, c).data().toString();
@@ -49,7 +49,7 @@ void retype(QLineEdit *field, const QString &text)
 
 QAction *menuItem(AppDelegate &app, const char *name)
 {
-    return app.mainWindow->findChild<QAction *>(QLatin1String(name));
+    return app.mainWindow()->findChild<QAction *>(QLatin1String(name));
 }
 
 class OneAnswerChooser : public FileChooser
@@ -68,47 +68,48 @@ TEST_F(MediaAppTest, DroppedSongsAreListedShownEditedAndSavedIntoTheStorageFolde
     const QString b = makeTaggedMp3(QStringLiteral("beta.mp3"), {"title=Evening Song", "artist=Bo Example",
                                                                  "album=Last Light"});
     const QByteArray sourceHash = testsupport::sha256Of(a);
-    EXPECT_TRUE(app->mediaTableHintlab->isVisible());
-    app->mainWindow->grab().save(screenshotPath(QStringLiteral("appmedia-empty-table.png")));
+    EXPECT_TRUE(widget<QLabel>(*app, "mediaTableHintlab")->isVisible());
+    app->mainWindow()->grab().save(screenshotPath(QStringLiteral("appmedia-empty-table.png")));
     dropAndWait({a, b});
 
-    ASSERT_EQ(app->dragtableView->model()->rowCount(), 2);
+    ASSERT_EQ(widget<PRDragTableView>(*app, "dragtableView")->model()->rowCount(), 2);
     EXPECT_EQ(cell(*app, 0, "Name"), "alpha.mp3");
     EXPECT_EQ(cell(*app, 0, "Artist"), "Ann Example");
     EXPECT_EQ(cell(*app, 0, "Album"), "First Light");
     EXPECT_EQ(cell(*app, 1, "Album"), "Last Light");
     EXPECT_EQ(cell(*app, 0, "Time"), "1s");
     EXPECT_THAT(cell(*app, 0, "Size").toStdString(), HasSubstr("KB"));
-    EXPECT_FALSE(app->mediaTableHintlab->isVisible());
-    EXPECT_THAT(app->statusBar->currentMessage().toStdString(), HasSubstr("2 audio and video files added"));
+    EXPECT_FALSE(widget<QLabel>(*app, "mediaTableHintlab")->isVisible());
+    EXPECT_THAT(widget<QStatusBar>(*app, "statusBar")->currentMessage().toStdString(), HasSubstr("2 audio and video files added"));
 
-    app->oldTitleStr = QStringLiteral("photo title");
+    widget<QLineEdit>(*app, "titlelab")->setText(QStringLiteral("photo title"));
     selectRows({0});
-    ASSERT_TRUE(app->audioContentView->isVisible());
-    EXPECT_TRUE(app->SaveMediaChangesBtn->isVisible());
-    EXPECT_EQ(app->audioTitlelab->text(), "Morning Song");
-    EXPECT_EQ(app->audioArtistlab->text(), "Ann Example");
-    EXPECT_EQ(app->abulmlab->text(), "First Light");
-    EXPECT_EQ(app->ablumAristlab->text(), "3");
-    EXPECT_EQ(app->audioCommentslab->text(), "");
-    EXPECT_EQ(app->oldAlbumStr, "First Light");
-    EXPECT_EQ(app->oldTitleStr, "photo title") << "the photo editor's remembered title stays its own";
-    EXPECT_EQ(app->audioFileNamelab->text(), "File Name: alpha.mp3");
-    EXPECT_EQ(app->audioMoidfyDatelab->text(), "Modified Date:");
-    EXPECT_EQ(app->audioDurationlab->text(), "Duration: 1s");
+    ASSERT_TRUE(widget<QWidget>(*app, "audioContentView")->isVisible());
+    EXPECT_TRUE(widget<PRButton>(*app, "SaveMediaChangesBtn")->isVisible());
+    EXPECT_EQ(widget<QLineEdit>(*app, "audioTitlelab")->text(), "Morning Song");
+    EXPECT_EQ(widget<QLineEdit>(*app, "audioArtistlab")->text(), "Ann Example");
+    EXPECT_EQ(widget<QLineEdit>(*app, "abulmlab")->text(), "First Light");
+    EXPECT_EQ(widget<QLineEdit>(*app, "ablumAristlab")->text(), "3");
+    EXPECT_EQ(widget<QLineEdit>(*app, "audioCommentslab")->text(), "");
+    EXPECT_EQ(app->shownAudioPanel().album.shown, "First Light");
+    EXPECT_EQ(app->photoEditorFields().title.text, "photo title") << "the photo editor's fields stay its own";
+    EXPECT_EQ(app->photoEditorFields().title.shown, "");
+    EXPECT_EQ(widget<QLabel>(*app, "audioFileNamelab")->text(), "File Name: alpha.mp3");
+    EXPECT_EQ(widget<QLabel>(*app, "audioMoidfyDatelab")->text(), "Modified Date:");
+    EXPECT_EQ(widget<QLabel>(*app, "audioDurationlab")->text(), "Duration: 1s");
     EXPECT_FALSE(app->audioArtworkShown());
-    EXPECT_FALSE(app->basicInfoChange);
-    app->mainWindow->grab().save(screenshotPath(QStringLiteral("appmedia-audio-placeholder.png")));
+    EXPECT_FALSE(app->changeFlags.basicInfoChange);
+    app->mainWindow()->grab().save(screenshotPath(QStringLiteral("appmedia-audio-placeholder.png")));
 
-    retype(app->audioTitlelab, QStringLiteral("Sunrise Take"));
-    EXPECT_TRUE(app->basicInfoChange);
-    EXPECT_FALSE(app->cameraInfoChange);
-    QTest::keyClicks(app->audioCommentslab, QStringLiteral("x"));
-    EXPECT_TRUE(app->cameraInfoChange);
-    QTest::keyClick(app->audioCommentslab, Qt::Key_Backspace);
+    retype(widget<QLineEdit>(*app, "audioTitlelab"), QStringLiteral("Sunrise Take"));
+    EXPECT_TRUE(app->changeFlags.basicInfoChange);
+    EXPECT_FALSE(app->changeFlags.cameraInfoChange);
+    QTest::keyClicks(widget<QLineEdit>(*app, "audioCommentslab"), QStringLiteral("x"));
+    EXPECT_TRUE(app->changeFlags.cameraInfoChange);
+    QTest::keyClick(widget<QLineEdit>(*app, "audioCommentslab"), Qt::Key_Backspace);
 
     QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
-    press(app->SaveMediaChangesBtn);
+    press(widget<PRButton>(*app, "SaveMediaChangesBtn"));
     ASSERT_TRUE(reported.count() == 1 || reported.wait(20000));
 
     const QString out = storage() + QStringLiteral("/alpha.mp3");
@@ -118,16 +119,16 @@ TEST_F(MediaAppTest, DroppedSongsAreListedShownEditedAndSavedIntoTheStorageFolde
     EXPECT_EQ(tagValue(tags, "Album"), "First Light");
     EXPECT_EQ(testsupport::sha256Of(a), sourceHash) << "the source is never changed";
     EXPECT_FALSE(QFileInfo::exists(storage() + QStringLiteral("/beta.mp3"))) << "only the selected row is written";
-    EXPECT_THAT(app->walkStatuslab->text().toStdString(), HasSubstr("1 file written"));
+    EXPECT_THAT(widget<QLabel>(*app, "walkStatuslab")->text().toStdString(), HasSubstr("1 file written"));
     ASSERT_FALSE(revealer->calls().isEmpty());
     EXPECT_EQ(revealer->calls().constLast().paths, QStringList{out});
 
     // Another row shows with its own texts and the flags down again.
     selectRows({1});
-    EXPECT_EQ(app->audioTitlelab->text(), "Evening Song");
-    EXPECT_EQ(app->oldAudioTitleStr, "Evening Song");
-    EXPECT_FALSE(app->basicInfoChange);
-    EXPECT_FALSE(app->cameraInfoChange);
+    EXPECT_EQ(widget<QLineEdit>(*app, "audioTitlelab")->text(), "Evening Song");
+    EXPECT_EQ(app->shownAudioPanel().title.shown, "Evening Song");
+    EXPECT_FALSE(app->changeFlags.basicInfoChange);
+    EXPECT_FALSE(app->changeFlags.cameraInfoChange);
 }
 
 TEST_F(MediaAppTest, ASaveOfSeveralRowsRunsInTheBackgroundAndListsWhatItSkipped)
@@ -137,20 +138,20 @@ TEST_F(MediaAppTest, ASaveOfSeveralRowsRunsInTheBackgroundAndListsWhatItSkipped)
     const QString broken = file(QStringLiteral("broken.mp3"));
     ASSERT_TRUE(testsupport::writeAll(broken, QByteArray("this is not an mp3 file at all")));
     dropAndWait({a, b, broken});
-    ASSERT_EQ(app->dragtableView->model()->rowCount(), 3);
+    ASSERT_EQ(widget<PRDragTableView>(*app, "dragtableView")->model()->rowCount(), 3);
 
     selectRows({0, 1, 2});
-    EXPECT_EQ(app->audioTitlelab->text(), "One");
-    retype(app->abulmlab, QStringLiteral("Shared Album"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "audioTitlelab")->text(), "One");
+    retype(widget<QLineEdit>(*app, "abulmlab"), QStringLiteral("Shared Album"));
 
     QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
-    press(app->SaveMediaChangesBtn);
+    press(widget<PRButton>(*app, "SaveMediaChangesBtn"));
     EXPECT_TRUE(app->isMediaWriteRunning());
-    auto *progress = app->mainWindow->findChild<QProgressDialog *>(QStringLiteral("mediaWriteProgressDialog"));
+    auto *progress = app->mainWindow()->findChild<QProgressDialog *>(QStringLiteral("mediaWriteProgressDialog"));
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->maximum(), 3);
     // A second save while the first runs is refused, not started beside it.
-    press(app->SaveMediaChangesBtn);
+    press(widget<PRButton>(*app, "SaveMediaChangesBtn"));
     ASSERT_TRUE(reported.wait(30000));
     EXPECT_EQ(reported.count(), 1);
     EXPECT_FALSE(app->isMediaWriteRunning());
@@ -160,13 +161,13 @@ TEST_F(MediaAppTest, ASaveOfSeveralRowsRunsInTheBackgroundAndListsWhatItSkipped)
                   "Shared Album")
             << name;
     EXPECT_FALSE(QFileInfo::exists(storage() + QStringLiteral("/broken.mp3")));
-    EXPECT_THAT(app->walkStatuslab->text().toStdString(), HasSubstr("2 files written, 1 skipped"));
-    ASSERT_TRUE(app->walkDetailsBtn->isVisible());
-    app->walkDetailsBtn->click();
-    ASSERT_TRUE(app->walkDetailsWindow->isVisible());
-    ASSERT_EQ(app->walkDetailsList->topLevelItemCount(), 1);
-    EXPECT_EQ(app->walkDetailsList->topLevelItem(0)->text(0), "broken.mp3");
-    EXPECT_FALSE(app->walkDetailsList->topLevelItem(0)->text(1).isEmpty());
+    EXPECT_THAT(widget<QLabel>(*app, "walkStatuslab")->text().toStdString(), HasSubstr("2 files written, 1 skipped"));
+    ASSERT_TRUE(widget<QToolButton>(*app, "walkDetailsBtn")->isVisible());
+    widget<QToolButton>(*app, "walkDetailsBtn")->click();
+    ASSERT_TRUE(widget<QDialog>(*app, "walkDetailsWindow")->isVisible());
+    ASSERT_EQ(widget<QTreeWidget>(*app, "walkDetailsList")->topLevelItemCount(), 1);
+    EXPECT_EQ(widget<QTreeWidget>(*app, "walkDetailsList")->topLevelItem(0)->text(0), "broken.mp3");
+    EXPECT_FALSE(widget<QTreeWidget>(*app, "walkDetailsList")->topLevelItem(0)->text(1).isEmpty());
 }
 
 TEST_F(MediaAppTest, AnArtworkDropGivesEverySelectedRowThePictureAndTheSaveWritesIt)
@@ -177,18 +178,18 @@ TEST_F(MediaAppTest, AnArtworkDropGivesEverySelectedRowThePictureAndTheSaveWrite
     const QString cover = file(QStringLiteral("cover.png"));
     ASSERT_TRUE(testsupport::writeAll(cover, testsupport::makePng(64, 64)));
     dropAndWait({a, b, c});
-    ASSERT_EQ(app->mediaController->rowCount(), 3);
-    const QList<IKImageItemPtr> items = app->mediaController->items();
+    ASSERT_EQ(mediaModel(*app)->rowCount(), 3);
+    const QList<IKImageItemPtr> items = mediaModel(*app)->items();
 
     // No row selected: the drop changes nothing.
-    ASSERT_TRUE(dropFiles(app->audioArtImageView, {cover}));
+    ASSERT_TRUE(dropFiles(widget<PRDragImageView>(*app, "audioArtImageView"), {cover}));
     for (const IKImageItemPtr &item : items)
         EXPECT_TRUE(item->fileImage.isNull());
 
     selectRows({1, 0});
     EXPECT_EQ(app->currentAudioItem, items.at(1));
     EXPECT_FALSE(app->audioArtworkShown());
-    ASSERT_TRUE(dropFiles(app->audioArtImageView, {cover}));
+    ASSERT_TRUE(dropFiles(widget<PRDragImageView>(*app, "audioArtImageView"), {cover}));
     for (int row : {0, 1}) {
         EXPECT_FALSE(items.at(row)->fileImage.isNull()) << row;
         EXPECT_EQ(items.at(row)->fileImagePath, cover) << row;
@@ -199,12 +200,12 @@ TEST_F(MediaAppTest, AnArtworkDropGivesEverySelectedRowThePictureAndTheSaveWrite
     // A dropped file that is no picture leaves the artwork as it was.
     const QString clip = file(QStringLiteral("clip.mov"));
     ASSERT_TRUE(testsupport::writeAll(clip, QByteArray("not a movie")));
-    const qint64 shownKey = app->audioArtImageView->pixmap().cacheKey();
-    ASSERT_TRUE(dropFiles(app->audioArtImageView, {clip}));
-    EXPECT_EQ(app->audioArtImageView->pixmap().cacheKey(), shownKey);
+    const qint64 shownKey = widget<PRDragImageView>(*app, "audioArtImageView")->pixmap().cacheKey();
+    ASSERT_TRUE(dropFiles(widget<PRDragImageView>(*app, "audioArtImageView"), {clip}));
+    EXPECT_EQ(widget<PRDragImageView>(*app, "audioArtImageView")->pixmap().cacheKey(), shownKey);
     EXPECT_EQ(items.at(0)->fileImagePath, cover);
 
-    app->mainWindow->grab().save(screenshotPath(QStringLiteral("appmedia-audio-panel.png")));
+    app->mainWindow()->grab().save(screenshotPath(QStringLiteral("appmedia-audio-panel.png")));
 
     // Artwork lives in the records until a save; the artwork export writes it out for the rows.
     menuItem(*app, "exportSelectedArtworkMenuItem")->trigger();
@@ -213,7 +214,7 @@ TEST_F(MediaAppTest, AnArtworkDropGivesEverySelectedRowThePictureAndTheSaveWrite
     EXPECT_FALSE(QFileInfo::exists(storage() + QStringLiteral("/a rather long file name.mp3.jpg")));
 
     QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
-    press(app->SaveMediaChangesBtn);
+    press(widget<PRButton>(*app, "SaveMediaChangesBtn"));
     ASSERT_TRUE(reported.wait(30000));
     for (const char *name : {"first.mp3", "second.mp3"}) {
         const QJsonObject tags = testsupport::exiftoolTags(storage() + QLatin1Char('/') + QLatin1String(name));
@@ -244,23 +245,23 @@ TEST_F(MediaAppTest, MenuCommandsWriteStrippedCopiesAndMetadataAndRowsLeaveTheLi
     EXPECT_FALSE(plist.contains("Drop Me"));
 
     // Taking the shown row off the list hides its panel and stops its playback; the file stays.
-    auto *remove = app->mediaTableBar->findChild<QToolButton *>(QStringLiteral("mediaRemoveBtn"));
+    auto *remove = widget<QWidget>(*app, "mediaTableBar")->findChild<QToolButton *>(QStringLiteral("mediaRemoveBtn"));
     ASSERT_NE(remove, nullptr);
     remove->click();
     EXPECT_EQ(app->localPhotoItemArray.count(), 1);
-    ASSERT_EQ(app->mediaController->rowCount(), 1);
-    EXPECT_EQ(app->mediaController->itemAt(0)->fileName, "drop.mp3");
-    EXPECT_FALSE(app->audioContentView->isVisible());
-    EXPECT_EQ(app->theplayerView->player(), nullptr);
+    ASSERT_EQ(mediaModel(*app)->rowCount(), 1);
+    EXPECT_EQ(mediaModel(*app)->itemAt(0)->fileName, "drop.mp3");
+    EXPECT_FALSE(widget<QWidget>(*app, "audioContentView")->isVisible());
+    EXPECT_EQ(widget<MediaPlayerView>(*app, "theplayerView")->player(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(a));
 
     // Clearing the whole list empties the table too.
     selectRows({0});
-    EXPECT_TRUE(app->audioContentView->isVisible());
+    EXPECT_TRUE(widget<QWidget>(*app, "audioContentView")->isVisible());
     menuItem(*app, "removeAllMenuItem")->trigger();
-    EXPECT_EQ(app->mediaController->rowCount(), 0);
-    EXPECT_FALSE(app->audioContentView->isVisible());
-    EXPECT_TRUE(app->mediaTableHintlab->isVisible());
+    EXPECT_EQ(mediaModel(*app)->rowCount(), 0);
+    EXPECT_FALSE(widget<QWidget>(*app, "audioContentView")->isVisible());
+    EXPECT_TRUE(widget<QLabel>(*app, "mediaTableHintlab")->isVisible());
 }
 
 TEST_F(MediaAppTest, TheAddCommandImportsAFolderWithProgressAndCanBeStopped)
@@ -275,26 +276,26 @@ TEST_F(MediaAppTest, TheAddCommandImportsAFolderWithProgressAndCanBeStopped)
     app->setFileChooser(chooser);
 
     QSignalSpy ended(app.get(), &AppDelegate::mediaImportEnded);
-    auto *add = app->mediaTableBar->findChild<QToolButton *>(QStringLiteral("mediaAddBtn"));
+    auto *add = widget<QWidget>(*app, "mediaTableBar")->findChild<QToolButton *>(QStringLiteral("mediaAddBtn"));
     ASSERT_NE(add, nullptr);
     add->click();
-    EXPECT_TRUE(app->mediaImportStatuslab->isVisible());
-    ASSERT_TRUE(app->mediaImportCancelBtn->isVisible());
-    app->mediaImportCancelBtn->click();
+    EXPECT_TRUE(widget<QLabel>(*app, "mediaImportStatuslab")->isVisible());
+    ASSERT_TRUE(widget<QToolButton>(*app, "mediaImportCancelBtn")->isVisible());
+    widget<QToolButton>(*app, "mediaImportCancelBtn")->click();
     ASSERT_TRUE(ended.wait(20000));
     QCoreApplication::processEvents();
 
-    EXPECT_FALSE(app->mediaImportCancelBtn->isVisible());
-    EXPECT_THAT(app->statusBar->currentMessage().toStdString(), HasSubstr("Import stopped"));
+    EXPECT_FALSE(widget<QToolButton>(*app, "mediaImportCancelBtn")->isVisible());
+    EXPECT_THAT(widget<QStatusBar>(*app, "statusBar")->currentMessage().toStdString(), HasSubstr("Import stopped"));
     const qsizetype imported = app->localPhotoItemArray.count();
     EXPECT_LT(imported, 60);
-    EXPECT_EQ(app->mediaController->rowCount(), imported) << "the table shows what was read before the stop";
+    EXPECT_EQ(mediaModel(*app)->rowCount(), imported) << "the table shows what was read before the stop";
 
     // The same command without a stop reads every file.
     QSignalSpy again(app.get(), &AppDelegate::mediaImportEnded);
     add->click();
     ASSERT_TRUE(again.wait(30000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(app->mediaController->rowCount(), imported + 60);
-    EXPECT_THAT(app->statusBar->currentMessage().toStdString(), HasSubstr("60 audio and video files added"));
+    EXPECT_EQ(mediaModel(*app)->rowCount(), imported + 60);
+    EXPECT_THAT(widget<QStatusBar>(*app, "statusBar")->currentMessage().toStdString(), HasSubstr("60 audio and video files added"));
 }

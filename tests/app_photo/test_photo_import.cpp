@@ -1,6 +1,6 @@
 // Photos entering and leaving the catalogue: chooser, drops, hand-over to the media importer,
 // clearing; and the off-thread thumbnails of the browser.
-#include "AppFixture.h"
+#include "support/AppFixture.h"
 
 #include "ui/NSDragImageBrowserView.h"
 #include "ui/PRCustomeWindow.h"
@@ -67,14 +67,14 @@ QStringList pathsOf(const Catalogue &catalogue)
 TEST_F(AppTest, DropOfThreeFilesAddsThemInOrderAndSelectsTheFirstOfTheCatalogue)
 {
     auto app = launch();
-    app->mainWindow->show();
+    app->mainWindow()->show();
     const QString a = makeJpeg(file("a.jpg"), Qt::red);
     const QString b = file("b.MOV");
     const QString c = file("c.txt");
     testsupport::writeAll(b, "x");
     testsupport::writeAll(c, "text");
 
-    QWidget *target = app->localImageBrowserView->viewport();
+    QWidget *target = widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->viewport();
     const DropResult r = dropOnto(target, {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(c)});
     EXPECT_TRUE(r.enterAccepted);
     EXPECT_EQ(r.enterAction, Qt::CopyAction);
@@ -85,23 +85,23 @@ TEST_F(AppTest, DropOfThreeFilesAddsThemInOrderAndSelectsTheFirstOfTheCatalogue)
     EXPECT_EQ(app->localPhotoItemArray.at(0)->fileName, "a.jpg");
     EXPECT_EQ(app->localPhotoItemArray.at(1)->fileType, "Movie");
     EXPECT_EQ(app->localPhotoItemArray.at(2)->fileType, "Image"); // other kinds travel as images
-    EXPECT_EQ(app->localImageBrowserView->model()->rowCount(), 3);
-    EXPECT_EQ(app->localImageBrowserView->geturlArray().size(), 3);
+    EXPECT_EQ(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->model()->rowCount(), 3);
+    EXPECT_EQ(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->geturlArray().size(), 3);
     EXPECT_TRUE(app->blocalMode);
 
     auto selected = [&] {
         QList<int> rows;
-        for (const QModelIndex &i : app->localImageBrowserView->selectionModel()->selectedIndexes())
+        for (const QModelIndex &i : widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->selectionModel()->selectedIndexes())
             rows << i.row();
         return rows;
     };
     EXPECT_EQ(selected(), QList<int>({0}));
-    EXPECT_TRUE(app->leftphotoScrView->isVisible());
-    EXPECT_FALSE(app->leftTipView->isVisible());
+    EXPECT_TRUE(widget<QWidget>(*app, "leftphotoScrView")->isVisible());
+    EXPECT_FALSE(widget<PRDragImageView>(*app, "leftTipView")->isVisible());
 
     // A second drop: the catalogue's first item is selected again, not the first dropped one.
     const QString d = makeJpeg(file("d.png"), Qt::blue);
-    app->localImageBrowserView->selectionModel()->select(app->localBrowserModel->index(2),
+    widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->selectionModel()->select(photoModel(*app)->index(2),
                                                          QItemSelectionModel::ClearAndSelect);
     dropOnto(target, {QUrl::fromLocalFile(d)});
     EXPECT_EQ(pathsOf(app->localPhotoItemArray), QStringList({a, b, c, d}));
@@ -124,14 +124,14 @@ TEST_F(AppTest, DropsWhoseFirstFileIsNotAPhotoOrVideoAreRefused)
         {QUrl::fromLocalFile(file("song.mp3"))},
     };
     for (const auto &urls : refused) {
-        const DropResult r = dropOnto(app->localImageBrowserView->viewport(), urls);
+        const DropResult r = dropOnto(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->viewport(), urls);
         EXPECT_FALSE(r.enterAccepted) << qPrintable(urls.first().toString());
         EXPECT_FALSE(r.dropAccepted) << qPrintable(urls.first().toString());
     }
     EXPECT_EQ(app->localPhotoItemArray.count(), 0);
 
     // A folder behind an accepted first file is added as an image item.
-    dropOnto(app->localImageBrowserView->viewport(), {QUrl::fromLocalFile(photo), QUrl::fromLocalFile(file("album"))});
+    dropOnto(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->viewport(), {QUrl::fromLocalFile(photo), QUrl::fromLocalFile(file("album"))});
     ASSERT_EQ(app->localPhotoItemArray.count(), 2);
     EXPECT_EQ(app->localPhotoItemArray.at(1)->fileType, "Image");
 }
@@ -141,13 +141,13 @@ TEST_F(AppTest, MediaTableTakesAudioOrVideoFirstAndHandsAllPathsToTheImporter)
     auto app = launch();
     const QList<QUrl> urls = {QUrl::fromLocalFile(file("s.mp3")), QUrl::fromLocalFile(file("n.txt")),
                               QUrl::fromLocalFile(file("v.mp4"))};
-    const DropResult r = dropOnto(app->dragtableView->viewport(), urls);
+    const DropResult r = dropOnto(widget<PRDragTableView>(*app, "dragtableView")->viewport(), urls);
     EXPECT_TRUE(r.enterAccepted);
     ASSERT_EQ(importer->imports.size(), 1);
     EXPECT_EQ(importer->imports.first(), QStringList({file("s.mp3"), file("n.txt"), file("v.mp4")}));
 
-    EXPECT_FALSE(dropOnto(app->dragtableView->viewport(), {QUrl::fromLocalFile(file("n.txt"))}).enterAccepted);
-    EXPECT_FALSE(dropOnto(app->dragtableView->viewport(), {QUrl::fromLocalFile(file("p.jpg"))}).enterAccepted);
+    EXPECT_FALSE(dropOnto(widget<PRDragTableView>(*app, "dragtableView")->viewport(), {QUrl::fromLocalFile(file("n.txt"))}).enterAccepted);
+    EXPECT_FALSE(dropOnto(widget<PRDragTableView>(*app, "dragtableView")->viewport(), {QUrl::fromLocalFile(file("p.jpg"))}).enterAccepted);
     EXPECT_EQ(importer->imports.size(), 1);
 }
 
@@ -155,11 +155,11 @@ TEST_F(AppTest, PhotoHintDropsAreTakenButChangeNothing)
 {
     auto app = launch();
     const QString photo = makeJpeg(file("p.jpg"), Qt::green);
-    const DropResult r = dropOnto(app->leftTipView, {QUrl::fromLocalFile(photo)});
+    const DropResult r = dropOnto(widget<PRDragImageView>(*app, "leftTipView"), {QUrl::fromLocalFile(photo)});
     EXPECT_TRUE(r.dropAccepted);
-    EXPECT_EQ(app->leftTipView->geturlArray().size(), 1);
+    EXPECT_EQ(widget<PRDragImageView>(*app, "leftTipView")->geturlArray().size(), 1);
     EXPECT_EQ(app->localPhotoItemArray.count(), 0);
-    EXPECT_FALSE(dropOnto(app->leftTipView, {QUrl::fromLocalFile(file("x.txt"))}).enterAccepted);
+    EXPECT_FALSE(dropOnto(widget<PRDragImageView>(*app, "leftTipView"), {QUrl::fromLocalFile(file("x.txt"))}).enterAccepted);
 }
 
 TEST_F(AppTest, ChooserImportAppendsInOrderWithDuplicatesAndCreatesTheStorageFolder)
@@ -172,9 +172,9 @@ TEST_F(AppTest, ChooserImportAppendsInOrderWithDuplicatesAndCreatesTheStorageFol
     ASSERT_EQ(chooser->requests.size(), 1);
     EXPECT_EQ(chooser->requests.first().mode, FileChooser::Mode::Files);
     EXPECT_EQ(chooser->requests.first().message, "Please select videos or auidos to import.");
-    EXPECT_EQ(chooser->parents.first(), static_cast<QWidget *>(app->mainWindow));
+    EXPECT_EQ(chooser->parents.first(), static_cast<QWidget *>(app->mainWindow()));
     EXPECT_EQ(pathsOf(app->localPhotoItemArray), QStringList({file("one.jpg"), file("two.heic"), file("one.jpg")}));
-    EXPECT_EQ(app->localImageBrowserView->model()->rowCount(), 3);
+    EXPECT_EQ(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->model()->rowCount(), 3);
     EXPECT_TRUE(QFileInfo(app->storagelocation).isDir());
 
     chooser->answerCode = 0;
@@ -209,10 +209,10 @@ TEST_F(AppTest, ClearingSelectedItemsKeepsTheFieldsClearingAllEmptiesThem)
     auto app = launch();
     app->openPanelDidEnd(1, {file("1.jpg"), file("2.jpg"), file("3.jpg")});
     const QList<QObject *> fields = {
-        app->photoNamelab,  app->photoCreateDatelab, app->photoFileSizelab, app->photoImageSizelab, app->photoDPIlab,
-        app->photoModDatelab, app->titlelab,         app->artistlab,        app->imageDescrilab,    app->copyrightlab,
-        app->commentslab,   app->keywordslab,        app->cameraMakelab,    app->cameraModelab,     app->cameraDatelab,
-        app->gpsDatelab,    app->gpsTimelab,         app->gpsAitlab,        app->gpsLatilab,        app->gpsLongtlab};
+        widget<QLabel>(*app, "photoNamelab"),  widget<QLabel>(*app, "photoCreateDatelab"), widget<QLabel>(*app, "photoFileSizelab"), widget<QLabel>(*app, "photoImageSizelab"), widget<QLabel>(*app, "photoDPIlab"),
+        widget<QLabel>(*app, "photoModDatelab"), widget<QLineEdit>(*app, "titlelab"),         widget<QLineEdit>(*app, "artistlab"),        widget<QLineEdit>(*app, "imageDescrilab"),    widget<QLineEdit>(*app, "copyrightlab"),
+        widget<QLineEdit>(*app, "commentslab"),   widget<QLineEdit>(*app, "keywordslab"),        widget<QLineEdit>(*app, "cameraMakelab"),    widget<QLineEdit>(*app, "cameraModelab"),     widget<QLineEdit>(*app, "cameraDatelab"),
+        widget<QLineEdit>(*app, "gpsDatelab"),    widget<QLineEdit>(*app, "gpsTimelab"),         widget<QLineEdit>(*app, "gpsAitlab"),        widget<QLineEdit>(*app, "gpsLatilab"),        widget<QLineEdit>(*app, "gpsLongtlab")};
     ASSERT_EQ(fields.size(), 20);
     for (QObject *f : fields)
         f->setProperty("text", "shown");
@@ -220,16 +220,16 @@ TEST_F(AppTest, ClearingSelectedItemsKeepsTheFieldsClearingAllEmptiesThem)
     app->ClearSelectedLeftPhotos(); // nothing selected
     EXPECT_EQ(app->localPhotoItemArray.count(), 3);
 
-    auto *selection = app->localImageBrowserView->selectionModel();
-    selection->select(app->localBrowserModel->index(0), QItemSelectionModel::Select);
-    selection->select(app->localBrowserModel->index(2), QItemSelectionModel::Select);
+    auto *selection = widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->selectionModel();
+    selection->select(photoModel(*app)->index(0), QItemSelectionModel::Select);
+    selection->select(photoModel(*app)->index(2), QItemSelectionModel::Select);
     app->ClearSelectedLeftPhotos();
     EXPECT_EQ(pathsOf(app->localPhotoItemArray), QStringList({file("2.jpg")}));
-    EXPECT_EQ(app->cameraDatelab->text(), "shown");
+    EXPECT_EQ(widget<QLineEdit>(*app, "cameraDatelab")->text(), "shown");
 
     app->ClearLeftPhotos();
     EXPECT_EQ(app->localPhotoItemArray.count(), 0);
-    EXPECT_EQ(app->localImageBrowserView->model()->rowCount(), 0);
+    EXPECT_EQ(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->model()->rowCount(), 0);
     for (QObject *f : fields)
         EXPECT_EQ(f->property("text").toString(), "") << qPrintable(f->objectName());
 }

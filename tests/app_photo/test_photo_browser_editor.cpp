@@ -1,0 +1,235 @@
+// Selecting photos in the browser, what the window then shows and remembers, and the metadata
+// editor from opening to the written file.
+#include "support/AppFixture.h"
+
+#include "catalogue/SizeText.h"
+#include "photo/PropertyTreeModel.h"
+#include "platform/imageio/PropertyKeys.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include <cmath>
+#include <QTreeView>
+
+namespace keys = imageio::keys;
+
+namespace {
+
+// The tree row of a key under a parent row (the top level when parent is invalid).
+QModelIndex treeRow(const QAbstractItemModel &model, const QString &rawKey, const QModelIndex &parent = {})
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (index.data(photo::PropertyTreeModel::RawKeyRole).toString() == rawKey)
+            return index;
+    }
+    return {};
+}
+
+QStringList rememberedValues(const AppDelegate &app)
+{
+    const editorsave::EditorFields f = app.photoEditorFields();
+    return {f.title.shown,      f.artist.shown,      f.description.shown, f.copyright.shown, f.comments.shown,
+            f.keywords.shown,   f.cameraMake.shown,  f.cameraModel.shown, f.cameraDate.shown, f.gpsDate.shown,
+            f.gpsTime.shown,    f.altitude.shown,    f.latitude.shown,    f.longitude.shown};
+}
+
+} // namespace
+
+TEST_F(PhotoWindowTest, SelectingAPhotoShowsItsFieldsTreeAndMapAndAPhotoWithoutGroupsEmptiesThem)
+{
+    const QString tagged = taggedPhoto(QStringLiteral("harbour.jpg"));
+    const QString plain = plainPhoto(QStringLiteral("plain.png"));
+    auto app = launchWith({tagged, plain, file(QStringLiteral("clip.mov"))});
+
+    clickCell(*app, 0);
+    EXPECT_EQ(app->currentChooseFilePath, tagged);
+    EXPECT_EQ(app->currentFileName, QStringLiteral("harbour.jpg"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("Harbour at dusk"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "cameraMakelab")->text(), QStringLiteral("Quillcam"));
+    EXPECT_EQ(widget<QLabel>(*app, "photoDPIlab")->text(), QStringLiteral("Q-7"));
+    EXPECT_EQ(widget<QLabel>(*app, "photoModDatelab")->text(), QStringLiteral("2021:06:07 08:09:11"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "gpsLatilab")->text(), QStringLiteral("-33.5"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "gpsLongtlab")->text(), QStringLiteral("-151.25"));
+    const qint64 size = QFileInfo(tagged).size();
+    EXPECT_EQ(widget<QLabel>(*app, "photoFileSizelab")->text(), QStringLiteral("%1 (%2 bytes)").arg(sizeText(size)).arg(size));
+    EXPECT_EQ(widget<QLabel>(*app, "photoImageSizelab")->text(), QStringLiteral("64 x 48"));
+    EXPECT_EQ(app->photoEditorFields().title.shown, QStringLiteral("Harbour at dusk"));
+    EXPECT_EQ(app->photoEditorFields().latitude.shown, QStringLiteral("-33.5"));
+
+    // The tree: groups with their entries under them, drawn in white.
+    const QAbstractItemModel &tree = *widget<QTreeView>(*app, "localExifDataView")->model();
+    const QModelIndex iptc = treeRow(tree, keys::IPTCDictionary);
+    ASSERT_TRUE(iptc.isValid());
+    const QModelIndex name = treeRow(tree, keys::IPTCObjectName, iptc);
+    ASSERT_TRUE(name.isValid());
+    EXPECT_EQ(name.siblingAtColumn(1).data().toString(), QStringLiteral("Harbour at dusk"));
+    EXPECT_EQ(name.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::white));
+
+    // The map: shown, on the signed position, with one pin in the southern hemisphere.
+    EXPECT_TRUE(app->bMapPreview);
+    EXPECT_FALSE(widget<mapview::MapView>(*app, "currentlocalMapView")->isHidden());
+    EXPECT_DOUBLE_EQ(app->currentCoords.latitude, -33.5);
+    EXPECT_DOUBLE_EQ(app->currentCoords.longitude, -151.25);
+    EXPECT_TRUE(widget<mapview::MapView>(*app, "currentlocalMapView")->hasPin());
+    // The centring is animated.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(widget<mapview::MapView>(*app, "currentlocalMapView")->center().latitude + 33.5) < 0.01; },
+                                3000))
+        << widget<mapview::MapView>(*app, "currentlocalMapView")->center().latitude;
+
+    // A movie changes nothing.
+    clickCell(*app, 2);
+    EXPECT_EQ(app->currentChooseFilePath, tagged);
+    EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("Harbour at dusk"));
+
+    // A photo without TIFF, EXIF, GPS and IPTC groups empties every field and remembered value
+    // but shows its own file facts.
+    clickCell(*app, 1);
+    EXPECT_EQ(app->currentChooseFilePath, plain);
+    EXPECT_EQ(widget<QLabel>(*app, "photoNamelab")->text(), QStringLiteral("plain.png"));
+    EXPECT_EQ(widget<QLabel>(*app, "photoImageSizelab")->text(), QStringLiteral("40 x 30"));
+    for (QWidget *field : std::initializer_list<QWidget *>{
+             widget<QLineEdit>(*app, "titlelab"), widget<QLineEdit>(*app, "artistlab"), widget<QLineEdit>(*app, "imageDescrilab"), widget<QLineEdit>(*app, "copyrightlab"), widget<QLineEdit>(*app, "commentslab"), widget<QLineEdit>(*app, "keywordslab"),
+             widget<QLineEdit>(*app, "cameraMakelab"), widget<QLineEdit>(*app, "cameraModelab"), widget<QLineEdit>(*app, "cameraDatelab"), widget<QLineEdit>(*app, "gpsDatelab"), widget<QLineEdit>(*app, "gpsTimelab"),
+             widget<QLineEdit>(*app, "gpsAitlab"), widget<QLineEdit>(*app, "gpsLatilab"), widget<QLineEdit>(*app, "gpsLongtlab")})
+        EXPECT_TRUE(qobject_cast<QLineEdit *>(field)->text().isEmpty()) << field->objectName().toStdString();
+    EXPECT_TRUE(widget<QLabel>(*app, "photoDPIlab")->text().isEmpty());
+    EXPECT_TRUE(widget<QLabel>(*app, "photoModDatelab")->text().isEmpty());
+    for (const QString &value : rememberedValues(*app))
+        EXPECT_TRUE(value.isEmpty()) << value.toStdString();
+    EXPECT_FALSE(app->bMapPreview);
+    EXPECT_TRUE(widget<mapview::MapView>(*app, "currentlocalMapView")->isHidden());
+    EXPECT_FALSE(treeRow(tree, keys::IPTCDictionary).isValid());
+
+    // Several selected: the lowest index is shown.
+    clickCell(*app, 0, Qt::ControlModifier);
+    EXPECT_EQ(app->selectedLocalRows(), (QList<int>{0, 1}));
+    EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("Harbour at dusk"));
+}
+
+TEST_F(PhotoWindowTest, AnUnreadablePhotoEmptiesTreeAndPictureAndKeepsTheFields)
+{
+    const QString tagged = taggedPhoto(QStringLiteral("harbour.jpg"));
+    const QString broken = file(QStringLiteral("broken.jpg"));
+    ASSERT_TRUE(testsupport::writeAll(broken, "not a picture at all"));
+    auto app = launchWith({tagged, broken});
+    clickCell(*app, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget<QLabel>(*app, "localPhotoImageView")->pixmap().isNull(); }, 3000));
+
+    clickCell(*app, 1);
+    EXPECT_EQ(app->currentChooseFilePath, broken);
+    EXPECT_EQ(widget<QTreeView>(*app, "localExifDataView")->model()->rowCount(), 0);
+    EXPECT_TRUE(widget<QLabel>(*app, "localPhotoImageView")->pixmap().isNull());
+    EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("Harbour at dusk"));
+    EXPECT_EQ(widget<QLabel>(*app, "photoNamelab")->text(), QStringLiteral("harbour.jpg"));
+    EXPECT_EQ(app->currentFileName, QStringLiteral("harbour.jpg"));
+}
+
+TEST_F(PhotoWindowTest, DoubleClickLoadsThePictureAndLeavesFieldsAndMapAlone)
+{
+    const QString tagged = taggedPhoto(QStringLiteral("harbour.jpg"));
+    auto app = launchWith({tagged});
+    clickCell(*app, 0);
+    widget<QLabel>(*app, "localPhotoImageView")->clear();
+    widget<QLineEdit>(*app, "titlelab")->setText(QStringLiteral("typed but not applied"));
+    widget<mapview::MapView>(*app, "currentlocalMapView")->hide();
+
+    const QRect cell = widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->visualRect(photoModel(*app)->index(0));
+    QTest::mouseDClick(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget<QLabel>(*app, "localPhotoImageView")->pixmap().isNull(); }, 3000));
+    EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("typed but not applied"));
+    EXPECT_TRUE(widget<mapview::MapView>(*app, "currentlocalMapView")->isHidden());
+    EXPECT_TRUE(app->bMapPreview);
+    EXPECT_EQ(app->currentFileName, QStringLiteral("harbour.jpg"));
+}
+
+TEST_F(PhotoWindowTest, EditingAnyEditorFieldRaisesItsGroupsFlag)
+{
+    auto app = launchWith({taggedPhoto(QStringLiteral("harbour.jpg"))});
+    clickCell(*app, 0);
+    struct Case
+    {
+        QLineEdit *field;
+        bool basic, camera, gps;
+    };
+    const Case cases[] = {
+        {widget<QLineEdit>(*app, "titlelab"), true, false, false},       {widget<QLineEdit>(*app, "artistlab"), true, false, false},
+        {widget<QLineEdit>(*app, "imageDescrilab"), true, false, false}, {widget<QLineEdit>(*app, "keywordslab"), true, false, false},
+        {widget<QLineEdit>(*app, "copyrightlab"), false, true, false},   {widget<QLineEdit>(*app, "commentslab"), false, true, false},
+        {widget<QLineEdit>(*app, "cameraMakelab"), false, true, false},  {widget<QLineEdit>(*app, "cameraModelab"), false, true, false},
+        {widget<QLineEdit>(*app, "cameraDatelab"), false, true, false},  {widget<QLineEdit>(*app, "gpsDatelab"), false, false, true},
+        {widget<QLineEdit>(*app, "gpsTimelab"), false, false, true},     {widget<QLineEdit>(*app, "gpsAitlab"), false, false, true},
+        {widget<QLineEdit>(*app, "gpsLatilab"), false, false, true},     {widget<QLineEdit>(*app, "gpsLongtlab"), false, false, true},
+    };
+    for (const Case &c : cases) {
+        app->StartEditViewAction();
+        EXPECT_FALSE(app->changeFlags.basicInfoChange || app->changeFlags.cameraInfoChange || app->changeFlags.gpsInfoChange);
+        QTest::keyClicks(c.field, QStringLiteral("1"));
+        const std::string name = c.field->objectName().toStdString();
+        EXPECT_EQ(app->changeFlags.basicInfoChange, c.basic) << name;
+        EXPECT_EQ(app->changeFlags.cameraInfoChange, c.camera) << name;
+        EXPECT_EQ(app->changeFlags.gpsInfoChange, c.gps) << name;
+    }
+    // Filling a field from a display is not editing.
+    app->StartEditViewAction();
+    clickCell(*app, 0, Qt::ControlModifier);
+    clickCell(*app, 0, Qt::ControlModifier);
+    EXPECT_FALSE(app->changeFlags.basicInfoChange || app->changeFlags.cameraInfoChange || app->changeFlags.gpsInfoChange);
+
+    // The video panel's position fields centre its map; the panel only names its widgets.
+    auto *latitude = new QLineEdit(app->mainWindow());
+    latitude->setObjectName(QStringLiteral("mediaLatitude"));
+    auto *longitude = new QLineEdit(app->mainWindow());
+    longitude->setObjectName(QStringLiteral("mediaLongtitude"));
+    longitude->setText(QStringLiteral("8.5"));
+    auto *map = new mapview::MapView(app->mainWindow());
+    map->setObjectName(QStringLiteral("mediaMapView"));
+    map->setTileLoader(nullptr);
+    map->hide();
+    app->watchEditingOf(latitude);
+    latitude->setText(QStringLiteral("47.2"));
+    QTest::keyClicks(latitude, QStringLiteral("5"));
+    EXPECT_TRUE(app->changeFlags.gpsInfoChange);
+    EXPECT_DOUBLE_EQ(app->currentCoords.latitude, 47.25);
+    EXPECT_DOUBLE_EQ(app->currentCoords.longitude, 8.5);
+    EXPECT_FALSE(map->isHidden());
+    EXPECT_TRUE(map->hasPin());
+}
+
+TEST_F(PhotoWindowTest, TheEditorSlidesInAndItsApplyWritesTheTypedFieldsKeepingFileDates)
+{
+    const QString tagged = taggedPhoto(QStringLiteral("harbour.jpg"));
+    const QDateTime old(QDate(2015, 5, 6), QTime(7, 8, 9));
+    setFileTime(tagged, old);
+    auto app = launchWith({tagged});
+    clickCell(*app, 0);
+
+    QTest::mouseClick(widget<PRButton>(*app, "starteditBtn"), Qt::LeftButton);
+    EXPECT_FALSE(widget<QWidget>(*app, "editView")->isHidden());
+    EXPECT_EQ(widget<QWidget>(*app, "editView")->x(), widget<QWidget>(*app, "localPhotoViewImageView")->mapTo(widget<QWidget>(*app, "localphotoView"), QPoint(0, 0)).x()
+                                      + widget<QWidget>(*app, "localPhotoViewImageView")->width());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QWidget>(*app, "editView")->x() == 500; }, 2000));
+    EXPECT_EQ(widget<QWidget>(*app, "editView")->geometry().right() + 1, widget<QWidget>(*app, "localphotoView")->width());
+
+    replaceText(widget<QLineEdit>(*app, "titlelab"), QStringLiteral("Quay at night"));
+    replaceText(widget<QLineEdit>(*app, "gpsLatilab"), QStringLiteral("12.5"));
+    QTest::mouseClick(widget<PRButton>(*app, "editApplyBtn"), Qt::LeftButton);
+
+    const QString output = storage + QStringLiteral("/harbour.jpg");
+    ASSERT_TRUE(QFileInfo::exists(output));
+    const QJsonObject tags = testsupport::exiftoolTags(output);
+    EXPECT_EQ(tags.value("IPTC:ObjectName").toString(), QStringLiteral("Quay at night"));
+    EXPECT_EQ(tags.value("IFD0:Make").toString(), QStringLiteral("Quillcam")); // unchanged fields stay
+    EXPECT_NEAR(tags.value("GPS:GPSLatitude").toDouble(), 12.5, 1e-6);
+    EXPECT_EQ(tags.value("GPS:GPSLatitudeRef").toString(), QStringLiteral("N"));
+    EXPECT_EQ(QFileInfo(output).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    EXPECT_EQ(testsupport::exiftoolTags(tagged).value("IPTC:ObjectName").toString(), QStringLiteral("Harbour at dusk"));
+    ASSERT_EQ(revealer->calls().size(), 1);
+    EXPECT_EQ(revealer->calls().constFirst().paths, QStringList{output});
+    EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("1 file written")));
+
+    QTest::mouseClick(widget<PRButton>(*app, "editBackBtn"), Qt::LeftButton);
+    EXPECT_TRUE(widget<QWidget>(*app, "editView")->isHidden());
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+// Reaching the window's controls in app tests the way the window names them: by objectName,
+// never through the controller's members.
+#include "app/AppDelegate.h"
+#include "app/MediaPlayerView.h"
+#include "media/MediaTableModel.h"
+#include "ui/ColorWell.h"
+#include "ui/map/MapTileLoader.h"
+#include "ui/map/MapView.h"
+#include "ui/NSDragImageBrowserView.h"
+#include "ui/PhotoBrowserModel.h"
+#include "ui/PRButton.h"
+#include "ui/PRClosedButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PRDragImageView.h"
+#include "ui/PRDragTableView.h"
+#include "ui/PWindowView.h"
+#include "ui/ThumbnailCache.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// The control of that name and type in one of the application's windows (the main window, its
+// dialogs and the windows without a parent), or null.
+template <class T>
+T *widget(const AppDelegate &app, const char *name)
+{
+    const QString wanted = QLatin1String(name);
+    QList<QWidget *> roots{app.mainWindow()};
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != app.mainWindow())
+            roots.append(top);
+    for (QWidget *root : roots) {
+        if (!root)
+            continue;
+        if (root->objectName() == wanted)
+            if (T *self = qobject_cast<T *>(root))
+                return self;
+        if (T *found = root->findChild<T *>(wanted))
+            return found;
+    }
+    ADD_FAILURE() << "no control named " << name;
+    return nullptr;
+}
+
+inline PhotoBrowserModel *photoModel(const AppDelegate &app)
+{
+    auto *browser = widget<QAbstractItemView>(app, "localImageBrowserView");
+    return browser ? qobject_cast<PhotoBrowserModel *>(browser->model()) : nullptr;
+}
+
+inline media::MediaTableModel *mediaModel(const AppDelegate &app)
+{
+    auto *table = widget<QAbstractItemView>(app, "dragtableView");
+    return table ? qobject_cast<media::MediaTableModel *>(table->model()) : nullptr;
+}

@@ -1,0 +1,25 @@
+#include "support/IsolatedHome.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace testsupport {
+
+IsolatedHome::IsolatedHome()
+{
+    qputenv("HOME", m_dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", configPath().toUtf8());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configPath());
+    QSettings().clear();
+}
+
+IsolatedHome::~IsolatedHome() { QSettings().clear(); }
+
+QString screenshotPath(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LUMETAG_BUILD_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + name;
+}
+
+} // namespace testsupport
