@@ -1,4 +1,5 @@
 #include "platform/plist/PropertyList.h"
+#include "support/SpecialFiles.h"
 #include "support/Tools.h"
 
 #include <QDateTime>
@@ -120,6 +121,22 @@ QByteArray binaryList(const QList<QByteArray> &objects, quint64 root = 0)
     qToBigEndian<quint64>(root, trailer.data() + 16);
     qToBigEndian<quint64>(tableAt, trailer.data() + 24);
     return out + trailer;
+}
+
+QByteArray asciiString(const QByteArray &text)
+{
+    return char(0x50 | text.size()) + text; // short strings only
+}
+
+// A dictionary of one key and one value, given as object indexes.
+QByteArray dictOf(quint32 key, quint32 value)
+{
+    QByteArray object(1, char(0xd1));
+    for (quint32 ref : {key, value}) {
+        const quint32 be = qToBigEndian(ref);
+        object.append(reinterpret_cast<const char *>(&be), 4);
+    }
+    return object;
 }
 
 QByteArray arrayOf(const QList<quint32> &refs)
@@ -320,6 +337,13 @@ TEST(PlistReader, RejectsBadInputWithAReason)
         {"binary refs past the end", junk, "not a property list"},
         {"binary trailer only", QByteArray("bplist00") + QByteArray(40, '\xff'), "not a property list"},
         {"binary magic only", "bplist00", "not a property list"},
+        // libplist aborts on a string holding U+0000; none may reach it.
+        {"xml NUL byte in a string", QByteArray("<plist version=\"1.0\"><dict><key>a</key><string>x\0y</string></dict></plist>", 68), "NUL"},
+        {"xml NUL reference in a key", "<plist version=\"1.0\"><dict><key>a&#x000;</key><string>b</string></dict></plist>", "NUL"},
+        {"xml NUL reference in a string", "<plist version=\"1.0\"><dict><key>a</key><string>&#0;</string></dict></plist>", "NUL"},
+        {"binary UTF-16 NUL", binaryList({dictOf(1, 2), asciiString("k"), QByteArray("\x62\x00\xe9\x00\x00", 5)}), "NUL"},
+        {"binary ASCII NUL", binaryList({dictOf(1, 2), asciiString("k"), asciiString(QByteArray("a\0b", 3))}), "NUL"},
+        {"binary NUL in a key", binaryList({dictOf(1, 2), asciiString(QByteArray("k\0", 2)), asciiString("v")}), "NUL"},
     };
     for (const auto &c : cases) {
         QElapsedTimer timer;
@@ -329,6 +353,17 @@ TEST(PlistReader, RejectsBadInputWithAReason)
         EXPECT_TRUE(read.error.contains(c.reason)) << c.name << ": " << read.error.toStdString();
         EXPECT_LT(timer.elapsed(), 2000) << c.name;
     }
+}
+
+TEST(PlistReader, CharacterReferencesOtherThanNulAreRead)
+{
+    const auto read = plist::parseDictionary(
+        "<plist version=\"1.0\"><dict><key>a&#10;</key><string>&#x100;&#48;</string></dict></plist>");
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(read.value.value("a\n").toString(), QString::fromUtf8("\u0100" "0"));
+    const auto binary = plist::parseDictionary(binaryList({dictOf(1, 2), asciiString("k"), QByteArray("\x61\x01\x00", 3)}));
+    ASSERT_TRUE(binary.ok()) << binary.error.toStdString();
+    EXPECT_EQ(binary.value.value("k").toString(), QString(QChar(0x100)));
 }
 
 TEST(PlistReader, DepthAtTheLimitIsAccepted)
@@ -356,6 +391,12 @@ TEST(PlistReader, FileErrors)
     ASSERT_TRUE(huge.resize(plist::kMaxFileBytes + 1)); // sparse: nothing is written
     huge.close();
     EXPECT_TRUE(plist::readFile(huge.fileName()).error.contains("larger than 64 MiB"));
+
+    // Not files: refused at the open instead of blocking on the pipe or reading without end.
+    ASSERT_TRUE(testsupport::makeFifo(dir.filePath("pipe.plist")));
+    ASSERT_TRUE(testsupport::makeLinkToDevZero(dir.filePath("zero.plist")));
+    EXPECT_TRUE(plist::readFile(dir.filePath("pipe.plist")).error.contains("not a regular file"));
+    EXPECT_TRUE(plist::readFile(dir.filePath("zero.plist")).error.contains("not a regular file"));
 }
 
 } // namespace

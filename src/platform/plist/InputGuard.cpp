@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <cstring>
 #include <vector>
 
 namespace plist::detail {
@@ -13,6 +14,24 @@ namespace {
 const QString kNotAPlist = QStringLiteral("not a property list");
 const QString kTooDeep = QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
 const QString kTooLarge = QStringLiteral("too many values once shared objects are expanded");
+// libplist hands strings out as C strings and asserts that none holds a NUL; XML allows no NUL
+// character at all, not even as a character reference.
+const QString kNulInText = QStringLiteral("a text holds a NUL character");
+
+// A character reference to U+0000 ("&#0;", "&#x00;") at i, which points at '&'.
+bool isNulReference(QByteArrayView view, qsizetype i)
+{
+    if (!view.sliced(i).startsWith("&#"))
+        return false;
+    qsizetype k = i + 2;
+    const bool hex = k < view.size() && (view.at(k) == 'x' || view.at(k) == 'X');
+    if (hex)
+        ++k;
+    const qsizetype digits = k;
+    while (k < view.size() && view.at(k) == '0')
+        ++k;
+    return k > digits && k < view.size() && view.at(k) == ';';
+}
 
 qsizetype skipPast(const QByteArray &bytes, qsizetype from, const char *terminator)
 {
@@ -33,6 +52,12 @@ QString checkXml(const QByteArray &bytes)
     // element and one leaf element on top of its containers.
     const int limit = kMaxDepth + 2;
     const QByteArrayView view(bytes);
+    if (view.contains('\0'))
+        return kNulInText;
+    for (qsizetype amp = bytes.indexOf("&#"); amp >= 0; amp = bytes.indexOf("&#", amp + 2)) {
+        if (isNulReference(view, amp))
+            return kNulInText;
+    }
     auto opensWith = [&](qsizetype at, const char *text) { return view.sliced(at).startsWith(text); };
     int depth = 0;
     qsizetype i = 0;
@@ -125,6 +150,7 @@ private:
         quint64 refsAt = 0;
         quint64 refCount = 0;
         quint64 payload = 0;
+        bool nulInText = false; // an ASCII, UTF-8 or UTF-16 string holding U+0000
     };
 
     struct Frame
@@ -177,13 +203,22 @@ private:
         case 0x8:
             return available(at, count + 1);
         case 0x4:
+            out.payload = count;
+            return available(at, count);
         case 0x5:
         case 0x7:
             out.payload = count;
-            return available(at, count);
+            if (!available(at, count))
+                return false;
+            out.nulInText = std::memchr(m_data + at, 0, count) != nullptr;
+            return true;
         case 0x6:
             out.payload = count * 2;
-            return count <= (~quint64(0)) / 2 && available(at, count * 2);
+            if (count > (~quint64(0)) / 2 || !available(at, count * 2))
+                return false;
+            for (quint64 k = 0; k < count && !out.nulInText; ++k)
+                out.nulInText = m_data[at + 2 * k] == 0 && m_data[at + 2 * k + 1] == 0;
+            return true;
         case 0xa:
         case 0xc:
         case 0xd: {
@@ -215,6 +250,8 @@ private:
             Object object;
             if (!decode(index, object))
                 return kNotAPlist;
+            if (object.nulInText)
+                return kNulInText;
             node.state = 1;
             node.values = 1;
             node.bytes = object.payload;

@@ -1,6 +1,7 @@
 // Reading property lists through libplist into QVariant trees.
 #include "platform/plist/InputGuard.h"
 #include "platform/plist/PropertyList.h"
+#include "platform/files/RegularFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -133,9 +134,10 @@ struct Converter
 
 QString readWhole(const QString &path, QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("the file cannot be read: %1").arg(file.errorString());
+    QFile file;
+    QString error;
+    if (!files::openRegularFile(file, path, &error))
+        return QStringLiteral("the file cannot be read: %1").arg(error);
     if (file.size() > kMaxFileBytes)
         return QStringLiteral("the file is larger than %1 MiB").arg(kMaxFileBytes / (1024 * 1024));
     bytes = file.read(kMaxFileBytes + 1);
