@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QImageWriter>
 
+#include <malloc.h>
+
 using namespace imageio;
 using namespace testsupport;
 
@@ -176,6 +178,11 @@ TEST(ImageioBadInput, GivesNoSource)
     QByteArray badSegmentLength = good;
     badSegmentLength[4] = char(0xFF);
     badSegmentLength[5] = char(0xFF);
+    // One byte: a sample precision the decoder refuses (9 instead of 8) in the frame header.
+    QByteArray badPrecision = good;
+    const qsizetype sof = good.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    badPrecision[sof + 4] = char(9);
 
     const std::pair<const char *, QByteArray> cases[] = {
         {"empty", QByteArray()},
@@ -184,13 +191,22 @@ TEST(ImageioBadInput, GivesNoSource)
         {"jpeg header only", good.left(20)},
         {"jpeg signature with garbage", garbage},
         {"jpeg with an oversized segment", badSegmentLength},
+        {"jpeg with a frame header the decoder refuses", badPrecision},
         {"truncated png", goodPng.left(goodPng.size() - 20)},
         {"png signature only", goodPng.left(8)},
         {"tiff header pointing nowhere", QByteArray("II*\0\xff\xff\xff\x7f", 8)},
         {"heic brand without boxes", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)},
     };
-    for (const auto &[name, bytes] : cases)
-        EXPECT_FALSE(ImageSource::createWithData(bytes)) << name;
+    // New memory is filled with a pattern, so that a value the decoder leaves uninitialised is
+    // far out of range rather than whatever the heap held.
+    mallopt(M_PERTURB, 0x55);
+    for (const auto &[name, bytes] : cases) {
+        if (const auto source = ImageSource::createWithData(bytes)) {
+            ADD_FAILURE() << name << " gave a source";
+            (void)source->propertiesAtIndex(0);
+        }
+    }
+    mallopt(M_PERTURB, 0);
 }
 
 // Damaged metadata inside an otherwise sound JPEG: reading may give fewer tags, never a crash.

@@ -23,12 +23,23 @@ std::unique_ptr<Exiv2::Image> openExiv2(const QByteArray &bytes)
 
 namespace {
 
+// The JPEG decoder reads the frame header (size, precision, components): one that it refuses is
+// a picture nobody can show, whatever metadata it carries.
+bool decoderReadsJpegHeader(const QByteArray &bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    return reader.size().isValid();
+}
+
 // Exiv2 reads metadata from files it cannot decode; reject containers whose structure is broken so
 // that a truncated or forged file is no image here.
 bool structureIsSound(const QString &type, const QByteArray &bytes)
 {
     if (type == types::Jpeg)
-        return scanJpeg(bytes).has_value();
+        return scanJpeg(bytes).has_value() && decoderReadsJpegHeader(bytes);
     if (type == types::Png)
         return pngChunks(bytes).has_value();
     if (type == types::Tiff)

@@ -212,12 +212,16 @@ void readWithDecoder(PropertySet &set, const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (size.isValid() && !set.contains(keys::PixelWidth)) {
+    // A header the decoder could not read tells nothing more; Qt's JPEG handler then even answers
+    // an uninitialised pixel format, so the format is asked only after a good header.
+    if (!size.isValid())
+        return;
+    if (!set.contains(keys::PixelWidth)) {
         set.insert(keys::PixelWidth, size.width());
         set.insert(keys::PixelHeight, size.height());
     }
     const QImage::Format format = reader.imageFormat();
-    if (format == QImage::Format_Invalid)
+    if (format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
         return;
     const QPixelFormat pf = QImage::toPixelFormat(format);
     if (!set.contains(keys::Depth)) {
