@@ -16,6 +16,9 @@ const IdentifierTable &generalReaderTable()
         {{"id3/TIT2", "itsk/%A9nam"}, ItemField::Title},
         {{"uiso/loci", "mdta/com.apple.quicktime.location.ISO6709"}, ItemField::Location},
         {{"id3/TYER", "itsk/%A9day"}, ItemField::ReleasedYear},
+        // ID3v2.4 has no TYER: its year is the start of the recording time (ID3v2.2's TYE comes
+        // as TagLib names it, TDRC).
+        {{k::IdentifierID3MetadataRecordingTime}, ItemField::YearOfTimestamp},
         {{"mdta/com.apple.quicktime.publisher", k::IdentifieriTunesMetadataPublisher, k::IdentifierID3MetadataPublisher}, ItemField::Publisher},
         {{"mdta/com.apple.quicktime.copyright", k::IdentifieriTunesMetadataCopyright, k::IdentifierID3MetadataCopyright}, ItemField::Copyright},
         {{"mdta/com.apple.quicktime.description"}, ItemField::Description},

@@ -17,6 +17,7 @@ enum class ItemField {
     Title,         // fileTitle
     Location,      // position fields, by the ISO 6709 rule
     ReleasedYear,  // fileReleasedYear
+    YearOfTimestamp, // fileReleasedYear: the year that starts an ID3v2.4 timestamp
     Publisher,     // filePublisher
     Copyright,     // fileCopyright
     Description,   // fileDescription

@@ -101,6 +101,16 @@ RecentPictures &recentPictures()
     return pictures;
 }
 
+// "2019-05-01T10:20" → "2019"; a timestamp that does not start with four digits gives none.
+QString yearOfTimestamp(const QString &timestamp)
+{
+    const QString t = timestamp.trimmed();
+    const auto digit = [&t](qsizetype i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
+    if (!digit(0) || !digit(1) || !digit(2) || !digit(3) || digit(4))
+        return {};
+    return t.left(4);
+}
+
 IKImageItemPtr readWithAsset(const QString &path, const IdentifierTable &table)
 {
     const QVariantMap attributes = readSpotlightAttributes(path);
@@ -154,6 +164,10 @@ void applyMetadataItems(IKImageItem &record, const mediaasset::MetadataItems &it
         case ItemField::Title: record.fileTitle = item.stringValue(); break;
         case ItemField::Location: applyLocation(record, item.stringValue()); break;
         case ItemField::ReleasedYear: record.fileReleasedYear = item.stringValue(); break;
+        case ItemField::YearOfTimestamp:
+            if (const QString year = yearOfTimestamp(item.stringValue()); !year.isEmpty())
+                record.fileReleasedYear = year;
+            break;
         case ItemField::Publisher: record.filePublisher = item.stringValue(); break;
         case ItemField::Copyright: record.fileCopyright = item.stringValue(); break;
         case ItemField::Description: record.fileDescription = item.stringValue(); break;

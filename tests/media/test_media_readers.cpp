@@ -99,8 +99,9 @@ TEST_F(MediaReaders, Id3v23FramesAgreeWithExiftool)
     EXPECT_EQ(item->fileSubTitle, tag(x, "ID3v2_3:Subtitle"));
 }
 
-// ID3v2.4 keeps its date in TDRC, which the general reader's table does not name.
-TEST_F(MediaReaders, Id3v24TextFramesWithoutTheVersion3Dates)
+// ID3v2.4 keeps its year at the start of TDRC and ID3v2.2 in TYE; neither has the TYER that the
+// table names, and both must still show the year.
+TEST_F(MediaReaders, Id3v24AndV22YearsAreRead)
 {
     const QString mp3 = path("v24.mp3");
     ASSERT_TRUE(makeTone(mp3, QStringList{"-id3v2_version", "4"}
@@ -110,10 +111,27 @@ TEST_F(MediaReaders, Id3v24TextFramesWithoutTheVersion3Dates)
     EXPECT_EQ(item->fileTitle, tag(x, "ID3v2_4:Title"));
     EXPECT_EQ(item->fileAblumName, tag(x, "ID3v2_4:Album"));
     EXPECT_EQ(item->fileAlbumArist, "9");
-    EXPECT_TRUE(x.contains("ID3v2_4:RecordingTime"));
-    EXPECT_EQ(item->fileReleasedYear, "");
+    EXPECT_EQ(tag(x, "ID3v2_4:RecordingTime"), "2019:05:01");
+    EXPECT_EQ(item->fileReleasedYear, "2019");
     EXPECT_EQ(item->shootDateStr, "");
     EXPECT_TRUE(item->fileImage.isNull());
+
+    // An ID3v2.2 tag (three-letter frames, three-byte sizes) in front of the same audio.
+    const auto frame22 = [](const QByteArray &id, const QByteArray &text) {
+        const QByteArray body = '\0' + text;
+        return id + char(0) + char(body.size() >> 8) + char(body.size() & 0xFF) + body;
+    };
+    const QByteArray frames = frame22("TT2", "Two") + frame22("TYE", "1987");
+    QByteArray v22 = QByteArray("ID3\x02\x00\x00", 6) + char(0) + char(0) + char(frames.size() >> 7)
+                     + char(frames.size() & 0x7F) + frames;
+    const QByteArray tone = testsupport::readAll(mp3);
+    const int audioAt = int(10 + ((tone[6] << 21) | (tone[7] << 14) | (tone[8] << 7) | tone[9]));
+    const QString old = path("v22.mp3");
+    ASSERT_TRUE(testsupport::writeAll(old, v22 + tone.mid(audioAt)));
+    ASSERT_EQ(tag(testsupport::exiftoolTags(old), "ID3v2_2:Year"), "1987");
+    const IKImageItemPtr item22 = read(old);
+    EXPECT_EQ(item22->fileTitle, "Two");
+    EXPECT_EQ(item22->fileReleasedYear, "1987");
 }
 
 TEST_F(MediaReaders, Mp4AtomsAndCoverAgreeWithExiftool)
