@@ -1,4 +1,5 @@
 #include "platform/id3/Id3Writer.h"
+#include "support/QtPrinters.h"
 #include "support/Tools.h"
 
 #include <QBuffer>
@@ -248,7 +249,7 @@ TEST(Id3Writer, BadRequestsFailAndLeaveTheFileAlone)
     const id3::TagContent cases[] = {
         {{{"TIT2", "ok"}, {"XXXX", "no such frame"}}, {}},
         {{{"APIC", "not a text frame"}}, {}},
-        {{{"WXXX", "a link frame"}}, {}},
+        {{{"TDRC", "a frame id3lib does not know"}}, {}},
         {{{"TIT2", "ok"}}, id3::Picture{{}, "image/jpeg"}},
     };
     for (const auto &content : cases) {
@@ -315,5 +316,153 @@ TEST(Id3Writer, ConcurrentWritesStayIndependent)
         const QJsonObject tags = ffprobeFormatTags(dir.filePath(QStringLiteral("out%1.mp3").arg(i)));
         EXPECT_EQ(tags.value("title").toString(), QStringLiteral("Titel %1 ✓").arg(i));
         EXPECT_EQ(tags.value("comment").toString(), QStringLiteral("Titel %1 ✓").arg(i));
+    }
+}
+
+namespace {
+
+QByteArray syncsafe(int n)
+{
+    const char b[] = {char((n >> 21) & 0x7F), char((n >> 14) & 0x7F), char((n >> 7) & 0x7F), char(n & 0x7F)};
+    return QByteArray(b, 4);
+}
+
+QByteArray be32(quint32 n)
+{
+    const char b[] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    return QByteArray(b, 4);
+}
+
+QByteArray le32(quint32 n)
+{
+    const char b[] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+    return QByteArray(b, 4);
+}
+
+// An ID3v2.3 frame; flags2 0x80 marks it compressed (the body then starts with the 4-byte size).
+QByteArray frame23(const QByteArray &id, const QByteArray &body, char flags2 = 0)
+{
+    return id + be32(quint32(body.size())) + char(0) + flags2 + body;
+}
+
+QByteArray tag23(const QByteArray &frames)
+{
+    return QByteArray("ID3\x03\x00\x00", 6) + syncsafe(int(frames.size())) + frames;
+}
+
+QByteArray apeTag(bool withHeader)
+{
+    const QByteArray item = le32(5) + le32(0) + "Title" + char(0) + "Apple";
+    const QByteArray footer = QByteArray("APETAGEX") + le32(2000) + le32(quint32(item.size() + 32)) + le32(1)
+                              + le32(withHeader ? 0x80000000u : 0u) + QByteArray(8, '\0');
+    QByteArray header = footer;
+    header[23] = char(0xA0); // header flag set, "this is the header"
+    return (withHeader ? header : QByteArray()) + item + footer;
+}
+
+QByteArray lyrics3v2()
+{
+    const QByteArray body = QByteArray("LYRICSBEGIN") + "LYR00005hello";
+    return body + QByteArray::number(body.size()).rightJustified(6, '0') + "LYRICS200";
+}
+
+QByteArray id3v1()
+{
+    QByteArray t = QByteArray("TAG") + QByteArray("V1 title").leftJustified(30, '\0');
+    return t.leftJustified(128, '\0');
+}
+
+QByteArray appendedId3v24()
+{
+    const QByteArray frames = QByteArray("TIT2") + syncsafe(5) + QByteArray(2, '\0') + QByteArray("\x03tail", 5);
+    const QByteArray header = QByteArray("ID3\x04\x00\x10", 6) + syncsafe(int(frames.size()));
+    QByteArray footer = header;
+    footer.replace(0, 3, "3DI");
+    return header + frames + footer;
+}
+
+QByteArray audioOf(const QString &plainMp3)
+{
+    return readAll(plainMp3);
+}
+
+} // namespace
+
+// id3lib never sees the tags of the file: ours are the only ones in the output whatever the
+// source had around its audio, and the audio is byte for byte the source's.
+TEST(Id3Shield, EveryTagAroundTheAudioIsLeftOut)
+{
+    QTemporaryDir dir;
+    const QByteArray audio = audioOf(makeMp3(dir, "plain.mp3", {"-write_xing", "0", "-id3v2_version", "0"}));
+    ASSERT_EQ(quint8(audio[0]), 0xFF);
+    const QByteArray leading = tag23(frame23("TIT2", QByteArray("\0old", 4)));
+    QByteArray leadingWithFooter = QByteArray("ID3\x04\x00\x10", 6) + syncsafe(0);
+    leadingWithFooter += QByteArray("3DI\x04\x00\x10", 6) + syncsafe(0);
+    const struct
+    {
+        const char *name;
+        QByteArray before, after;
+    } cases[] = {
+        {"leading ID3v2 and ID3v1", leading, id3v1()},
+        {"two leading tags, one with footer", leadingWithFooter + leading, {}},
+        {"APE with header, then ID3v1", {}, apeTag(true) + id3v1()},
+        {"APE without header", leading, apeTag(false)},
+        {"Lyrics3 v2 then ID3v1", {}, lyrics3v2() + id3v1()},
+        {"Lyrics3 v1", {}, QByteArray("LYRICSBEGINsome words") + "LYRICSEND"},
+        {"appended ID3v2.4 with footer", {}, appendedId3v24()},
+        {"all of them", leading, appendedId3v24() + apeTag(true) + lyrics3v2() + id3v1()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = dir.filePath("source.mp3");
+        ASSERT_TRUE(writeAll(source, c.before + audio + c.after));
+        const QString output = dir.filePath("out.mp3");
+        ASSERT_TRUE(id3::writeTaggedCopy(source, output, {{{"TIT2", "new"}}, {}}).ok());
+        const QByteArray written = readAll(output);
+        ASSERT_TRUE(written.startsWith("ID3\x03"));
+        const int tagEnd = 10 + ((written[6] << 21) | (written[7] << 14) | (written[8] << 7) | written[9]);
+        EXPECT_EQ(written.mid(tagEnd), audio);
+        EXPECT_EQ(frameIdsWithoutPadding(output), QStringList{"TIT2"});
+    }
+}
+
+// Lengths that run past the file are refused before anything is written; a compressed frame,
+// sound or forged, is decoded by our reader or refused, never handed to id3lib.
+TEST(Id3Shield, BrokenAndCompressedTagsNeverReachId3lib)
+{
+    QTemporaryDir dir;
+    const QByteArray audio = audioOf(makeMp3(dir, "plain.mp3", {"-write_xing", "0", "-id3v2_version", "0"}));
+    const QByteArray title = QByteArray("\0Compressed title", 17);
+    const QByteArray compressed = qCompress(title); // 4-byte size, then the zlib stream
+    QByteArray forged = compressed;
+    forged.replace(0, 4, be32(0x7FFFFFF0));
+    forged[8] = char(forged[8] ^ 0x55);
+    QByteArray longApe = apeTag(false);
+    longApe.replace(longApe.size() - 20, 4, le32(1 << 30));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool ok;
+    } cases[] = {
+        {"compressed frame", tag23(frame23("TIT2", compressed, char(0x80)) + frame23("TPE1", QByteArray("\0Artist", 7))) + audio, true},
+        {"forged compressed frame", tag23(frame23("TIT2", forged, char(0x80))) + audio, true},
+        {"ID3v2 size past the end", QByteArray("ID3\x03\x00\x00", 6) + syncsafe(1 << 20) + frame23("TIT2", QByteArray("\0x", 2)) + audio.left(40), false},
+        {"APE size past the start", audio + longApe, false},
+        {"Lyrics3 size past the start", audio.left(100) + QByteArray("LYRICSBEGIN") + "999999LYRICS200", false},
+        {"nothing but a tag", id3v1(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir storage;
+        const QString source = dir.filePath("source.mp3");
+        ASSERT_TRUE(writeAll(source, c.bytes));
+        const QString output = storage.filePath("out.mp3");
+        const id3::Result r = id3::writeTaggedCopy(source, output, {{{"TIT3", "new"}}, {}});
+        EXPECT_EQ(r.ok(), c.ok) << r.error.toStdString();
+        EXPECT_EQ(QFile::exists(output), c.ok);
+        if (!c.ok)
+            EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files | QDir::Hidden), c.ok ? QStringList{"out.mp3"} : QStringList{});
     }
 }

@@ -4,6 +4,10 @@
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
+#include <taglib/generalencapsulatedobjectframe.h>
+#include <taglib/popularimeterframe.h>
+#include <taglib/privateframe.h>
+#include <taglib/uniquefileidentifierframe.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -24,6 +28,17 @@ struct FrameHeaderName : TagLib::ID3v2::Frame
     using Type = TagLib::ID3v2::Frame::Header;
 };
 using FrameHeader = FrameHeaderName::Type;
+
+// Frame::header() is protected too; a pointer to it taken through a subclass may be called on
+// any frame.
+struct FrameHeaderAccess : TagLib::ID3v2::Frame
+{
+    static FrameHeader *of(const TagLib::ID3v2::Frame *frame)
+    {
+        constexpr auto header = &FrameHeaderAccess::header;
+        return (frame->*header)();
+    }
+};
 
 // Keeps ID3v2.3 frame ids as they are in the file; the platform reports TYER, TDAT and TRDA.
 class RawIdFrameFactory : public TagLib::ID3v2::FrameFactory
@@ -78,26 +93,120 @@ Id3Frame convert(TagLib::ID3v2::Frame *frame)
     return out;
 }
 
-} // namespace
+QStringList toQStrings(const TagLib::StringList &list)
+{
+    QStringList out;
+    for (const TagLib::String &s : list)
+        out << toQString(s);
+    return out;
+}
 
-std::optional<QList<Id3Frame>> readId3Frames(const QByteArray &tag)
+QByteArray bodyOf(TagLib::ID3v2::Frame *frame)
+{
+    const TagLib::ByteVector rendered = frame->render();
+    return rendered.size() > 10 ? toBytes(rendered.mid(10)) : QByteArray();
+}
+
+Id3FrameParts partsOf(TagLib::ID3v2::Frame *frame)
+{
+    namespace v2 = TagLib::ID3v2;
+    Id3FrameParts out;
+    out.id = toBytes(frame->frameID());
+    if (auto *pic = dynamic_cast<v2::AttachedPictureFrame *>(frame)) {
+        out.description = toQString(pic->description());
+        out.mimeType = toQString(pic->mimeType());
+        out.number = int(pic->type());
+        out.data = toBytes(pic->picture());
+    } else if (auto *comm = dynamic_cast<v2::CommentsFrame *>(frame)) {
+        out.texts << toQString(comm->text());
+        out.description = toQString(comm->description());
+        out.language = toBytes(comm->language());
+    } else if (auto *lyr = dynamic_cast<v2::UnsynchronizedLyricsFrame *>(frame)) {
+        out.texts << toQString(lyr->text());
+        out.description = toQString(lyr->description());
+        out.language = toBytes(lyr->language());
+    } else if (auto *user = dynamic_cast<v2::UserTextIdentificationFrame *>(frame)) {
+        out.description = toQString(user->description());
+        out.texts = toQStrings(user->fieldList());
+        if (!out.texts.isEmpty())
+            out.texts.removeFirst(); // the description
+    } else if (auto *text = dynamic_cast<v2::TextIdentificationFrame *>(frame)) {
+        out.texts = toQStrings(text->fieldList());
+    } else if (auto *userUrl = dynamic_cast<v2::UserUrlLinkFrame *>(frame)) {
+        out.description = toQString(userUrl->description());
+        out.texts << toQString(userUrl->url());
+    } else if (auto *url = dynamic_cast<v2::UrlLinkFrame *>(frame)) {
+        out.texts << toQString(url->url());
+    } else if (auto *object = dynamic_cast<v2::GeneralEncapsulatedObjectFrame *>(frame)) {
+        out.description = toQString(object->description());
+        out.mimeType = toQString(object->mimeType());
+        out.fileName = toQString(object->fileName());
+        out.data = toBytes(object->object());
+    } else if (auto *priv = dynamic_cast<v2::PrivateFrame *>(frame)) {
+        out.description = toQString(priv->owner());
+        out.data = toBytes(priv->data());
+    } else if (auto *ufid = dynamic_cast<v2::UniqueFileIdentifierFrame *>(frame)) {
+        out.description = toQString(ufid->owner());
+        out.data = toBytes(ufid->identifier());
+    } else if (auto *popm = dynamic_cast<v2::PopularimeterFrame *>(frame)) {
+        out.description = toQString(popm->email());
+        out.number = popm->rating();
+        out.counter = popm->counter();
+    } else {
+        out.data = bodyOf(frame);
+        out.undecodable = FrameHeaderAccess::of(frame)->encryption();
+        if (out.id == "PCNT" && out.data.size() >= 4) {
+            for (char c : out.data)
+                out.counter = (out.counter << 8) | quint8(c);
+        }
+    }
+    return out;
+}
+
+// Parses a whole tag held in memory; calls use with the tag, or answers false.
+template<typename Use>
+bool withTag(const QByteArray &tag, Use use)
 {
     if (!tag.startsWith("ID3") || tag.size() < 10)
-        return std::nullopt;
+        return false;
     try {
         TagLib::ByteVectorStream stream(TagLib::ByteVector(tag.constData(), uint(tag.size())));
         RawIdFrameFactory factory;
         TagLib::MPEG::File file(&stream, &factory, false);
         TagLib::ID3v2::Tag *id3 = file.ID3v2Tag(false);
         if (!id3)
-            return std::nullopt;
-        QList<Id3Frame> frames;
-        for (TagLib::ID3v2::Frame *frame : id3->frameList())
-            frames.append(convert(frame));
-        return frames;
+            return false;
+        use(*id3);
+        return true;
     } catch (...) {
-        return std::nullopt;
+        return false;
     }
+}
+
+} // namespace
+
+std::optional<QList<Id3FrameParts>> readId3FrameParts(const QByteArray &tag)
+{
+    QList<Id3FrameParts> frames;
+    const bool read = withTag(tag, [&frames](TagLib::ID3v2::Tag &id3) {
+        for (TagLib::ID3v2::Frame *frame : id3.frameList())
+            frames.append(partsOf(frame));
+    });
+    if (!read)
+        return std::nullopt;
+    return frames;
+}
+
+std::optional<QList<Id3Frame>> readId3Frames(const QByteArray &tag)
+{
+    QList<Id3Frame> frames;
+    const bool read = withTag(tag, [&frames](TagLib::ID3v2::Tag &id3) {
+        for (TagLib::ID3v2::Frame *frame : id3.frameList())
+            frames.append(convert(frame));
+    });
+    if (!read)
+        return std::nullopt;
+    return frames;
 }
 
 QByteArray leadingId3Tag(const QString &path)

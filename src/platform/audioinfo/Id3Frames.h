@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -23,6 +24,24 @@ struct Id3Frame
 
 // tag holds a whole ID3v2 tag starting with "ID3"; none when it is no readable tag.
 std::optional<QList<Id3Frame>> readId3Frames(const QByteArray &tag);
+
+// A frame taken apart as a tag writer needs it to write the frame again. Compressed and
+// unsynchronised frames come decoded; a frame TagLib cannot decode (encrypted) is marked.
+struct Id3FrameParts
+{
+    QByteArray id;        // as in Id3Frame
+    QStringList texts;    // text frames: each value; TXXX: its values; COMM, USLT: the text; URL frames: the address
+    QString description;  // TXXX, WXXX, COMM, USLT, APIC, GEOB; the owner of PRIV and UFID; POPM's e-mail
+    QByteArray language;  // COMM, USLT
+    QByteArray data;      // APIC, GEOB, PRIV, UFID: their bytes; any other frame: its whole body
+    QString mimeType;     // APIC, GEOB
+    QString fileName;     // GEOB
+    int number = 0;       // APIC's picture type, POPM's rating
+    quint64 counter = 0;  // PCNT, POPM
+    bool undecodable = false;
+};
+
+std::optional<QList<Id3FrameParts>> readId3FrameParts(const QByteArray &tag);
 
 // The ID3v2 tag at the start of an MP3 file (empty when there is none).
 QByteArray leadingId3Tag(const QString &path);

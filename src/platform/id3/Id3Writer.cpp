@@ -1,5 +1,6 @@
 #include "platform/id3/Id3Writer.h"
 
+#include "platform/id3/Mp3AudioRange.h"
 #include "platform/id3/Utf16Repair.h"
 
 #include "platform/files/AtomicFile.h"
@@ -15,6 +16,7 @@
 #include <id3/tag.h>
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -63,12 +65,13 @@ bool libraryNeedsSwappedUnits()
         {
             ID3_Tag tag;
             tag.Link(name.constData(), ID3TT_NONE);
-            ID3_Frame frame(ID3FID_TITLE);
-            frame.GetField(ID3FN_TEXTENC)->Set(uint32(ID3TE_UTF16));
-            frame.GetField(ID3FN_TEXT)->SetEncoding(ID3TE_UTF16);
+            auto frame = std::make_unique<ID3_Frame>(ID3FID_TITLE);
+            frame->GetField(ID3FN_TEXTENC)->Set(uint32(ID3TE_UTF16));
+            frame->GetField(ID3FN_TEXT)->SetEncoding(ID3TE_UTF16);
             const unicode_t probe[] = {0x0041, 0};
-            frame.GetField(ID3FN_TEXT)->Set(probe);
-            tag.AddFrame(frame);
+            frame->GetField(ID3FN_TEXT)->Set(probe);
+            if (tag.AttachFrame(frame.get()))
+                frame.release();
             tag.SetPadding(false);
             tag.Update(ID3TT_ID3V2);
         }
@@ -117,51 +120,163 @@ bool isCommentLike(const QString &id)
     return id == QLatin1String("COMM") || id == QLatin1String("USLT");
 }
 
+enum class Shape { Text, UserText, Comment, Url, UserUrl, Picture, Object, Owned, Popularity, Counter, Bytes, None };
+
+// How id3lib's own definition of the frame lays out its fields.
+Shape shapeOf(const QString &id)
+{
+    const ID3_FrameID frameId = frameIdFor(id);
+    if (frameId == ID3FID_NOFRAME)
+        return Shape::None;
+    if (id == QLatin1String("TXXX"))
+        return Shape::UserText;
+    if (id == QLatin1String("IPLS"))
+        return Shape::None; // a list of pairs: not built from one text
+    if (id.startsWith(QLatin1Char('T')))
+        return Shape::Text;
+    if (isCommentLike(id))
+        return Shape::Comment;
+    if (id == QLatin1String("WXXX"))
+        return Shape::UserUrl;
+    if (id.startsWith(QLatin1Char('W')))
+        return Shape::Url;
+    if (id == QLatin1String("APIC"))
+        return Shape::Picture;
+    if (id == QLatin1String("GEOB"))
+        return Shape::Object;
+    if (id == QLatin1String("PRIV") || id == QLatin1String("UFID"))
+        return Shape::Owned;
+    if (id == QLatin1String("POPM"))
+        return Shape::Popularity;
+    if (id == QLatin1String("PCNT"))
+        return Shape::Counter;
+    ID3_FrameInfo info;
+    if (info.NumFields(frameId) == 1 && info.FieldType(frameId, 0) == ID3FTY_BINARY)
+        return Shape::Bytes;
+    return Shape::None;
+}
+
 // Checked before the file is touched, so a bad request leaves the file as it was.
 Result checkFrames(const TagContent &content)
 {
-    for (const TextFrame &text : content.frames) {
-        const bool plainText = text.id.startsWith(QLatin1Char('T')) && text.id != QLatin1String("TXXX");
-        if (frameIdFor(text.id) == ID3FID_NOFRAME || !(plainText || isCommentLike(text.id)))
-            return Result::failure(QStringLiteral("unsupported ID3 text frame \"%1\"").arg(text.id));
+    for (const Frame &frame : content.frames) {
+        if (shapeOf(frame.id) == Shape::None)
+            return Result::failure(QStringLiteral("unsupported ID3 frame \"%1\"").arg(frame.id));
+        if (frame.id == QLatin1String("APIC") && frame.data.isEmpty())
+            return Result::failure(QStringLiteral("the picture has no bytes"));
     }
     if (content.picture && content.picture->data.isEmpty())
         return Result::failure(QStringLiteral("the picture has no bytes"));
     return Result::success();
 }
 
-Result addTextFrame(ID3_Tag &tag, const TextFrame &text)
+void setLatin1(ID3_Frame &frame, ID3_FieldID field, const QString &text)
 {
-    const ID3_FrameID id = frameIdFor(text.id);
-    const bool commentLike = isCommentLike(text.id);
-    ID3_Frame frame;
-    frame.SetID(id);
-    ID3_Field *encoding = frame.GetField(ID3FN_TEXTENC);
-    if (!encoding || !frame.GetField(ID3FN_TEXT))
-        return Result::failure(QStringLiteral("ID3 frame \"%1\" has no text field").arg(text.id));
-    encoding->Set(uint32(ID3TE_UTF16));
-    if (commentLike) {
-        if (ID3_Field *language = frame.GetField(ID3FN_LANGUAGE))
-            language->Set("eng");
-        setUtf16(frame, ID3FN_DESCRIPTION, QString());
-    }
-    setUtf16(frame, ID3FN_TEXT, text.text);
-    tag.AddFrame(frame);
+    if (ID3_Field *f = frame.GetField(field))
+        f->Set(text.toLatin1().constData());
+}
+
+void setBytes(ID3_Frame &frame, ID3_FieldID field, const QByteArray &bytes)
+{
+    if (ID3_Field *f = frame.GetField(field))
+        f->Set(reinterpret_cast<const uchar *>(bytes.constData()), size_t(bytes.size()));
+}
+
+void setNumber(ID3_Frame &frame, ID3_FieldID field, quint64 value)
+{
+    if (ID3_Field *f = frame.GetField(field))
+        f->Set(uint32(qMin<quint64>(value, 0xFFFFFFFFu)));
+}
+
+void setEncoding(ID3_Frame &frame)
+{
+    if (ID3_Field *f = frame.GetField(ID3FN_TEXTENC))
+        f->Set(uint32(ID3TE_UTF16));
+}
+
+// The tag takes the frame over as it is. The copying AddFrame would copy it through
+// ID3_FrameImpl::operator=, which deletes a field iterator through a base class without a
+// virtual destructor (AddressSanitizer: new-delete-type-mismatch on every write).
+Result attach(ID3_Tag &tag, std::unique_ptr<ID3_Frame> frame)
+{
+    if (!tag.AttachFrame(frame.get()))
+        return Result::failure(QStringLiteral("id3lib refused a frame"));
+    frame.release();
     return Result::success();
 }
 
-void addPicture(ID3_Tag &tag, const Picture &picture)
+Result addFrame(ID3_Tag &tag, const Frame &parts)
 {
-    ID3_Frame frame;
-    frame.SetID(ID3FID_PICTURE);
-    frame.GetField(ID3FN_TEXTENC)->Set(uint32(ID3TE_UTF16));
-    frame.GetField(ID3FN_MIMETYPE)->Set(picture.mimeType.toLatin1().constData());
-    frame.GetField(ID3FN_PICTURETYPE)->Set(uint32(picture.pictureType));
-    setUtf16(frame, ID3FN_DESCRIPTION, QString());
-    // The bytes go in directly: no temporary picture file.
-    frame.GetField(ID3FN_DATA)->Set(reinterpret_cast<const uchar *>(picture.data.constData()),
-                                    size_t(picture.data.size()));
-    tag.AddFrame(frame);
+    auto owned = std::make_unique<ID3_Frame>();
+    ID3_Frame &frame = *owned;
+    frame.SetID(frameIdFor(parts.id));
+    switch (shapeOf(parts.id)) {
+    case Shape::Text:
+        setEncoding(frame);
+        setUtf16(frame, ID3FN_TEXT, parts.text);
+        break;
+    case Shape::UserText:
+        setEncoding(frame);
+        setUtf16(frame, ID3FN_DESCRIPTION, parts.description);
+        setUtf16(frame, ID3FN_TEXT, parts.text);
+        break;
+    case Shape::Comment:
+        setEncoding(frame);
+        setLatin1(frame, ID3FN_LANGUAGE, QString::fromLatin1(parts.language.left(3)));
+        setUtf16(frame, ID3FN_DESCRIPTION, parts.description);
+        setUtf16(frame, ID3FN_TEXT, parts.text);
+        break;
+    case Shape::Url:
+        setLatin1(frame, ID3FN_URL, parts.text);
+        break;
+    case Shape::UserUrl:
+        setEncoding(frame);
+        setUtf16(frame, ID3FN_DESCRIPTION, parts.description);
+        setLatin1(frame, ID3FN_URL, parts.text);
+        break;
+    case Shape::Picture:
+        setEncoding(frame);
+        setLatin1(frame, ID3FN_MIMETYPE, parts.mimeType);
+        setNumber(frame, ID3FN_PICTURETYPE, quint64(qBound(0, parts.number, 255)));
+        setUtf16(frame, ID3FN_DESCRIPTION, parts.description);
+        setBytes(frame, ID3FN_DATA, parts.data);
+        break;
+    case Shape::Object:
+        setEncoding(frame);
+        setLatin1(frame, ID3FN_MIMETYPE, parts.mimeType);
+        setUtf16(frame, ID3FN_FILENAME, parts.fileName);
+        setUtf16(frame, ID3FN_DESCRIPTION, parts.description);
+        setBytes(frame, ID3FN_DATA, parts.data);
+        break;
+    case Shape::Owned:
+        setLatin1(frame, ID3FN_OWNER, parts.description);
+        setBytes(frame, ID3FN_DATA, parts.data);
+        break;
+    case Shape::Popularity:
+        setLatin1(frame, ID3FN_EMAIL, parts.description);
+        setNumber(frame, ID3FN_RATING, quint64(qBound(0, parts.number, 255)));
+        setNumber(frame, ID3FN_COUNTER, parts.counter);
+        break;
+    case Shape::Counter:
+        setNumber(frame, ID3FN_COUNTER, parts.counter);
+        break;
+    case Shape::Bytes:
+        setBytes(frame, ID3FN_DATA, parts.data);
+        break;
+    case Shape::None:
+        return Result::failure(QStringLiteral("unsupported ID3 frame \"%1\"").arg(parts.id));
+    }
+    return attach(tag, std::move(owned));
+}
+
+Result addPicture(ID3_Tag &tag, const Picture &picture)
+{
+    Frame parts;
+    parts.id = QStringLiteral("APIC");
+    parts.mimeType = picture.mimeType;
+    parts.number = picture.pictureType;
+    parts.data = picture.data; // the bytes go in directly: no temporary picture file
+    return addFrame(tag, parts);
 }
 
 // Rewrites the tag at the start of path with empty UTF-16 strings given their byte-order mark.
@@ -190,17 +305,19 @@ Result retag(const QString &path, const TagContent &content)
     if (Result r = checkFrames(content); !r.ok())
         return r;
 
+    // The file holds only audio (its tags were left out of the copy), and id3lib is told to look
+    // for none: it parses nothing of the file.
     const QByteArray name = QFile::encodeName(path);
     ID3_Tag tag;
-    tag.Link(name.constData(), ID3TT_ALL);
-    tag.Strip(ID3TT_ALL);
-    tag.Clear();
-    for (const TextFrame &text : content.frames) {
-        if (Result r = addTextFrame(tag, text); !r.ok())
+    tag.Link(name.constData(), ID3TT_NONE);
+    for (const Frame &frame : content.frames) {
+        if (Result r = addFrame(tag, frame); !r.ok())
             return r;
     }
-    if (content.picture)
-        addPicture(tag, *content.picture);
+    if (content.picture) {
+        if (Result r = addPicture(tag, *content.picture); !r.ok())
+            return r;
+    }
     tag.SetPadding(false);
     tag.SetUnsync(false);
     if (tag.NumFrames() == 0)
@@ -215,12 +332,17 @@ Result retag(const QString &path, const TagContent &content)
 TagContent emptyFrames(const QStringList &ids)
 {
     TagContent content;
-    for (const QString &id : ids)
-        content.frames.append({id, QString()});
+    for (const QString &id : ids) {
+        Frame frame;
+        frame.id = id;
+        content.frames.append(frame);
+    }
     return content;
 }
 
-Result writeTag(const QString &path, const TagContent &content)
+namespace {
+
+Result retagLocked(const QString &path, const TagContent &content)
 {
     try {
         const std::lock_guard lock(libraryMutex());
@@ -232,32 +354,48 @@ Result writeTag(const QString &path, const TagContent &content)
     }
 }
 
-Result writeTaggedCopy(const QString &source, const QString &output, const TagContent &content)
+// Writes the audio of source, none of its tags, to work.
+Result copyAudio(const QString &source, QFileDevice &work)
 {
-    // The rename below would put the copy in place of its source (or turn a link to it into a file).
-    if (files::isSameFile(source, output))
-        return Result::failure(QStringLiteral("the output %1 is the source itself").arg(output));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return Result::failure(QStringLiteral("cannot read %1").arg(source));
+    QString why;
+    const std::optional<AudioRange> range = audioRange(in, &why);
+    if (!range)
+        return Result::failure(why);
+    if (!in.seek(range->begin))
+        return Result::failure(QStringLiteral("cannot read %1").arg(source));
+    constexpr qint64 Block = 1 << 20;
+    for (qint64 left = range->size(); left > 0;) {
+        const QByteArray chunk = in.read(qMin(left, Block));
+        if (chunk.isEmpty())
+            return Result::failure(QStringLiteral("cannot read %1").arg(source));
+        if (work.write(chunk) != chunk.size())
+            return Result::failure(QStringLiteral("cannot write %1: %2").arg(work.fileName(), work.errorString()));
+        left -= chunk.size();
+    }
+    if (!work.flush())
+        return Result::failure(QStringLiteral("cannot write %1: %2").arg(work.fileName(), work.errorString()));
+    return Result::success();
+}
+
+// The audio of source with the new tag, renamed onto output at the end.
+Result writeRetagged(const QString &source, const QString &output, const TagContent &content)
+{
+    if (Result r = checkFrames(content); !r.ok())
+        return r;
     const QFileInfo target(output);
     QTemporaryFile work(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
     if (!work.open())
         return Result::failure(QStringLiteral("cannot create a file in %1").arg(target.absolutePath()));
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return Result::failure(QStringLiteral("cannot read %1").arg(source));
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return Result::failure(QStringLiteral("cannot read %1").arg(source));
-        if (work.write(chunk) != chunk.size())
-            return Result::failure(QStringLiteral("cannot write %1").arg(work.fileName()));
-    }
-    if (!work.flush())
-        return Result::failure(QStringLiteral("cannot write %1").arg(work.fileName()));
+    if (Result r = copyAudio(source, work); !r.ok())
+        return r;
     work.close();
 
-    if (Result r = writeTag(work.fileName(), content); !r.ok())
+    if (Result r = retagLocked(work.fileName(), content); !r.ok())
         return r;
-    QFile::setPermissions(work.fileName(), in.permissions());
+    QFile::setPermissions(work.fileName(), QFile::permissions(source));
     // rename(2) replaces an existing output in one step; QFile::rename would refuse.
     const QByteArray from = QFile::encodeName(work.fileName());
     const QByteArray to = QFile::encodeName(target.absoluteFilePath());
@@ -265,6 +403,29 @@ Result writeTaggedCopy(const QString &source, const QString &output, const TagCo
         return Result::failure(QStringLiteral("cannot move the tagged file to %1").arg(output));
     work.setAutoRemove(false);
     return Result::success();
+}
+
+} // namespace
+
+Result writeTag(const QString &path, const TagContent &content)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable() || !info.isWritable())
+        return Result::failure(QStringLiteral("cannot open %1 for tagging").arg(path));
+    return writeRetagged(path, path, content);
+}
+
+Result writeTaggedCopy(const QString &source, const QString &output, const TagContent &content)
+{
+    // The rename below would put the copy in place of its source (or turn a link to it into a file).
+    if (files::isSameFile(source, output))
+        return Result::failure(QStringLiteral("the output %1 is the source itself").arg(output));
+    return writeRetagged(source, output, content);
+}
+
+bool canWriteFrame(const QString &id)
+{
+    return shapeOf(id) != Shape::None;
 }
 
 } // namespace id3

@@ -7,18 +7,39 @@
 
 #include <optional>
 
-// Writes MP3 tags through id3lib: every existing tag (ID3v1, ID3v2, Lyrics3, MusicMatch) is
-// stripped and one new ID3v2.3 tag is written, without padding or unsynchronisation.
+// Writes MP3 tags through id3lib: every existing tag (ID3v1, ID3v2, APE, Lyrics3) is set aside
+// by our own checked code and one new ID3v2.3 tag is written, without padding or
+// unsynchronisation. id3lib never parses anything of the file it is given.
 namespace id3 {
 
-// One text frame, given by its four-character ID. Text frames ("TIT2", "TPE1", "TRCK", "TRDA",
-// "TYER", "TEXT", …) carry the text; "COMM" and "USLT" carry it with the language "eng" and an
-// empty description. All text is written as UTF-16.
-struct TextFrame
+// One frame of the new tag, in the ID3v2.3 form. Which parts count depends on the frame:
+//   text frames ("TIT2", "TRCK", "TYER", …)   text (several values joined by "/")
+//   "TXXX"                                   description, text
+//   "COMM", "USLT"                           language (default "eng"), description, text
+//   URL frames ("WOAR", …); "WXXX"           text is the address; WXXX also a description
+//   "APIC"                                   mimeType, number (picture type), description, data
+//   "GEOB"                                   mimeType, fileName, description, data
+//   "PRIV", "UFID"                           description (the owner), data
+//   "POPM"                                   description (the e-mail), number (rating), counter
+//   "PCNT"                                   counter
+//   any other frame id3lib keeps as one block of bytes (MCDI, RVAD, ETCO, …)   data (the body)
+// Text is written as UTF-16.
+struct Frame
 {
     QString id;
     QString text;
+    QString description;
+    QByteArray language = "eng";
+    QByteArray data;
+    QString mimeType;
+    QString fileName;
+    int number = 0;
+    quint64 counter = 0;
 };
+using TextFrame = Frame;
+
+// Whether id3lib can write a frame of this id from the parts above.
+bool canWriteFrame(const QString &id);
 
 // The attached picture (APIC). Picture type 3 is the front cover.
 struct Picture
@@ -28,10 +49,11 @@ struct Picture
     int pictureType = 3;
 };
 
-// What the new tag holds, frames in the order given. No frame and no picture writes no tag.
+// What the new tag holds, frames in the order given, then the picture. No frame and no picture
+// writes no tag.
 struct TagContent
 {
-    QList<TextFrame> frames;
+    QList<Frame> frames;
     std::optional<Picture> picture;
 };
 
@@ -46,13 +68,12 @@ struct Result
 // The removal form: one empty text frame per ID, in the order given.
 TagContent emptyFrames(const QStringList &ids);
 
-// Retags the MP3 at path in place; path should be a copy the caller made (id3lib rewrites the
-// file through its own temporary file beside it).
+// Retags the MP3 at path: its audio gets the new tag in a file beside it that is renamed over it.
 Result writeTag(const QString &path, const TagContent &content);
 
-// Copies source to a private temporary file in output's folder, retags it there and renames it
-// onto output. output never holds a partial file; source is never touched. The output keeps the
-// source's permissions, like a plain copy.
+// Copies the audio of source (without any of its tags) to a private temporary file in output's
+// folder, gives it the new tag there and renames it onto output. output never holds a partial
+// file; source is never touched. The output keeps the source's permissions, like a plain copy.
 Result writeTaggedCopy(const QString &source, const QString &output, const TagContent &content);
 
 } // namespace id3
