@@ -1,5 +1,6 @@
 #include "WriterFixtures.h"
 
+#include "media/writers/ArtworkData.h"
 #include "media/writers/MediaOutput.h"
 #include "media/writers/MediaSave.h"
 #include "media/writers/Mp3Writer.h"
@@ -13,7 +14,13 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <tuple>
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/commentsframe.h>
 #include <taglib/fileref.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
@@ -28,6 +35,18 @@ using namespace writertests;
 namespace {
 
 const QString NonAscii = QStringLiteral("Grüße ✓");
+
+QByteArray be32(qsizetype n)
+{
+    const char b[] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
+    return QByteArray(b, 4);
+}
+
+QByteArray syncsafe(int n)
+{
+    const char b[] = {char((n >> 21) & 0x7F), char((n >> 14) & 0x7F), char((n >> 7) & 0x7F), char(n & 0x7F)};
+    return QByteArray(b, 4);
+}
 
 class Mp3Writer : public ::testing::Test
 {
@@ -56,6 +75,56 @@ protected:
         return frames.value_or(QList<audioinfo::Id3Frame>{});
     }
 
+    static QByteArray jpegBytes(Qt::GlobalColor colour)
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        return encodeImage(image, "jpg");
+    }
+
+    // Frames the panel does not show, written into the source with TagLib as ID3v2.4.
+    void addSourceFrames(const QByteArray &front, const QByteArray &back)
+    {
+        namespace v2 = TagLib::ID3v2;
+        TagLib::MPEG::File file(QFile::encodeName(src).constData());
+        v2::Tag *tag = file.ID3v2Tag(true);
+        const auto text = [tag](const char *id, const char *value) {
+            auto *f = new v2::TextIdentificationFrame(id, TagLib::String::UTF8);
+            f->setText(TagLib::String(value, TagLib::String::UTF8));
+            tag->removeFrames(id);
+            tag->addFrame(f);
+        };
+        text("TDRC", "2001-05-06");
+        text("TCON", "Jazz");
+        text("TPOS", "2/3");
+        text("TSOP", "Artist, The");
+        auto *lyrics = new v2::UnsynchronizedLyricsFrame(TagLib::String::UTF8);
+        lyrics->setLanguage("eng");
+        lyrics->setText("la la la");
+        tag->addFrame(lyrics);
+        auto *gain = new v2::UserTextIdentificationFrame("REPLAYGAIN_TRACK_GAIN", {"-3.20 dB"});
+        tag->addFrame(gain);
+        if (auto *old = v2::UserTextIdentificationFrame::find(tag, "comment"))
+            tag->removeFrame(old); // ffmpeg's ID3v2.4 comment; a real COMM instead
+        auto *comment = new v2::CommentsFrame(TagLib::String::UTF8);
+        comment->setLanguage("eng");
+        comment->setText("Old comment");
+        tag->addFrame(comment);
+        auto *norm = new v2::CommentsFrame(TagLib::String::UTF8);
+        norm->setDescription("iTunNORM");
+        norm->setText(" 0000021C 00000210");
+        tag->addFrame(norm);
+        for (const auto &[bytes, mime, type] : {std::tuple{front, "image/jpeg", v2::AttachedPictureFrame::FrontCover},
+                                                std::tuple{back, "image/png", v2::AttachedPictureFrame::BackCover}}) {
+            auto *pic = new v2::AttachedPictureFrame;
+            pic->setMimeType(mime);
+            pic->setType(type);
+            pic->setPicture(TagLib::ByteVector(bytes.constData(), uint(bytes.size())));
+            tag->addFrame(pic);
+        }
+        ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4));
+    }
+
     QStringList idsOf(const QString &path)
     {
         QStringList ids;
@@ -70,8 +139,15 @@ protected:
     QByteArray srcHash, srcStreams;
 };
 
-TEST_F(Mp3Writer, TitleOnlyEditWritesTheBasicGroupAndDropsTheSecond)
+// A title-only save writes the basic group from the panel and keeps every other frame of the
+// source: the second group's fields, frames the panel does not show, and both pictures with
+// their own bytes. The ID3v2.4 recording time comes out as the ID3v2.3 year and date.
+TEST_F(Mp3Writer, AFrameTheSaveDoesNotWriteKeepsItsValue)
 {
+    const QByteArray front = jpegBytes(Qt::red), back = makePng(6, 4);
+    addSourceFrames(front, back);
+    const QByteArray sourceHash = sha256Of(src);
+    item->fileImage = QImage::fromData(front);
     AudioPanel panel = panelShowing(*item);
     panel.title.text = NonAscii;
     panel.basicInfoChange = true;
@@ -80,61 +156,132 @@ TEST_F(Mp3Writer, TitleOnlyEditWritesTheBasicGroupAndDropsTheSecond)
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     const QString out = ws.output("song.mp3");
     EXPECT_EQ(r.output, out);
-
-    // Basic rows with text, in table order; nothing of the second group survives the strip.
-    EXPECT_EQ(idsOf(out), (QStringList{"TIT2", "TPE1", "TALB"}));
+    EXPECT_TRUE(r.note.contains("TSOP")) << r.note.toStdString(); // ID3v2.4 only: said, not hidden
 
     const QJsonObject tags = exiftoolTags(out);
-    EXPECT_EQ(tags.value("ID3v2_3:Title").toString(), NonAscii);
-    EXPECT_EQ(tags.value("ID3v2_3:Artist").toString(), "The Artist");
-    EXPECT_EQ(tags.value("ID3v2_3:Album").toString(), "The Album");
-    for (const char *gone : {"ID3v2_3:Copyright", "ID3v2_3:Comment", "ID3v2_3:Year", "ID3v2_4:Title", "ID3v1:Title"})
-        EXPECT_FALSE(tags.contains(gone)) << gone;
+    const struct { const char *tag, *value; } kept[] = {
+        {"ID3v2_3:Title", "Grüße ✓"}, {"ID3v2_3:Artist", "The Artist"}, {"ID3v2_3:Album", "The Album"},
+        {"ID3v2_3:Copyright", "Old Copyright"}, {"ID3v2_3:Comment", "Old comment"}, {"ID3v2_3:Year", "2001"},
+        {"ID3v2_3:Date", "0605"}, {"ID3v2_3:Genre", "Jazz"}, {"ID3v2_3:PartOfSet", "2/3"},
+        {"ID3v2_3:Lyrics", "la la la"},
+    };
+    for (const auto &k : kept)
+        EXPECT_EQ(tags.value(k.tag).toVariant().toString(), QString::fromUtf8(k.value)) << k.tag;
+    for (const QString &key : tags.keys())
+        EXPECT_FALSE(key.startsWith("ID3v2_4:") || key.startsWith("ID3v1:")) << key.toStdString();
+
+    // Both pictures, byte for byte, with their types; the comment players keep for themselves too.
+    const auto frames = framesOf(out);
+    QList<QVariantMap> pictures;
+    QStringList comments;
+    for (const auto &f : frames) {
+        if (f.id == "APIC")
+            pictures << f.value.toMap();
+        if (f.id == "COMM")
+            comments << f.value.toString();
+    }
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_EQ(pictures[0].value("data").toByteArray(), front);
+    EXPECT_EQ(pictures[0].value("MIME").toString(), "image/jpeg");
+    EXPECT_EQ(pictures[0].value("picturetype").toInt(), 3);
+    EXPECT_EQ(pictures[1].value("data").toByteArray(), back);
+    EXPECT_EQ(pictures[1].value("picturetype").toInt(), 4);
+    EXPECT_TRUE(comments.contains(" 0000021C 00000210")) << comments.join("|").toStdString();
 
     EXPECT_EQ(ffprobeTags(out).value("title").toString(), NonAscii);
+    EXPECT_EQ(ffprobeTags(out).value("date").toString(), "2001-05-06"); // TYER and TDAT together
     TagLib::MPEG::File tl(QFile::encodeName(out).constData());
     ASSERT_TRUE(tl.isValid());
-    EXPECT_EQ(QString::fromStdString(tl.tag()->title().to8Bit(true)), NonAscii);
-    EXPECT_FALSE(tl.hasID3v1Tag());
+    EXPECT_EQ(tl.tag()->year(), 2001u);
+    EXPECT_EQ(QString::fromStdString(tl.tag()->genre().to8Bit(true)), "Jazz");
+    auto *gain = TagLib::ID3v2::UserTextIdentificationFrame::find(tl.ID3v2Tag(), "REPLAYGAIN_TRACK_GAIN");
+    ASSERT_NE(gain, nullptr);
+    EXPECT_EQ(QString::fromStdString(gain->fieldList().back().to8Bit(true)), "-3.20 dB");
 
-    EXPECT_EQ(sha256Of(src), srcHash);
-    EXPECT_EQ(streamHash(out), srcStreams);
+    EXPECT_EQ(sha256Of(src), sourceHash);
+    EXPECT_EQ(streamHash(out), streamHash(src));
     EXPECT_EQ(ws.storageEntries(), QStringList{"song.mp3"});
 }
 
-TEST_F(Mp3Writer, FieldsOfAnOpenGroupAreWrittenEvenWhenUnchangedAndEmptyOnesAreLeftOut)
+// Rows of an open group are written from the panel even when unchanged; a field the user
+// cleared takes its frame away; a picture dropped on the panel replaces only the front cover.
+TEST_F(Mp3Writer, OpenGroupsAreWrittenClearedFieldsRemovedDroppedPictureReplacesTheFrontCover)
 {
+    const QByteArray front = jpegBytes(Qt::red), back = makePng(6, 4);
+    addSourceFrames(front, back);
+    item->fileImage = QImage::fromData(front);
     AudioPanel panel = panelShowing(*item);
     panel.cameraInfoChange = true;
     panel.comments.text = "   "; // only spaces: not empty
+    panel.copyright.text = "";   // cleared
     panel.track.text = "7/12";  // basic group closed: not written
+    const QString dropped = ws.source("new.png");
+    const QByteArray newCover = makePng(9, 9);
+    ASSERT_TRUE(writeAll(dropped, newCover));
+    item->fileImage = QImage::fromData(newCover);
+    item->fileImagePath = dropped;
+    panel.artwork = item->fileImage;
 
     ASSERT_TRUE(mp3::save(*item, panel, ws.storage()).ok());
     const QString out = ws.output("song.mp3");
-    EXPECT_EQ(idsOf(out), (QStringList{"TYER", "TCOP", "COMM"}));
+    const QStringList ids = idsOf(out);
+    EXPECT_EQ(ids.mid(0, 2), (QStringList{"TYER", "COMM"}));
+    EXPECT_FALSE(ids.contains("TCOP"));
+    EXPECT_FALSE(ids.contains("TRCK"));
     const QJsonObject tags = exiftoolTags(out);
-    EXPECT_EQ(tags.value("ID3v2_3:Copyright").toString(), "Old Copyright");
     EXPECT_EQ(tags.value("ID3v2_3:Comment").toString(), "   ");
-    EXPECT_FALSE(tags.contains("ID3v2_3:Track"));
+    EXPECT_EQ(tags.value("ID3v2_3:Title").toString(), "Old title");
+    QList<QByteArray> pictures;
+    for (const auto &f : framesOf(out))
+        if (f.id == "APIC")
+            pictures << f.value.toMap().value("data").toByteArray();
+    EXPECT_EQ(pictures, (QList<QByteArray>{back, newCover}));
 }
 
-TEST_F(Mp3Writer, BothFlagsClearLeavesOnlyTheArtworkOrNoTag)
+// With no source picture the shown one is written as a PNG front cover; with both flags clear
+// and the placeholder showing, the copy keeps the source's tag as it is (minus ID3v1).
+TEST_F(Mp3Writer, BothFlagsClearKeepTheSourceFramesAndAShownPictureIsAdded)
 {
     AudioPanel panel = panelShowing(*item);
     ASSERT_TRUE(mp3::save(*item, panel, ws.storage()).ok());
-    EXPECT_TRUE(idsOf(ws.output("song.mp3")).isEmpty());
-    EXPECT_TRUE(audioinfo::leadingId3Tag(ws.output("song.mp3")).isEmpty());
+    const QJsonObject tags = exiftoolTags(ws.output("song.mp3"));
+    EXPECT_EQ(tags.value("ID3v2_3:Title").toString(), "Old title");
+    EXPECT_EQ(tags.value("ID3v2_3:Copyright").toString(), "Old Copyright");
 
     item->fileImage = QImage::fromData(makePng(20, 10));
     panel.artwork = item->fileImage;
     ASSERT_TRUE(mp3::save(*item, panel, ws.storage()).ok());
     const auto frames = framesOf(ws.output("song.mp3"));
-    ASSERT_EQ(frames.size(), 1);
-    EXPECT_EQ(frames[0].id, "APIC");
-    const QVariantMap picture = frames[0].value.toMap();
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames.last().id, "APIC");
+    const QVariantMap picture = frames.last().value.toMap();
     EXPECT_EQ(picture.value("picturetype").toInt(), 3);
     EXPECT_EQ(picture.value("MIME").toString(), "image/png");
     EXPECT_EQ(QImage::fromData(picture.value("data").toByteArray()).size(), QSize(20, 10));
+}
+
+// An ID3v2.3 frame stored compressed crashed id3lib when it parsed the file; our reader
+// decodes it and the value is written again.
+TEST_F(Mp3Writer, CompressedFrameOfTheSourceIsKeptWithoutId3libReadingIt)
+{
+    const QByteArray artist = QByteArray("\0Packed artist", 14);
+    const QByteArray body = qCompress(artist); // 4-byte size, then the zlib stream
+    QByteArray frames = QByteArray("TPE1") + be32(body.size()) + char(0) + char(0x80) + body;
+    const QByteArray tag = QByteArray("ID3\x03\x00\x00", 6) + syncsafe(int(frames.size())) + frames;
+    const QByteArray plain = readAll(src);
+    const int audioAt = int(10 + ((plain[6] << 21) | (plain[7] << 14) | (plain[8] << 7) | plain[9]));
+    ASSERT_TRUE(writeAll(src, tag + plain.mid(audioAt)));
+    AudioPanel panel = panelShowing(*item);
+    panel.title.text = "New";
+    panel.artist.text = "";
+    panel.artist.shown = "";
+    panel.basicInfoChange = true;
+    const ItemResult r = mp3::save(*item, panel, ws.storage());
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    const QJsonObject tags = exiftoolTags(ws.output("song.mp3"));
+    EXPECT_EQ(tags.value("ID3v2_3:Title").toString(), "New");
+    EXPECT_EQ(tags.value("ID3v2_3:Artist").toString(), "Packed artist");
+    EXPECT_EQ(ws.storageEntries(), QStringList{"song.mp3"});
 }
 
 TEST_F(Mp3Writer, RemovalWritesEmptyFramesForTheNonEmptyFields)

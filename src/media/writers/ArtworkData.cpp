@@ -67,6 +67,11 @@ QByteArray encodeImage(const QImage &image, const char *format, int quality)
     return bytes;
 }
 
+EncodedPicture droppedArtworkOf(const IKImageItem &item)
+{
+    return item.fileImage.isNull() ? EncodedPicture{} : droppedFileBytes(item.fileImagePath);
+}
+
 EncodedPicture tagArtworkOf(const IKImageItem &item)
 {
     if (item.fileImage.isNull())

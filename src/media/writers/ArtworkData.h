@@ -22,6 +22,9 @@ struct EncodedPicture
 // picture encoded as PNG, which keeps every pixel. Empty when the item has no picture.
 EncodedPicture tagArtworkOf(const IKImageItem &item);
 
+// Only the dropped file's own bytes (the picture the user put on the panel), when usable.
+EncodedPicture droppedArtworkOf(const IKImageItem &item);
+
 // The picture encoded in the given format ("png", "jpg", "tiff"); empty when it cannot be.
 QByteArray encodeImage(const QImage &image, const char *format, int quality = -1);
 

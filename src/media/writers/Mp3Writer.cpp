@@ -2,6 +2,7 @@
 
 #include "media/writers/ArtworkData.h"
 #include "media/writers/MediaOutput.h"
+#include "media/writers/Mp3Carry.h"
 #include "media/writers/Mp3Check.h"
 #include "media/writers/OutputDates.h"
 
@@ -12,6 +13,7 @@ namespace mediawriters::mp3 {
 namespace {
 
 enum class Group { Basic, Second };
+enum class Purpose { Save, Remove };
 
 struct Row
 {
@@ -31,18 +33,17 @@ constexpr Row Rows[] = {
     {&AudioPanel::lyrics, "TEXT", Group::Second},
 };
 
-void addArtwork(id3::TagContent &content, const IKImageItem &item, const AudioPanel &panel)
+bool groupOpen(const Row &row, const AudioPanel &panel)
 {
-    if (!panel.showsArtwork())
-        return;
-    const EncodedPicture picture = tagArtworkOf(item);
-    if (picture.isEmpty())
-        return;
-    content.picture = id3::Picture{picture.data, picture.mimeType, 3};
+    return row.group == Group::Basic ? panel.basicInfoChange : panel.cameraInfoChange;
 }
 
-ItemResult writeCopy(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder,
-                     const id3::TagContent &content)
+id3::Picture pictureFrom(const audioinfo::Id3FrameParts &p)
+{
+    return id3::Picture{p.data, p.mimeType, p.number};
+}
+
+ItemResult writeCopy(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder, Purpose purpose)
 {
     if (const QString problem = sourceProblem(item); !problem.isEmpty())
         return ItemResult::skipped(problem);
@@ -52,50 +53,101 @@ ItemResult writeCopy(const IKImageItem &item, const AudioPanel &panel, const QSt
     if (const QString problem = mp3Problem(item.filePath); !problem.isEmpty())
         return ItemResult::skipped(problem);
 
+    const SourceTag tag = readSourceTag(item.filePath);
+    const Content content = purpose == Purpose::Save ? saveContent(item, panel, tag.frames) : removalContent(item, panel, tag.frames);
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
-    const id3::Result written = id3::writeTaggedCopy(item.filePath, output.path, content);
+    const id3::Result written = id3::writeTaggedCopy(item.filePath, output.path, content.tag);
     if (!written.ok())
         return ItemResult::skipped(written.error);
     ItemResult result = ItemResult::written(output.path);
     result.creationUnsupported = applyOutputDates(output.path, createdDateRule(panel.createdDate, before));
+    QStringList lost = content.notKept;
+    if (!tag.readable)
+        lost.prepend(QStringLiteral("its old tag could not be read"));
+    if (!lost.isEmpty())
+        result.note = QStringLiteral("%1: not kept from the source's tag: %2").arg(output.path, lost.join(QStringLiteral(", ")));
     return result;
 }
 
 } // namespace
 
-id3::TagContent saveContent(const IKImageItem &item, const AudioPanel &panel)
+SourceTag readSourceTag(const QString &path)
 {
-    id3::TagContent content;
+    const QByteArray bytes = audioinfo::leadingId3Tag(path);
+    if (bytes.isEmpty())
+        return {};
+    const auto frames = audioinfo::readId3FrameParts(bytes);
+    if (!frames)
+        return {{}, false};
+    return {*frames, true};
+}
+
+Content saveContent(const IKImageItem &item, const AudioPanel &panel, const QList<audioinfo::Id3FrameParts> &source)
+{
+    Content content;
+    Replaced replaced;
+    QList<id3::Frame> written;
     for (const Row &row : Rows) {
-        const bool open = row.group == Group::Basic ? panel.basicInfoChange : panel.cameraInfoChange;
-        const QString &text = (panel.*row.field).text;
-        if (open && !text.isEmpty())
-            content.frames.append({QString::fromLatin1(row.frame), text});
+        if (!groupOpen(row, panel))
+            continue;
+        const PanelField &field = panel.*row.field;
+        const QString id = QString::fromLatin1(row.frame);
+        if (!field.text.isEmpty()) {
+            id3::Frame frame;
+            frame.id = id;
+            frame.text = field.text;
+            written << frame;
+            replaced.ids << id;
+        } else if (field.changed()) {
+            replaced.ids << id; // cleared by the user
+        }
     }
-    addArtwork(content, item, panel);
+    // The source's pictures stay as they are (same bytes, same type) unless a new picture was
+    // dropped on the panel; a picture that is not in the source is written as a new front cover.
+    const EncodedPicture dropped = panel.showsArtwork() ? droppedArtworkOf(item) : EncodedPicture{};
+    replaced.frontCovers = !dropped.isEmpty();
+    const Carried carried = carriedFrames(source, replaced);
+    content.tag.frames = written + carried.frames;
+    content.notKept = carried.notKept;
+    if (!dropped.isEmpty()) {
+        content.tag.picture = id3::Picture{dropped.data, dropped.mimeType, 3};
+    } else if (panel.showsArtwork() && !shownPicture(source)) {
+        if (const EncodedPicture picture = tagArtworkOf(item); !picture.isEmpty())
+            content.tag.picture = id3::Picture{picture.data, picture.mimeType, 3};
+    }
     return content;
 }
 
-id3::TagContent removalContent(const IKImageItem &item, const AudioPanel &panel)
+Content removalContent(const IKImageItem &item, const AudioPanel &panel, const QList<audioinfo::Id3FrameParts> &source)
 {
     QStringList ids;
     for (const Row &row : Rows) {
         if (!(panel.*row.field).text.isEmpty())
             ids.append(QString::fromLatin1(row.frame));
     }
-    id3::TagContent content = id3::emptyFrames(ids);
-    addArtwork(content, item, panel);
+    Content content;
+    content.tag = id3::emptyFrames(ids);
+    if (!panel.showsArtwork())
+        return content;
+    // The picture the panel shows goes in again with the source's own bytes.
+    const EncodedPicture dropped = droppedArtworkOf(item);
+    if (!dropped.isEmpty())
+        content.tag.picture = id3::Picture{dropped.data, dropped.mimeType, 3};
+    else if (const audioinfo::Id3FrameParts *shown = shownPicture(source))
+        content.tag.picture = pictureFrom(*shown);
+    else if (const EncodedPicture picture = tagArtworkOf(item); !picture.isEmpty())
+        content.tag.picture = id3::Picture{picture.data, picture.mimeType, 3};
     return content;
 }
 
 ItemResult save(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder)
 {
-    return writeCopy(item, panel, storageFolder, saveContent(item, panel));
+    return writeCopy(item, panel, storageFolder, Purpose::Save);
 }
 
 ItemResult removeMetadata(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder)
 {
-    return writeCopy(item, panel, storageFolder, removalContent(item, panel));
+    return writeCopy(item, panel, storageFolder, Purpose::Remove);
 }
 
 } // namespace mediawriters::mp3
