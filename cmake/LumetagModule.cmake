@@ -33,17 +33,69 @@ function(lumetag_program)
 endfunction()
 
 # A GoogleTest program; every test case becomes a ctest test with the headless environment.
-#   lumetag_test(NAME <name> SOURCES <files>... LIBS <libs>...)
+#   lumetag_test(NAME <name> SOURCES <files>... LIBS <libs>... [LABELS <labels>...]
+#                [BAD_INPUT <suite or suite.test>...])
+# LABELS go on every test of the program. BAD_INPUT names the suites (or single tests) that feed
+# broken, truncated, forged or mutated files to a parser: they also get the label "bad-input",
+# which scripts/sanitize-readers runs under AddressSanitizer, and "bad-input:<name>", by which
+# that script finds a name that no longer selects any test (a renamed suite would otherwise
+# drop out of the run unseen).
 function(lumetag_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;BAD_INPUT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} lt_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE LUMETAG_BUILD_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${T_NAME}
+  set(_others "")
+  set(_n 0)
+  foreach(_name ${T_BAD_INPUT})
+    if(_name MATCHES "\\.")
+      set(_filter "${_name}:*/${_name}:${_name}/*")
+    else()
+      set(_filter "${_name}.*:*/${_name}.*")
+    endif()
+    string(APPEND _others ":${_filter}")
+    math(EXPR _n "${_n} + 1")
+    _lumetag_discover(${T_NAME} ${_n} "${_filter}" bad-input "bad-input:${_name}" ${T_LABELS})
+    set_property(GLOBAL APPEND PROPERTY LUMETAG_BAD_INPUT "${T_NAME} ${_name}")
+  endforeach()
+  if(T_BAD_INPUT)
+    set_property(GLOBAL APPEND PROPERTY LUMETAG_BAD_INPUT_PROGRAMS ${T_NAME})
+    string(SUBSTRING "${_others}" 1 -1 _others)
+    set(_others "-${_others}")
+  endif()
+  _lumetag_discover(${T_NAME} 0 "${_others}" ${T_LABELS})
+endfunction()
+
+# The tests of one program that a gtest filter selects (all when empty), with labels.
+function(_lumetag_discover target n filter)
+  set(_list "${target}_TESTS_${n}")
+  set(_filter_arg "")
+  if(filter)
+    set(_filter_arg TEST_FILTER "${filter}")
+  endif()
+  gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    ${_filter_arg}
+    TEST_LIST ${_list}
     # One variable only: a list here would be split by the discovery script. The time zone and the
     # build folder are set by the tests' main (tests/support/TestMain.cpp).
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
+  # Labels are set once the tests are known: a list in PROPERTIES would be split the same way.
+  if(ARGN)
+    set(_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_labels_${n}.cmake")
+    file(WRITE "${_script}" "if(${_list})\n  set_tests_properties(\${${_list}} PROPERTIES LABELS \"${ARGN}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_script}")
+  endif()
+endfunction()
+
+# After every test program: the target that builds the bad-input programs, and the list of the
+# names each of them must select (read by scripts/sanitize-readers).
+function(lumetag_bad_input_summary)
+  get_property(_programs GLOBAL PROPERTY LUMETAG_BAD_INPUT_PROGRAMS)
+  get_property(_names GLOBAL PROPERTY LUMETAG_BAD_INPUT)
+  add_custom_target(bad-input-tests DEPENDS ${_programs})
+  list(JOIN _names "\n" _text)
+  file(WRITE ${PROJECT_BINARY_DIR}/bad-input-names.txt "${_text}\n")
 endfunction()

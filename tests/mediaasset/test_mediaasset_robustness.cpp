@@ -5,6 +5,7 @@
 #include "support/MediaFixtures.h"
 #include "support/Tools.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -74,8 +75,9 @@ TEST(MediaRobustness, CountsAndLengthsInsideBoxesAreChecked)
     EXPECT_TRUE(mp4::lociToIso6709(QByteArray(3, '\0')).isEmpty());
 }
 
-// Random damage to real files: every reader must answer (with an error or fewer items) and
-// never crash or hang. Seeded, so a failure can be replayed.
+// Random damage to real files: every reader answers, and a file it refuses gets a reason; the
+// damaged file is never changed, a refused rewrite leaves no output, and a rewrite that claims
+// success gives a file that opens again. Seeded, so a failure can be replayed.
 TEST(MediaRobustness, MutatedFixturesNeverCrashTheReaders)
 {
     QTemporaryDir dir;
@@ -95,6 +97,8 @@ TEST(MediaRobustness, MutatedFixturesNeverCrashTheReaders)
 
     QRandomGenerator rng(20240601);
     const QString victim = dir.filePath("victim");
+    const QString rewritten = dir.filePath("rewritten.m4a");
+    int refused = 0, read = 0;
     for (const QString &fixture : fixtures) {
         const QByteArray original = readAll(fixture);
         const QString ext = fixture.section('.', -1);
@@ -118,11 +122,33 @@ TEST(MediaRobustness, MutatedFixturesNeverCrashTheReaders)
             }
             const QString p = victim + "." + ext;
             ASSERT_TRUE(writeAll(p, bytes));
-            (void)MediaAsset::open(p);
-            (void)audioinfo::readAudioFileInfo(p);
-            if (ext == QLatin1String("m4a") || ext == QLatin1String("mov"))
-                (void)mp4::rewriteMetadata(p, dir.filePath("rewritten"), {}, mp4::Container::M4A);
+            const std::string trace = QStringLiteral("%1 round %2").arg(QFileInfo(fixture).fileName()).arg(round).toStdString();
+            SCOPED_TRACE(trace);
+
+            QString error;
+            if (MediaAsset::open(p, &error))
+                ++read;
+            else {
+                ++refused;
+                EXPECT_FALSE(error.isEmpty());
+            }
+            error.clear();
+            if (!audioinfo::readAudioFileInfo(p, &error))
+                EXPECT_FALSE(error.isEmpty());
+            if (ext == QLatin1String("m4a") || ext == QLatin1String("mov")) {
+                QFile::remove(rewritten);
+                const mp4::RewriteResult r = mp4::rewriteMetadata(p, rewritten, {}, mp4::Container::M4A);
+                if (r.ok)
+                    EXPECT_TRUE(MediaAsset::open(rewritten));
+                else {
+                    EXPECT_FALSE(r.error.isEmpty());
+                    EXPECT_FALSE(QFile::exists(rewritten));
+                }
+            }
+            EXPECT_EQ(readAll(p), bytes);
         }
     }
-    SUCCEED();
+    // The damage reaches both outcomes: a mutator that broke every file (or none) tests little.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
 }
