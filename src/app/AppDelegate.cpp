@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/FileChooser.h"
+#include "app/dates/BatchDateWindowController.h"
+#include "app/dates/DateWindowController.h"
 #include "app/MediaImportStarter.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
@@ -109,8 +111,6 @@ AppDelegate::~AppDelegate()
     delete preferenceWindow;
     delete aboutWindow;
     delete cameraWindow;
-    delete changeDateWindow;
-    delete changeMutiDateWindow;
     delete m_mainWindow;
 }
 
@@ -144,8 +144,8 @@ void AppDelegate::awakeFromNib()
     buildPreferenceWindow();
     buildAboutWindow();
     buildCameraWindow();
-    buildBatchDateWindow();
-    buildDateWindow();
+    m_batchDateWindow = std::make_unique<BatchDateWindowController>(*this);
+    m_dateWindow = std::make_unique<DateWindowController>(*this);
     buildGpsWindow();
     buildMapWindow();
     wireMetadataCommands();
@@ -182,22 +182,7 @@ void AppDelegate::awakeFromNib()
     changtoiOSmodemenu->setEnabled(false);
     bAddGPS = false;
 
-    dateChoosePhotoBtn->show();
-    dateImageview->hide();
-
-    for (QPushButton *button : {AddTimeBtn, RemoveTimeBtn}) {
-        QFont font = button->font();
-        font.setPointSize(12);
-        font.setUnderline(true);
-        button->setFont(font);
-        button->setCheckable(true);
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
-                                             "QPushButton:checked { color: #5dade2; }"));
-    }
-    AddTimeBtn->setText(tr("Add Time"));
-    RemoveTimeBtn->setText(tr("Subtract Time"));
+    m_batchDateWindow->awake();
 
     postionBtn->clear();
     postionBtn->addItems({QStringLiteral("Upper left corner"), QStringLiteral("Upper right corner"),

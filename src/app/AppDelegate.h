@@ -1,7 +1,6 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
-#include "photo/BatchDates.h"
 #include "media/writers/AudioPanel.h"
 #include "photo/EditorSave.h"
 #include "photo/RewritePipeline.h"
@@ -63,7 +62,9 @@ struct VideoWriters;
 class MediaPlayerView;
 class MediaWriteTask;
 
+class BatchDateWindowController;
 class ColorWell;
+class DateWindowController;
 class FileChooser;
 class MediaImportStarter;
 class NSDragImageBrowserView;
@@ -168,6 +169,20 @@ public:
     // The maker's web server (setting "webHost"), used for the guide, support and update pages.
     static QString webHost();
     static QUrl webPage(const QString &path);
+
+    // --- Shared by the window controllers ------------------------------------------------------
+    // The shared end of every photo action: walk the browser's selection with this operation,
+    // in the background behind a progress dialog when there are many photos, then report.
+    void runPhotoWalk(const QString &title, const rewrite::Choices &choices, const rewrite::Operation &operation,
+                      std::function<void()> after = {});
+    // A window-modal alert with one " Ok " button on that window.
+    QMessageBox *showAlert(QWidget *parent, const QString &name, const QString &message, const QString &information);
+    void popUpMenu(QMenu *menu, QWidget *button, bool below);
+    FileChooser &fileChooser() { return *m_fileChooser; }
+    // The creation date the photo facts show for the current photo.
+    QString shownCreatedDate() const;
+    DateWindowController &dateWindow() { return *m_dateWindow; }
+    BatchDateWindowController &batchDateWindow() { return *m_batchDateWindow; }
 
     // --- Seams --------------------------------------------------------------------------------
     void setFileChooser(std::shared_ptr<FileChooser> chooser);
@@ -380,22 +395,6 @@ public:
     QProgressBar *camerataskProgressor = nullptr;
     QProgressBar *nextProgressor = nullptr;
 
-    QDialog *changeDateWindow = nullptr;
-    QLineEdit *orignalDatelab = nullptr;
-    QLineEdit *diginalDatelab = nullptr;
-    PRButton *changePhotoDateBtn = nullptr;
-    QPushButton *dateCancelBtn = nullptr;
-    QMenu *changePhotoDateMenu = nullptr;
-
-    QDialog *changeMutiDateWindow = nullptr;
-    QLineEdit *mutSetDatelab = nullptr;
-    PRButton *changeMutiPhotoDateBtn = nullptr;
-    QMenu *changeMutiPhotoDateMenu = nullptr;
-    QWidget *dateCustomView = nullptr;
-    QPushButton *dateChoosePhotoBtn = nullptr;
-    QLabel *dateImageview = nullptr;
-    QPushButton *AddTimeBtn = nullptr;
-    QPushButton *RemoveTimeBtn = nullptr;
 
     // ==== GPS window, map window, batch dates, property lists, date stamp =====================
     // (GpsWindow.cpp, BatchDateWindow.cpp, PlistActions.cpp, DateStampActions.cpp)
@@ -448,30 +447,12 @@ public:
     mapview::MapView *currentMapView = nullptr;
     QLabel *mapPositionlab = nullptr;
 
-    QLineEdit *beforeorignalDatelab = nullptr;
-    QLineEdit *beforediginalDatelab = nullptr;
-    QLineEdit *afterorignalDatelab = nullptr;
-    QLineEdit *afterdiginalDatelab = nullptr;
-    QLineEdit *yearVaulab = nullptr;
-    QLineEdit *monthVaulab = nullptr;
-    QLineEdit *dayVaulab = nullptr;
-    QLineEdit *hourVaulab = nullptr;
-    QLineEdit *minuVaulab = nullptr;
-    QLineEdit *secVaulab = nullptr;
-    QPushButton *mutiDateCancelBtn = nullptr;
-    QPushButton *dateClearPhotoBtn = nullptr; // drops the reference photo
-    QLabel *mutiDateModelab = nullptr;        // which of the three ways a save takes
-    batchdates::WindowState mutiDateState;
 
 private:
     void buildGpsWindow();
     void buildMapWindow();
     void wireMetadataCommands();
     void openGpsWindow(bool forEditing);
-    void readBatchDateFields();
-    void showBatchDateFields();
-    void updateBatchDateMode();
-    void runBatchDateSave(bool exifDates);
     void exportPlist(int layout);
     void startPlistImport(int kind);
     void finishPlistImport(int kind, int returnCode, const QStringList &paths);
@@ -592,14 +573,11 @@ private:
     void buildPreferenceWindow();
     void buildAboutWindow();
     void buildCameraWindow();
-    void buildBatchDateWindow();
-    void buildDateWindow();
     void buildWalkStatus();
     void wirePhotoBrowser();
     void installEditingHooks();
     void applyTitleBarPictures();
     void loadPreferences();
-    void popUpMenu(QMenu *menu, QWidget *button, bool below);
     void handOverToMediaImporter(const QStringList &paths);
     QList<IKImageItemPtr> selectedLocalItems() const;
     void runPressAction(const QString &buttonName);
@@ -609,15 +587,12 @@ private:
     void showPhotoMap(bool hasGPS);
     void loadPreview(const QString &path, bool wholePhoto);
     void runRemoval(int what);
-    // The shared end of every photo action: walk the browser's selection with this operation,
-    // in the background behind a progress dialog when there are many photos, then report.
-    void runPhotoWalk(const QString &title, const rewrite::Choices &choices, const rewrite::Operation &operation,
-                      std::function<void()> after = {});
     void finishPhotoWalk(const QString &title, const rewrite::Result &result);
     void showWalkDetails();
-    QMessageBox *showAlert(QWidget *parent, const QString &name, const QString &message, const QString &information);
 
     std::shared_ptr<FileChooser> m_fileChooser;
+    std::unique_ptr<DateWindowController> m_dateWindow;
+    std::unique_ptr<BatchDateWindowController> m_batchDateWindow;
     std::shared_ptr<MediaImportStarter> m_mediaImportStarter;
     std::shared_ptr<reveal::Revealer> m_revealer;
     bool m_walkRunning = false;

@@ -118,6 +118,3 @@ void AppDelegate::startProgreess()
 
 void AppDelegate::endProgress() { camerataskProgressor->hide(); }
 
-void AppDelegate::ClickAddTimeAction(QObject *) { RemoveTimeBtn->setChecked(false); }
-
-void AppDelegate::ClickRemoveTimeAction(QObject *) { AddTimeBtn->setChecked(false); }

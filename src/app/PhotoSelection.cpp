@@ -226,3 +226,5 @@ void AppDelegate::loadPreview(const QString &path, bool wholePhoto)
     });
     watcher->setFuture(QtConcurrent::run([path, box, wholePhoto] { return decodeForView(path, box, wholePhoto); }));
 }
+
+QString AppDelegate::shownCreatedDate() const { return photoCreateDatelab->text(); }

@@ -1,5 +1,7 @@
 // The press, hover and close dispatch of the notifying buttons, and the artwork drop.
 #include "app/AppDelegate.h"
+#include "app/dates/BatchDateWindowController.h"
+#include "app/dates/DateWindowController.h"
 
 #include "ui/NotificationCenter.h"
 #include "ui/Pictures.h"
@@ -8,6 +10,7 @@
 #include "ui/PRDragImageView.h"
 #include "ui/PRDragTableView.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -49,6 +52,11 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
         picture(button, name);
         runPressAction(button->objectName());
         picture(button, name);
+    };
+    // A button of another window, known by its name.
+    auto *control = qobject_cast<QWidget *>(s);
+    auto inWindow = [control, s](QWidget *window, const char *name) {
+        return control && window && window->isAncestorOf(control) && s->objectName() == QLatin1String(name);
     };
 
     if (s == opendeviceBtn) {
@@ -105,14 +113,10 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
         picture(starteditBtn, "editdown.png");
         StartEditViewAction(starteditBtn);
         picture(starteditBtn, "editnom.png");
-    } else if (s == changePhotoDateBtn) {
-        picture(changePhotoDateBtn, "savechanges.png");
-        popUpMenu(changePhotoDateMenu, changePhotoDateBtn, false);
-        picture(changePhotoDateBtn, "savechanges.png");
-    } else if (s == changeMutiPhotoDateBtn) {
-        picture(changeMutiPhotoDateBtn, "savechanges.png");
-        popUpMenu(changeMutiPhotoDateMenu, changeMutiPhotoDateBtn, false);
-        picture(changeMutiPhotoDateBtn, "savechanges.png");
+    } else if (inWindow(m_dateWindow->window(), "changePhotoDateBtn")) {
+        m_dateWindow->pressSaveButton();
+    } else if (inWindow(m_batchDateWindow->window(), "changeMutiPhotoDateBtn")) {
+        m_batchDateWindow->pressSaveButton();
     }
     // Any other sender: not a button this dispatcher knows.
 }

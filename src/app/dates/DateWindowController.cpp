@@ -1,7 +1,10 @@
 // The single-photo date window: opening it with the photo's current dates (or the batch window
 // when several photos are selected), saving its dates into the EXIF dates or as file dates, and
 // cancelling.
+#include "app/dates/DateWindowController.h"
+
 #include "app/AppDelegate.h"
+#include "app/dates/BatchDateWindowController.h"
 #include "app/WidgetNames.h"
 
 #include "photo/DateOperations.h"
@@ -55,7 +58,15 @@ void bringToFront(QWidget *window)
 
 } // namespace
 
-void AppDelegate::buildDateWindow()
+DateWindowController::DateWindowController(AppDelegate &app)
+    : m_app(app)
+{
+    build();
+}
+
+DateWindowController::~DateWindowController() { delete changeDateWindow; }
+
+void DateWindowController::build()
 {
     LT_NEW(changeDateWindow, QDialog);
     changeDateWindow->setWindowTitle(tr("Change Photo Dates"));
@@ -102,62 +113,65 @@ void AppDelegate::buildDateWindow()
     LT_NEW(changePhotoDateMenu, QMenu, changeDateWindow);
     QAction *exif = changePhotoDateMenu->addAction(tr("Save to Capture Dates"));
     exif->setObjectName(QStringLiteral("saveExifDatesMenuItem"));
-    connect(exif, &QAction::triggered, this, [this, exif] { ClickDateChangedSaveAction(exif); });
+    connect(exif, &QAction::triggered, this, [this] { ClickDateChangedSaveAction(); });
     QAction *file = changePhotoDateMenu->addAction(tr("Save as File Dates"));
     file->setObjectName(QStringLiteral("saveFileDatesMenuItem"));
-    connect(file, &QAction::triggered, this, [this, file] { ClickCreatedDateChangedSaveAction(file); });
+    connect(file, &QAction::triggered, this, [this] { ClickCreatedDateChangedSaveAction(); });
     // The window has no menu bar: the save that is used most also answers Ctrl+Return.
     exif->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     changeDateWindow->addAction(exif);
 }
 
-void AppDelegate::ChangeDateExifFromPhoto(QObject *)
+void DateWindowController::ChangeDateExifFromPhoto()
 {
-    if (!checkPhotoSelection())
+    if (!m_app.checkPhotoSelection())
         return;
-    const dateops::CurrentDates current = dateops::currentDatesOf(currentChooseFilePath);
+    const dateops::CurrentDates current = dateops::currentDatesOf(m_app.currentChooseFilePath);
     orignalDatelab->setText(current.original);
     diginalDatelab->setText(current.digitized);
 
-    if (selectedLocalRows().size() == 1) {
-        centreOnScreen(changeDateWindow, m_mainWindow);
+    if (m_app.selectedLocalRows().size() == 1) {
+        centreOnScreen(changeDateWindow, m_app.mainWindow());
         bringToFront(changeDateWindow);
         return;
     }
-    const QString created = photoCreateDatelab->text();
-    if (!created.isEmpty())
-        mutSetDatelab->setPlaceholderText(dates::cutToFirstTwoParts(created));
-    centreOnScreen(changeMutiDateWindow, m_mainWindow);
-    bringToFront(changeMutiDateWindow);
+    m_app.batchDateWindow().open(m_app.shownCreatedDate());
 }
 
-void AppDelegate::ClickDateChangedSaveAction(QObject *)
+void DateWindowController::ClickDateChangedSaveAction()
 {
     const dateops::PrepareResult prepared = dateops::saveAsExifDates(orignalDatelab->text(), diginalDatelab->text());
     if (const auto *refusal = std::get_if<dateops::Refusal>(&prepared)) {
-        showAlert(changeDateWindow, QStringLiteral("invalidDateAlert"),
-                  QCoreApplication::translate("AppDelegate", refusal->message.toUtf8().constData()),
-                  QCoreApplication::translate("AppDelegate", refusal->information.toUtf8().constData()));
+        m_app.showAlert(changeDateWindow, QStringLiteral("invalidDateAlert"),
+                  tr(refusal->message.toUtf8().constData()),
+                  tr(refusal->information.toUtf8().constData()));
         return;
     }
     const auto &save = std::get<dateops::Prepared>(prepared);
-    runPhotoWalk(tr("Save capture dates"), save.choices, save.operation, [this] { changeDateWindow->hide(); });
+    m_app.runPhotoWalk(tr("Save capture dates"), save.choices, save.operation, [this] { changeDateWindow->hide(); });
 }
 
-void AppDelegate::ClickCreatedDateChangedSaveAction(QObject *)
+void DateWindowController::ClickCreatedDateChangedSaveAction()
 {
     const dateops::PrepareResult prepared = dateops::saveAsFileDates(orignalDatelab->text());
     if (const auto *refusal = std::get_if<dateops::Refusal>(&prepared)) {
-        showAlert(changeDateWindow, QStringLiteral("invalidDateAlert"),
-                  QCoreApplication::translate("AppDelegate", refusal->message.toUtf8().constData()),
-                  QCoreApplication::translate("AppDelegate", refusal->information.toUtf8().constData()));
+        m_app.showAlert(changeDateWindow, QStringLiteral("invalidDateAlert"),
+                  tr(refusal->message.toUtf8().constData()),
+                  tr(refusal->information.toUtf8().constData()));
         return;
     }
     const auto &save = std::get<dateops::Prepared>(prepared);
-    runPhotoWalk(tr("Save file dates"), save.choices, save.operation, [this] { changeDateWindow->hide(); });
+    m_app.runPhotoWalk(tr("Save file dates"), save.choices, save.operation, [this] { changeDateWindow->hide(); });
 }
 
-void AppDelegate::ClickDateChangedCancelAction(QObject *sender)
+void DateWindowController::pressSaveButton()
+{
+    Pictures::setOn(changePhotoDateBtn, QStringLiteral("savechanges.png"));
+    m_app.popUpMenu(changePhotoDateMenu, changePhotoDateBtn, false);
+    Pictures::setOn(changePhotoDateBtn, QStringLiteral("savechanges.png"));
+}
+
+void DateWindowController::ClickDateChangedCancelAction(QObject *sender)
 {
     // The window's own Cancel button closes the window it is in, whatever the selection became
     // while it was open.
@@ -165,9 +179,9 @@ void AppDelegate::ClickDateChangedCancelAction(QObject *sender)
         changeDateWindow->hide();
         return;
     }
-    const qsizetype selected = selectedLocalRows().size();
+    const qsizetype selected = m_app.selectedLocalRows().size();
     if (selected == 1)
         changeDateWindow->hide();
     else if (selected >= 2)
-        changeMutiDateWindow->hide();
+        m_app.batchDateWindow().window()->hide();
 }

@@ -1,11 +1,15 @@
 // The batch date window: the dates of all selected photos changed at once by the difference
 // shown on a reference photo, to one date, or by an offset; saved into the EXIF dates or as file
 // dates only. The window's texts are its batchdates::WindowState.
+#include "app/dates/BatchDateWindowController.h"
+
 #include "app/AppDelegate.h"
 #include "app/FileChooser.h"
 #include "app/WidgetNames.h"
 
+#include "platform/dates/DateText.h"
 #include "ui/Pictures.h"
+#include "ui/PRCustomeWindow.h"
 #include "ui/PRButton.h"
 
 #include <QAction>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,7 +51,15 @@ QLabel *styled(QLabel *label, const char *cls)
 
 } // namespace
 
-void AppDelegate::buildBatchDateWindow()
+BatchDateWindowController::BatchDateWindowController(AppDelegate &app)
+    : m_app(app)
+{
+    build();
+}
+
+BatchDateWindowController::~BatchDateWindowController() { delete changeMutiDateWindow; }
+
+void BatchDateWindowController::build()
 {
     LT_NEW(changeMutiDateWindow, QDialog);
     changeMutiDateWindow->setWindowTitle(tr("Change Dates of Several Photos"));
@@ -72,7 +85,7 @@ void AppDelegate::buildBatchDateWindow()
     dateChoosePhotoBtn->setText(tr("Choose Photo…"));
     dateChoosePhotoBtn->setAutoDefault(false);
     dateChoosePhotoBtn->setCursor(Qt::PointingHandCursor);
-    connect(dateChoosePhotoBtn, &QPushButton::clicked, this, [this] { ChoosePhotosAction(dateChoosePhotoBtn); });
+    connect(dateChoosePhotoBtn, &QPushButton::clicked, this, [this] { ChoosePhotosAction(); });
     LT_NEW(dateImageview, QLabel, dateCustomView);
     dateImageview->setAlignment(Qt::AlignCenter);
     custom->addWidget(dateChoosePhotoBtn, 0, 0, Qt::AlignCenter);
@@ -155,11 +168,11 @@ void AppDelegate::buildBatchDateWindow()
     LT_NEW(AddTimeBtn, QPushButton, changeMutiDateWindow);
     LT_NEW(RemoveTimeBtn, QPushButton, changeMutiDateWindow);
     connect(AddTimeBtn, &QPushButton::clicked, this, [this] {
-        ClickAddTimeAction(AddTimeBtn);
+        ClickAddTimeAction();
         updateBatchDateMode();
     });
     connect(RemoveTimeBtn, &QPushButton::clicked, this, [this] {
-        ClickRemoveTimeAction(RemoveTimeBtn);
+        ClickRemoveTimeAction();
         updateBatchDateMode();
     });
     pair->addWidget(AddTimeBtn);
@@ -181,7 +194,7 @@ void AppDelegate::buildBatchDateWindow()
     LT_NEW(mutiDateCancelBtn, QPushButton, changeMutiDateWindow);
     mutiDateCancelBtn->setText(tr("Cancel"));
     mutiDateCancelBtn->setAutoDefault(false);
-    connect(mutiDateCancelBtn, &QPushButton::clicked, this, [this] { ClickMutiDateChangedCancelAction(mutiDateCancelBtn); });
+    connect(mutiDateCancelBtn, &QPushButton::clicked, this, [this] { ClickMutiDateChangedCancelAction(); });
     buttons->addWidget(mutiDateCancelBtn);
     LT_NEW(changeMutiPhotoDateBtn, PRButton, changeMutiDateWindow);
     changeMutiPhotoDateBtn->setText(tr("Save ▾"));
@@ -194,17 +207,17 @@ void AppDelegate::buildBatchDateWindow()
     LT_NEW(changeMutiPhotoDateMenu, QMenu, changeMutiDateWindow);
     QAction *exif = changeMutiPhotoDateMenu->addAction(tr("Save to Capture Dates"));
     exif->setObjectName(QStringLiteral("saveMutiExifDatesMenuItem"));
-    connect(exif, &QAction::triggered, this, [this, exif] { ClickMutiDateChangedSaveAction(exif); });
+    connect(exif, &QAction::triggered, this, [this] { ClickMutiDateChangedSaveAction(); });
     QAction *file = changeMutiPhotoDateMenu->addAction(tr("Save as File Dates"));
     file->setObjectName(QStringLiteral("saveMutiFileDatesMenuItem"));
-    connect(file, &QAction::triggered, this, [this, file] { ClickMutiCreatedDateChangedSaveAction(file); });
+    connect(file, &QAction::triggered, this, [this] { ClickMutiCreatedDateChangedSaveAction(); });
     exif->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     changeMutiDateWindow->addAction(exif);
 
     showBatchDateFields();
 }
 
-void AppDelegate::readBatchDateFields()
+void BatchDateWindowController::readBatchDateFields()
 {
     batchdates::WindowState &s = mutiDateState;
     s.beforeOriginal = beforeorignalDatelab->text();
@@ -217,7 +230,7 @@ void AppDelegate::readBatchDateFields()
     s.addTime = AddTimeBtn->isChecked();
 }
 
-void AppDelegate::showBatchDateFields()
+void BatchDateWindowController::showBatchDateFields()
 {
     const batchdates::WindowState &s = mutiDateState;
     beforeorignalDatelab->setText(s.beforeOriginal);
@@ -242,7 +255,7 @@ void AppDelegate::showBatchDateFields()
     updateBatchDateMode();
 }
 
-void AppDelegate::updateBatchDateMode()
+void BatchDateWindowController::updateBatchDateMode()
 {
     batchdates::WindowState probe = mutiDateState;
     probe.setDate = mutSetDatelab->text();
@@ -262,28 +275,26 @@ void AppDelegate::updateBatchDateMode()
     mutiDateModelab->setText(text);
 }
 
-void AppDelegate::ChoosePhotosAction(QObject *)
+void BatchDateWindowController::ChoosePhotosAction()
 {
-    if (!m_fileChooser)
-        return;
     FileChooser::Request request;
     request.mode = FileChooser::Mode::Files;
     request.message = tr("Please select one photo to change the date.");
-    m_fileChooser->choose(changeMutiDateWindow, request,
+    m_app.fileChooser().choose(changeMutiDateWindow, request,
                           [this](int returnCode, const QStringList &paths) { openPanelDidEnd3(returnCode, paths); });
 }
 
-void AppDelegate::openPanelDidEnd3(int returnCode, const QStringList &paths)
+void BatchDateWindowController::openPanelDidEnd3(int returnCode, const QStringList &paths)
 {
     if (returnCode != 1 || paths.isEmpty())
         return;
     const QString path = paths.constFirst();
     readBatchDateFields(); // keep what was typed in the other fields
-    currentChooseFilePath = path;
+    m_app.currentChooseFilePath = path;
     const bool isImage = mutiDateState.chooseReference(path);
     showBatchDateFields();
     if (!isImage) {
-        showStatus(tr("%1 cannot be read as a photo; choose another reference photo.").arg(path));
+        m_app.showStatus(tr("%1 cannot be read as a photo; choose another reference photo.").arg(path));
         return;
     }
     QImageReader reader(path);
@@ -298,32 +309,76 @@ void AppDelegate::openPanelDidEnd3(int returnCode, const QStringList &paths)
         dateImageview->setText(QFileInfo(path).fileName());
 }
 
-void AppDelegate::runBatchDateSave(bool exifDates)
+void BatchDateWindowController::runBatchDateSave(bool exifDates)
 {
     readBatchDateFields();
     const batchdates::PrepareResult prepared =
         exifDates ? batchdates::saveAsExifDates(mutiDateState) : batchdates::saveAsFileDates(mutiDateState);
     if (const auto *refusal = std::get_if<batchdates::Refusal>(&prepared)) {
-        showAlert(changeMutiDateWindow, QStringLiteral("invalidDateAlert"), tr(refusal->message.toUtf8().constData()),
+        m_app.showAlert(changeMutiDateWindow, QStringLiteral("invalidDateAlert"), tr(refusal->message.toUtf8().constData()),
                   tr(refusal->information.toUtf8().constData()));
         return;
     }
     const auto &save = std::get<batchdates::Prepared>(prepared);
-    runPhotoWalk(exifDates ? tr("Save capture dates") : tr("Save file dates"), save.choices, save.operation, [this] {
+    m_app.runPhotoWalk(exifDates ? tr("Save capture dates") : tr("Save file dates"), save.choices, save.operation, [this] {
         mutiDateState.finish();
         showBatchDateFields();
         changeMutiDateWindow->hide();
     });
 }
 
-void AppDelegate::ClickMutiDateChangedSaveAction(QObject *) { runBatchDateSave(true); }
+void BatchDateWindowController::ClickMutiDateChangedSaveAction() { runBatchDateSave(true); }
 
-void AppDelegate::ClickMutiCreatedDateChangedSaveAction(QObject *) { runBatchDateSave(false); }
+void BatchDateWindowController::ClickMutiCreatedDateChangedSaveAction() { runBatchDateSave(false); }
 
-void AppDelegate::ClickMutiDateChangedCancelAction(QObject *)
+void BatchDateWindowController::ClickMutiDateChangedCancelAction()
 {
     readBatchDateFields();
     mutiDateState.finish();
     showBatchDateFields();
     changeMutiDateWindow->hide();
+}
+
+void BatchDateWindowController::ClickAddTimeAction() { RemoveTimeBtn->setChecked(false); }
+
+void BatchDateWindowController::ClickRemoveTimeAction() { AddTimeBtn->setChecked(false); }
+
+void BatchDateWindowController::pressSaveButton()
+{
+    Pictures::setOn(changeMutiPhotoDateBtn, QStringLiteral("savechanges.png"));
+    m_app.popUpMenu(changeMutiPhotoDateMenu, changeMutiPhotoDateBtn, false);
+    Pictures::setOn(changeMutiPhotoDateBtn, QStringLiteral("savechanges.png"));
+}
+
+void BatchDateWindowController::open(const QString &shownCreatedDate)
+{
+    if (!shownCreatedDate.isEmpty())
+        mutSetDatelab->setPlaceholderText(dates::cutToFirstTwoParts(shownCreatedDate));
+    if (QScreen *screen = m_app.mainWindow() ? m_app.mainWindow()->screen() : nullptr) {
+        QRect frame = changeMutiDateWindow->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        changeMutiDateWindow->move(frame.topLeft());
+    }
+    changeMutiDateWindow->show();
+    changeMutiDateWindow->raise();
+    changeMutiDateWindow->activateWindow();
+}
+
+void BatchDateWindowController::awake()
+{
+    dateChoosePhotoBtn->show();
+    dateImageview->hide();
+    for (QPushButton *button : {AddTimeBtn, RemoveTimeBtn}) {
+        QFont font = button->font();
+        font.setPointSize(12);
+        font.setUnderline(true);
+        button->setFont(font);
+        button->setCheckable(true);
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
+                                             "QPushButton:checked { color: #5dade2; }"));
+    }
+    AddTimeBtn->setText(tr("Add Time"));
+    RemoveTimeBtn->setText(tr("Subtract Time"));
 }
