@@ -3,6 +3,8 @@
 #include "app/FileChooser.h"
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
+#include "app/gps/GpsWindowController.h"
+#include "app/preferences/PreferencesController.h"
 #include "app/MediaImportStarter.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
@@ -27,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QWidget>
 
@@ -107,8 +110,6 @@ AppDelegate::~AppDelegate()
         m_waitForWalk();
     NotificationCenter::defaultCenter().removeObserver(this);
     // The windows have no parent; the controller owns them.
-    delete fontPanel;
-    delete preferenceWindow;
     delete aboutWindow;
     delete cameraWindow;
     delete m_mainWindow;
@@ -141,13 +142,12 @@ void AppDelegate::setMediaImportStarter(std::shared_ptr<MediaImportStarter> star
 void AppDelegate::awakeFromNib()
 {
     buildMainWindow();
-    buildPreferenceWindow();
+    m_preferences = std::make_unique<PreferencesController>(*this);
     buildAboutWindow();
     buildCameraWindow();
     m_batchDateWindow = std::make_unique<BatchDateWindowController>(*this);
     m_dateWindow = std::make_unique<DateWindowController>(*this);
-    buildGpsWindow();
-    buildMapWindow();
+    m_gpsWindow = std::make_unique<GpsWindowController>(*this);
     wireMetadataCommands();
 
     const SystemVersion version = parseSystemVersionText(runningSystemVersionText());
@@ -184,14 +184,7 @@ void AppDelegate::awakeFromNib()
 
     m_batchDateWindow->awake();
 
-    postionBtn->clear();
-    postionBtn->addItems({QStringLiteral("Upper left corner"), QStringLiteral("Upper right corner"),
-                          QStringLiteral("Lower left corner"), QStringLiteral("Lower right corner")});
-    postionBtn->setCurrentText(QStringLiteral("Lower left corner"));
-    dateFormatBtn->clear();
-    dateFormatBtn->addItems({QStringLiteral("MM/DD/YYYY HH:MM"), QStringLiteral("DD/MM/YYYY HH:MM"),
-                             QStringLiteral("YYYY/MM/DD HH:MM")});
-    dateFormatBtn->setCurrentText(QStringLiteral("MM/DD/YYYY HH:MM"));
+    m_preferences->awake();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -225,7 +218,7 @@ void AppDelegate::applicationDidFinishLaunching()
         m_mainWindow->activateWindow();
     }
 
-    loadPreferences();
+    m_preferences->loadPreferences();
     reloadLocalBrowser();
 }
 
@@ -275,4 +268,9 @@ void AppDelegate::reloadLocalBrowser()
     const qsizetype n = localPhotoItemArray.count();
     if (catalogueCountlab)
         catalogueCountlab->setText(n == 0 ? tr("No files") : n == 1 ? tr("1 file") : tr("%1 files").arg(n));
+}
+
+QString AppDelegate::defaultStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/com.Quillmar.corvexadata");
 }

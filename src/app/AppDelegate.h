@@ -65,6 +65,8 @@ class MediaWriteTask;
 class BatchDateWindowController;
 class ColorWell;
 class DateWindowController;
+class GpsWindowController;
+class PreferencesController;
 class FileChooser;
 class MediaImportStarter;
 class NSDragImageBrowserView;
@@ -183,6 +185,8 @@ public:
     QString shownCreatedDate() const;
     DateWindowController &dateWindow() { return *m_dateWindow; }
     BatchDateWindowController &batchDateWindow() { return *m_batchDateWindow; }
+    GpsWindowController &gpsWindow() { return *m_gpsWindow; }
+    PreferencesController &preferences() { return *m_preferences; }
 
     // --- Seams --------------------------------------------------------------------------------
     void setFileChooser(std::shared_ptr<FileChooser> chooser);
@@ -365,13 +369,6 @@ public:
     QMenu *importandExportMenu = nullptr;
     QAction *changtoiOSmodemenu = nullptr;
 
-    QDialog *preferenceWindow = nullptr;
-    QLabel *storePathlab = nullptr;
-    QLabel *showFontlab = nullptr;
-    ColorWell *colorwell = nullptr;
-    QComboBox *postionBtn = nullptr;
-    QComboBox *dateFormatBtn = nullptr;
-    QFontDialog *fontPanel = nullptr;
 
     QDialog *aboutWindow = nullptr;
 
@@ -433,26 +430,10 @@ public:
 
     void AddDateOnPhotoAction(QObject *sender = nullptr);
 
-    QDialog *changeGPSWindow = nullptr;
-    QLineEdit *dateStamplab = nullptr;
-    QLineEdit *timeStamplab = nullptr;
-    QLineEdit *altitudelab = nullptr;
-    QLineEdit *latitudelab = nullptr;
-    QLineEdit *longtitudelab = nullptr;
-    mapview::MapView *previewMapView = nullptr;
-    QPushButton *gpsPreviewBtn = nullptr;
-    QPushButton *gpsSaveBtn = nullptr;
-    QPushButton *gpsCancelBtn = nullptr;
-    QDialog *mapWindow = nullptr;
-    mapview::MapView *currentMapView = nullptr;
-    QLabel *mapPositionlab = nullptr;
 
 
 private:
-    void buildGpsWindow();
-    void buildMapWindow();
     void wireMetadataCommands();
-    void openGpsWindow(bool forEditing);
     void exportPlist(int layout);
     void startPlistImport(int kind);
     void finishPlistImport(int kind, int returnCode, const QStringList &paths);
@@ -570,14 +551,12 @@ private:
     QWidget *buildEditView(QWidget *parent);
     QWidget *buildMediaPage();
     void buildMenus();
-    void buildPreferenceWindow();
     void buildAboutWindow();
     void buildCameraWindow();
     void buildWalkStatus();
     void wirePhotoBrowser();
     void installEditingHooks();
     void applyTitleBarPictures();
-    void loadPreferences();
     void handOverToMediaImporter(const QStringList &paths);
     QList<IKImageItemPtr> selectedLocalItems() const;
     void runPressAction(const QString &buttonName);
@@ -593,6 +572,8 @@ private:
     std::shared_ptr<FileChooser> m_fileChooser;
     std::unique_ptr<DateWindowController> m_dateWindow;
     std::unique_ptr<BatchDateWindowController> m_batchDateWindow;
+    std::unique_ptr<GpsWindowController> m_gpsWindow;
+    std::unique_ptr<PreferencesController> m_preferences;
     std::shared_ptr<MediaImportStarter> m_mediaImportStarter;
     std::shared_ptr<reveal::Revealer> m_revealer;
     bool m_walkRunning = false;

@@ -1,6 +1,7 @@
 // Drawing each selected photo's date onto a "_date" copy, with the corner, layout, font and colour
 // the preferences window shows at that moment.
 #include "app/AppDelegate.h"
+#include "app/preferences/PreferencesController.h"
 
 #include "photofiles/DateStamp.h"
 #include "platform/reveal/Revealer.h"
@@ -31,8 +32,8 @@ void AppDelegate::AddDateOnPhotoAction(QObject *)
 
     // Read now, not at launch: a font or corner changed in the preferences counts at once.
     datestamp::Style style;
-    style.layoutTitle = dateFormatBtn->currentText();
-    style.cornerTitle = postionBtn->currentText();
+    style.layoutTitle = m_preferences->layoutTitle();
+    style.cornerTitle = m_preferences->cornerTitle();
     style.fontName = currentFontname;
     style.fontSize = currentFontSize;
     style.color = currentFontColor;

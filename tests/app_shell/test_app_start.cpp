@@ -144,7 +144,7 @@ TEST_F(AppTest, FontCountsAtOnceColourOnlyAfterSaveAndNeitherIsStoredWithoutSave
 
     auto again = launch();
     EXPECT_EQ(again->currentFontColor, QColor(Qt::white));
-    EXPECT_EQ(again->postionBtn->currentText(), "Upper left corner");
+    EXPECT_EQ(widget<QComboBox>(*again, "postionBtn")->currentText(), "Upper left corner");
 }
 
 TEST(SystemVersion, ParsesOnlyTextsWithThreeDotParts)

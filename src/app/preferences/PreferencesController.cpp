@@ -1,5 +1,7 @@
 // The preferences window and the preferences in the per-user store: storage folder, date-stamp
 // font, colour, corner and date layout.
+#include "app/preferences/PreferencesController.h"
+
 #include "app/AppDelegate.h"
 #include "app/FileChooser.h"
 #include "app/WidgetNames.h"
@@ -42,12 +44,19 @@ void selectTitle(QComboBox *box, const QString &title)
 }
 } // namespace
 
-QString AppDelegate::defaultStoragePath()
+PreferencesController::PreferencesController(AppDelegate &app)
+    : m_app(app)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/com.Quillmar.corvexadata");
+    build();
 }
 
-void AppDelegate::buildPreferenceWindow()
+PreferencesController::~PreferencesController()
+{
+    delete fontPanel;
+    delete preferenceWindow;
+}
+
+void PreferencesController::build()
 {
     LT_NEW(preferenceWindow, QDialog);
     preferenceWindow->setWindowTitle(tr("Preferences"));
@@ -76,7 +85,7 @@ void AppDelegate::buildPreferenceWindow()
     auto *change = new QPushButton(tr("Change…"), preferenceWindow);
     change->setObjectName(QStringLiteral("changeStoreLocationBtn"));
     change->setAutoDefault(false);
-    connect(change, &QPushButton::clicked, this, [this, change] { ChangeStoreLocation(change); });
+    connect(change, &QPushButton::clicked, this, [this] { ChangeStoreLocation(); });
     storageRow->addWidget(storePathlab, 1);
     storageRow->addWidget(change);
     form->addRow(tr("Save files to:"), storageRow);
@@ -86,7 +95,7 @@ void AppDelegate::buildPreferenceWindow()
     auto *chooseFont = new QPushButton(tr("Choose…"), preferenceWindow);
     chooseFont->setObjectName(QStringLiteral("showFontPanelBtn"));
     chooseFont->setAutoDefault(false);
-    connect(chooseFont, &QPushButton::clicked, this, [this, chooseFont] { ShowFontPanelAction(chooseFont); });
+    connect(chooseFont, &QPushButton::clicked, this, [this] { ShowFontPanelAction(); });
     LT_NEW(colorwell, ColorWell, preferenceWindow);
     colorwell->setToolTip(tr("Colour of the date stamp"));
     fontRow->addWidget(showFontlab, 1);
@@ -106,37 +115,37 @@ void AppDelegate::buildPreferenceWindow()
     save->setDefault(true);
     QPushButton *cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelPreferenceBtn"));
-    connect(save, &QPushButton::clicked, this, [this, save] { ResetPreferenceSetting(save); });
-    connect(cancel, &QPushButton::clicked, this, [this, cancel] { CancelPreferenceSetting(cancel); });
+    connect(save, &QPushButton::clicked, this, [this] { ResetPreferenceSetting(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { CancelPreferenceSetting(); });
     layout->addWidget(buttons);
     // Escape and the window's close box are the cancel command: they hide and revert nothing.
     connect(preferenceWindow, &QDialog::rejected, this, [this] { CancelPreferenceSetting(); });
 }
 
-void AppDelegate::loadPreferences()
+void PreferencesController::loadPreferences()
 {
     QSettings settings;
     if (settings.contains(kStoragePath)) {
-        storagelocation = settings.value(kStoragePath).toString();
+        m_app.storagelocation = settings.value(kStoragePath).toString();
     } else {
-        storagelocation = defaultStoragePath();
-        settings.setValue(kStoragePath, storagelocation);
+        m_app.storagelocation = AppDelegate::defaultStoragePath();
+        settings.setValue(kStoragePath, m_app.storagelocation);
     }
-    storePathlab->setText(storagelocation);
-    createFolder(storagelocation);
+    storePathlab->setText(m_app.storagelocation);
+    createFolder(m_app.storagelocation);
 
     if (settings.contains(kFontName)) {
-        currentFontname = settings.value(kFontName).toString();
-        currentFontSize = settings.value(kFontSize).toInt(); // not a number: 0
+        m_app.currentFontname = settings.value(kFontName).toString();
+        m_app.currentFontSize = settings.value(kFontSize).toInt(); // not a number: 0
     } else {
-        currentFontname = QStringLiteral("Lucida Grande");
-        currentFontSize = 14;
-        settings.setValue(kFontName, currentFontname);
-        settings.setValue(kFontSize, currentFontSize);
+        m_app.currentFontname = QStringLiteral("Lucida Grande");
+        m_app.currentFontSize = 14;
+        settings.setValue(kFontName, m_app.currentFontname);
+        settings.setValue(kFontSize, m_app.currentFontSize);
     }
-    showFontlab->setText(QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
+    showFontlab->setText(QStringLiteral("%1 %2").arg(m_app.currentFontname).arg(m_app.currentFontSize));
 
-    currentFontColor = Qt::white;
+    m_app.currentFontColor = Qt::white;
     colorwell->setColor(Qt::white);
 
     if (settings.contains(kPostion)) {
@@ -154,69 +163,83 @@ void AppDelegate::loadPreferences()
     settings.sync();
 }
 
-void AppDelegate::ShowPreferenceSetting(QObject *)
+void PreferencesController::ShowPreferenceSetting()
 {
     preferenceWindow->show();
     preferenceWindow->raise();
     preferenceWindow->activateWindow();
 }
 
-void AppDelegate::ChangeStoreLocation(QObject *)
+void PreferencesController::ChangeStoreLocation()
 {
-    if (!m_fileChooser)
-        return;
     FileChooser::Request request;
     request.mode = FileChooser::Mode::Folder;
     request.message = tr("Choose the folder for saved files");
     // Nothing is stored yet: the chosen folder only shows until the window's save command.
-    m_fileChooser->choose(preferenceWindow, request, [this](int returnCode, const QStringList &paths) {
+    m_app.fileChooser().choose(preferenceWindow, request, [this](int returnCode, const QStringList &paths) {
         if (returnCode == 1 && !paths.isEmpty())
             storePathlab->setText(paths.constFirst());
     });
 }
 
-void AppDelegate::ResetPreferenceSetting(QObject *)
+void PreferencesController::ResetPreferenceSetting()
 {
     if (fontPanel && fontPanel->isVisible())
         fontPanel->hide();
-    currentFontColor = colorwell->color();
+    m_app.currentFontColor = colorwell->color();
 
     QSettings settings;
-    settings.setValue(kFontName, currentFontname);
-    settings.setValue(kFontSize, currentFontSize);
+    settings.setValue(kFontName, m_app.currentFontname);
+    settings.setValue(kFontSize, m_app.currentFontSize);
     settings.setValue(kPostion, postionBtn->currentText());
     settings.setValue(kDateformat, dateFormatBtn->currentText());
-    storagelocation = storePathlab->text();
-    settings.setValue(kStoragePath, storagelocation);
+    m_app.storagelocation = storePathlab->text();
+    settings.setValue(kStoragePath, m_app.storagelocation);
     settings.sync();
-    createFolder(storagelocation);
+    createFolder(m_app.storagelocation);
     preferenceWindow->hide();
 }
 
-void AppDelegate::CancelPreferenceSetting(QObject *)
+void PreferencesController::CancelPreferenceSetting()
 {
     if (preferenceWindow->isVisible())
         preferenceWindow->hide();
 }
 
-void AppDelegate::ShowFontPanelAction(QObject *)
+void PreferencesController::ShowFontPanelAction()
 {
     if (!fontPanel) {
-        fontPanel = new QFontDialog(QFont(currentFontname, currentFontSize > 0 ? currentFontSize : 14));
+        fontPanel = new QFontDialog(QFont(m_app.currentFontname, m_app.currentFontSize > 0 ? m_app.currentFontSize : 14));
         fontPanel->setObjectName(QStringLiteral("fontPanel"));
         fontPanel->setOption(QFontDialog::NoButtons, true);
         fontPanel->setWindowTitle(tr("Fonts"));
         // The stamp reads the font at once, so every change in the panel counts, not only OK.
-        connect(fontPanel, &QFontDialog::currentFontChanged, this, &AppDelegate::changeFont);
+        connect(fontPanel, &QFontDialog::currentFontChanged, this, &PreferencesController::changeFont);
     }
     fontPanel->show();
     fontPanel->raise();
 }
 
-void AppDelegate::changeFont(const QFont &font)
+void PreferencesController::changeFont(const QFont &font)
 {
-    currentFontname = font.family();
+    m_app.currentFontname = font.family();
     if (font.pointSize() > 0)
-        currentFontSize = font.pointSize();
-    showFontlab->setText(QStringLiteral("%1 %2").arg(currentFontname).arg(currentFontSize));
+        m_app.currentFontSize = font.pointSize();
+    showFontlab->setText(QStringLiteral("%1 %2").arg(m_app.currentFontname).arg(m_app.currentFontSize));
+}
+
+QString PreferencesController::cornerTitle() const { return postionBtn->currentText(); }
+
+QString PreferencesController::layoutTitle() const { return dateFormatBtn->currentText(); }
+
+void PreferencesController::awake()
+{
+    postionBtn->clear();
+    postionBtn->addItems({QStringLiteral("Upper left corner"), QStringLiteral("Upper right corner"),
+                          QStringLiteral("Lower left corner"), QStringLiteral("Lower right corner")});
+    postionBtn->setCurrentText(QStringLiteral("Lower left corner"));
+    dateFormatBtn->clear();
+    dateFormatBtn->addItems({QStringLiteral("MM/DD/YYYY HH:MM"), QStringLiteral("DD/MM/YYYY HH:MM"),
+                             QStringLiteral("YYYY/MM/DD HH:MM")});
+    dateFormatBtn->setCurrentText(QStringLiteral("MM/DD/YYYY HH:MM"));
 }

@@ -1,6 +1,8 @@
 // The GPS window (opened for editing the current photo's position or for adding one, with a
 // preview map, saving one complete GPS set into every selected photo) and the map window that
 // shows where the photo selected in the browser was taken.
+#include "app/gps/GpsWindowController.h"
+
 #include "app/AppDelegate.h"
 #include "app/WidgetNames.h"
 
@@ -71,9 +73,16 @@ QString degreesText(double value, QChar positive, QChar negative)
 
 } // namespace
 
-void AppDelegate::buildGpsWindow()
+GpsWindowController::GpsWindowController(AppDelegate &app)
+    : m_app(app)
 {
-    LT_NEW(changeGPSWindow, QDialog, m_mainWindow);
+    buildGpsWindow();
+    buildMapWindow();
+}
+
+void GpsWindowController::buildGpsWindow()
+{
+    LT_NEW(changeGPSWindow, QDialog, m_app.mainWindow());
     changeGPSWindow->setWindowTitle(tr("GPS Position"));
     changeGPSWindow->setStyleSheet(QLatin1String(kGpsDialogStyle));
     changeGPSWindow->setModal(true); // runs application-modal from opening to save or cancel
@@ -125,7 +134,7 @@ void AppDelegate::buildGpsWindow()
     LT_NEW(gpsPreviewBtn, QPushButton, changeGPSWindow);
     gpsPreviewBtn->setText(tr("Show on Map"));
     gpsPreviewBtn->setToolTip(tr("Move the map to the latitude and longitude typed above"));
-    connect(gpsPreviewBtn, &QPushButton::clicked, this, [this] { PreviewCurrentGPSInMap(gpsPreviewBtn); });
+    connect(gpsPreviewBtn, &QPushButton::clicked, this, [this] { PreviewCurrentGPSInMap(); });
     left->addWidget(gpsPreviewBtn, 0, Qt::AlignLeft);
     body->addLayout(left, 0);
 
@@ -140,12 +149,12 @@ void AppDelegate::buildGpsWindow()
     LT_NEW(gpsCancelBtn, QPushButton, changeGPSWindow);
     gpsCancelBtn->setText(tr("Cancel"));
     gpsCancelBtn->setAutoDefault(false);
-    connect(gpsCancelBtn, &QPushButton::clicked, this, [this] { ClickCancleSaveGPSAction(gpsCancelBtn); });
+    connect(gpsCancelBtn, &QPushButton::clicked, this, [this] { ClickCancleSaveGPSAction(); });
     buttons->addWidget(gpsCancelBtn);
     LT_NEW(gpsSaveBtn, QPushButton, changeGPSWindow);
     gpsSaveBtn->setText(tr("Save"));
     gpsSaveBtn->setAutoDefault(false);
-    connect(gpsSaveBtn, &QPushButton::clicked, this, [this] { ClickSaveChangeGPSAction(gpsSaveBtn); });
+    connect(gpsSaveBtn, &QPushButton::clicked, this, [this] { ClickSaveChangeGPSAction(); });
     buttons->addWidget(gpsSaveBtn);
     layout->addLayout(buttons);
     // Return in a field moves the map there; saving writes files and so takes a click.
@@ -154,9 +163,9 @@ void AppDelegate::buildGpsWindow()
     connect(changeGPSWindow, &QDialog::rejected, this, [this] { ClickCancleSaveGPSAction(); });
 }
 
-void AppDelegate::buildMapWindow()
+void GpsWindowController::buildMapWindow()
 {
-    LT_NEW(mapWindow, QDialog, m_mainWindow);
+    LT_NEW(mapWindow, QDialog, m_app.mainWindow());
     mapWindow->setWindowTitle(tr("Photo Location"));
     mapWindow->setStyleSheet(QLatin1String(kGpsDialogStyle));
     mapWindow->resize(640, 480);
@@ -172,16 +181,16 @@ void AppDelegate::buildMapWindow()
     layout->addWidget(mapPositionlab);
 }
 
-void AppDelegate::openGpsWindow(bool forEditing)
+void GpsWindowController::openGpsWindow(bool forEditing)
 {
-    if (!checkPhotoSelection())
+    if (!m_app.checkPhotoSelection())
         return;
     const gpsedit::GpsFields current{dateStamplab->text(), timeStamplab->text(), altitudelab->text(),
                                      latitudelab->text(), longtitudelab->text()};
-    const gpsedit::Opening opening = forEditing ? gpsedit::openForEditing(currentChooseFilePath, current)
-                                                : gpsedit::openForAdding(currentChooseFilePath, current);
+    const gpsedit::Opening opening = forEditing ? gpsedit::openForEditing(m_app.currentChooseFilePath, current)
+                                                : gpsedit::openForAdding(m_app.currentChooseFilePath, current);
     if (opening.outcome == gpsedit::Opening::Outcome::NoGpsData) {
-        showAlert(m_mainWindow, QStringLiteral("noGpsDataAlert"), tr(opening.alert.message.toUtf8().constData()),
+        m_app.showAlert(m_app.mainWindow(), QStringLiteral("noGpsDataAlert"), tr(opening.alert.message.toUtf8().constData()),
                   tr(opening.alert.information.toUtf8().constData()));
         return;
     }
@@ -199,19 +208,19 @@ void AppDelegate::openGpsWindow(bool forEditing)
     else
         previewMapView->removeAllPins(); // a pin left from another photo would mislead
 
-    bAddGPS = true;
-    centreOver(changeGPSWindow, m_mainWindow);
+    m_app.bAddGPS = true;
+    centreOver(changeGPSWindow, m_app.mainWindow());
     changeGPSWindow->show();
     changeGPSWindow->raise();
     changeGPSWindow->activateWindow();
     latitudelab->setFocus();
 }
 
-void AppDelegate::EditeGPSExifDataPhoto(QObject *) { openGpsWindow(true); }
+void GpsWindowController::EditeGPSExifDataPhoto() { openGpsWindow(true); }
 
-void AppDelegate::AddGPSExifDataPhoto(QObject *) { openGpsWindow(false); }
+void GpsWindowController::AddGPSExifDataPhoto() { openGpsWindow(false); }
 
-void AppDelegate::PreviewCurrentGPSInMap(QObject *)
+void GpsWindowController::PreviewCurrentGPSInMap()
 {
     const gpsedit::GpsFields fields{dateStamplab->text(), timeStamplab->text(), altitudelab->text(),
                                     latitudelab->text(), longtitudelab->text()};
@@ -219,48 +228,48 @@ void AppDelegate::PreviewCurrentGPSInMap(QObject *)
         showPosition(previewMapView, position->latitude, position->longitude);
         return;
     }
-    showStatus(tr("The position is outside the map: latitude -90 to 90, longitude -180 to 180."));
+    m_app.showStatus(tr("The position is outside the map: latitude -90 to 90, longitude -180 to 180."));
 }
 
-void AppDelegate::ClickCancleSaveGPSAction(QObject *)
+void GpsWindowController::ClickCancleSaveGPSAction()
 {
     if (changeGPSWindow->isVisible())
         changeGPSWindow->hide();
 }
 
-void AppDelegate::ClickSaveChangeGPSAction(QObject *)
+void GpsWindowController::ClickSaveChangeGPSAction()
 {
     const gpsedit::GpsFields fields{dateStamplab->text(), timeStamplab->text(), altitudelab->text(),
                                     latitudelab->text(), longtitudelab->text()};
     const gpsedit::PrepareResult prepared = gpsedit::saveChangeGPS(fields);
     if (const auto *refusal = std::get_if<gpsedit::Refusal>(&prepared)) {
         // Shown on the GPS window, which stays open, so the typed values can be corrected.
-        showAlert(changeGPSWindow, QStringLiteral("gpsValueAlert"), tr(refusal->message.toUtf8().constData()),
+        m_app.showAlert(changeGPSWindow, QStringLiteral("gpsValueAlert"), tr(refusal->message.toUtf8().constData()),
                   tr(refusal->information.toUtf8().constData()));
         return;
     }
     changeGPSWindow->hide();
     const auto &save = std::get<gpsedit::Prepared>(prepared);
-    runPhotoWalk(tr("Save GPS position"), save.choices, save.operation);
+    m_app.runPhotoWalk(tr("Save GPS position"), save.choices, save.operation);
 }
 
-void AppDelegate::ShowMapAction(QObject *)
+void GpsWindowController::ShowMapAction()
 {
-    if (!bMapPreview) {
+    if (!m_app.bMapPreview) {
         const gpsedit::Refusal alert = gpsedit::mapWithoutGpsAlert();
-        showAlert(m_mainWindow, QStringLiteral("noGpsMapAlert"), tr(alert.message.toUtf8().constData()),
+        m_app.showAlert(m_app.mainWindow(), QStringLiteral("noGpsMapAlert"), tr(alert.message.toUtf8().constData()),
                   tr(alert.information.toUtf8().constData()));
         return;
     }
     if (!mapWindow->isVisible()) {
-        centreOver(mapWindow, m_mainWindow);
+        centreOver(mapWindow, m_app.mainWindow());
         mapWindow->show();
     }
-    mapWindow->setWindowTitle(currentFileName.isEmpty() ? tr("Photo Location") : tr("%1 — Location").arg(currentFileName));
-    showPosition(currentMapView, currentCoords.latitude, currentCoords.longitude);
+    mapWindow->setWindowTitle(m_app.currentFileName.isEmpty() ? tr("Photo Location") : tr("%1 — Location").arg(m_app.currentFileName));
+    showPosition(currentMapView, m_app.currentCoords.latitude, m_app.currentCoords.longitude);
     mapPositionlab->setText(tr("%1,  %2")
-                                .arg(degreesText(currentCoords.latitude, QLatin1Char('N'), QLatin1Char('S')),
-                                     degreesText(currentCoords.longitude, QLatin1Char('E'), QLatin1Char('W'))));
+                                .arg(degreesText(m_app.currentCoords.latitude, QLatin1Char('N'), QLatin1Char('S')),
+                                     degreesText(m_app.currentCoords.longitude, QLatin1Char('E'), QLatin1Char('W'))));
     mapWindow->raise();
     mapWindow->activateWindow();
 }
