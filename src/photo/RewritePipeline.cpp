@@ -137,15 +137,13 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
         return outcome;
     }
 
-    // Sources are never written to, even when the storage folder is the photo's own folder.
+    // With the storage folder as the photo's own folder the output replaces the photo: the new
+    // file is written whole beside it and renamed over it, so a failure leaves the photo as it was.
     files::WriteOptions options;
     options.sourcePath = sourcePath;
     options.syncToDisk = false;
-    if (files::isSameFile(sourcePath, outcome.outputPath)) {
-        outcome.skipReason = QStringLiteral("the output would replace the photo itself: choose a storage folder "
-                                            "other than the photo's own folder");
-        return outcome;
-    }
+    const bool replacesSource = files::isSameFile(sourcePath, outcome.outputPath);
+    options.allowWritingOntoSource = replacesSource;
     // Nor another photo of the catalogue that happens to sit in the storage folder under that name.
     for (const IKImageItemPtr &other : sourcesNamed.values(QFileInfo(outcome.outputPath).fileName())) {
         if (other != item && files::isSameFile(other->filePath, outcome.outputPath)) {
@@ -167,6 +165,13 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
             outcome.skipReason = QStringLiteral("the new file could not be encoded");
             return outcome;
         } else if (!request.choices.tiffFallback) {
+            outcome.skipReason = QStringLiteral("this file type cannot be written");
+            return outcome;
+        } else if (replacesSource && ExtensionTables::isRaw(sourcePath)) {
+            // The fallback would put rendered pixels in place of the raw original.
+            outcome.skipReason = QStringLiteral("a raw photo is not replaced by a rendered copy in its own folder");
+            return outcome;
+        } else if (replacesSource) {
             outcome.skipReason = QStringLiteral("this file type cannot be written");
             return outcome;
         } else {

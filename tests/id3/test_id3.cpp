@@ -284,13 +284,13 @@ TEST(Id3Writer, TaggedCopyReplacesTheOutputAndLeavesTheSourceAndNoTemporaries)
     EXPECT_EQ(sha256Of(output), outputHash);
     EXPECT_EQ(QDir(storage.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"song.mp3"}));
 
-    // The copy never lands on its own source, by its path or through a link to it.
+    // A link to the source at the output name is replaced by the output, never written through.
     const QString link = storage.filePath("link.mp3");
     ASSERT_TRUE(QFile::link(source, link));
-    EXPECT_FALSE(id3::writeTaggedCopy(source, source, {{{"TIT2", "x"}}, {}}).ok());
-    EXPECT_FALSE(id3::writeTaggedCopy(source, link, {{{"TIT2", "x"}}, {}}).ok());
+    EXPECT_TRUE(id3::writeTaggedCopy(source, link, {{{"TIT2", "x"}}, {}}).ok());
     EXPECT_EQ(sha256Of(source), sourceHash);
-    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(source).absoluteFilePath());
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ffprobeFormatTags(link).value("title").toString(), "x");
     EXPECT_EQ(QDir(sourceDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"song.mp3"}));
 }
 

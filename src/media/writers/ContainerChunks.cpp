@@ -83,6 +83,7 @@ QString writeCopy(QFile &source, const ChunkFile &layout, const QList<Piece> &pi
 
     files::WriteOptions options;
     options.sourcePath = source.fileName();
+    options.allowWritingOntoSource = true; // the caller chose the output, its own folder included
     files::AtomicFile out(output, options);
     if (const files::FileResult opened = out.open(); !opened.written())
         return opened.error;

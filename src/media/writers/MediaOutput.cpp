@@ -17,10 +17,10 @@ OutputPath mediaOutputPath(const IKImageItem &item, const QString &storageFolder
         return {{}, QStringLiteral("the file name \"%1\" cannot name an output file").arg(name)};
     if (storageFolder.isEmpty() || !QFileInfo(storageFolder).isDir())
         return {{}, QStringLiteral("the storage folder %1 does not exist").arg(storageFolder)};
+    // The storage folder may be the file's own folder: then the output replaces the source, by a
+    // new file written whole beside it and renamed over it.
     const QString path = QDir(storageFolder).absoluteFilePath(name);
-    if (files::isSameFile(path, item.filePath))
-        return {{}, QStringLiteral("the output would replace the source itself (the storage folder is the file's own folder)")};
-    return {path, {}};
+    return {path, {}, files::isSameFile(path, item.filePath)};
 }
 
 QString sourceProblem(const IKImageItem &item)

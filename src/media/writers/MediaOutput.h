@@ -12,12 +12,12 @@ struct OutputPath
 {
     QString path;
     QString error; // why there is none
+    bool replacesSource = false; // the storage folder is the source's own folder
     bool ok() const { return error.isEmpty(); }
 };
 
 // Refuses a name that is no plain file name (the record's name comes from outside: a path
-// separator or a dot name would write elsewhere), a missing storage folder, and an output that
-// is the source itself (sources are never changed).
+// separator or a dot name would write elsewhere) and a missing storage folder.
 OutputPath mediaOutputPath(const IKImageItem &item, const QString &storageFolder);
 
 // The item's source file is there and readable.

@@ -1,9 +1,9 @@
 #include "platform/audioinfo/AudioInfo.h"
 #include "platform/audioinfo/InfoKeys.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
@@ -105,9 +105,12 @@ WriteResult writeFlacInfo(const QString &source, const QString &output, const In
         result.error = QStringLiteral("FLAC tags could not be written");
         return result;
     }
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(written) != written.size() || !out.commit()) {
-        result.error = QStringLiteral("cannot write %1").arg(output);
+    // The output replaces its source only when the caller chose that (its own folder).
+    files::WriteOptions options;
+    options.sourcePath = source;
+    options.allowWritingOntoSource = true;
+    if (const files::FileResult out = files::AtomicFile::writeWhole(output, written, options); !out.written()) {
+        result.error = out.error;
         return result;
     }
     result.ok = true;

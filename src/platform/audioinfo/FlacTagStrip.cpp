@@ -41,6 +41,7 @@ WriteResult writeFlacWithoutTags(const QString &source, const QString &output)
     }
     files::WriteOptions options;
     options.sourcePath = source;
+    options.allowWritingOntoSource = true; // the caller chose the output, its own folder included
     const files::FileResult written = files::AtomicFile::writeWhole(output, stripped, options);
     if (!written.written())
         return {false, written.error};

@@ -270,6 +270,13 @@ bool AtomicFile::copyFrom(const QString &sourcePath, qint64 offset, qint64 lengt
     return copied;
 }
 
+bool AtomicFile::flush()
+{
+    if (m_state == State::Keeping)
+        return true;
+    return m_state == State::Writing && flushBuffer();
+}
+
 QString AtomicFile::temporaryPath() const
 {
     return m_tempName.isEmpty() ? QString() : decodeNativePath(m_tempName);
@@ -292,6 +299,20 @@ FileResult AtomicFile::commit()
 
     if (!flushBuffer())
         return FileResult::failure(m_error);
+    // A library that wrote by name may have put a new file of its own under the temporary name
+    // (id3lib does, for a tag that grew): that file is the one to finish.
+    struct stat mine{}, named{};
+    if (::fstat(m_fd, &mine) == 0 && ::lstat(m_tempName.constData(), &named) == 0
+        && (mine.st_ino != named.st_ino || mine.st_dev != named.st_dev)) {
+        const int fd = ::open(m_tempName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 || !S_ISREG(named.st_mode)) {
+            if (fd >= 0)
+                ::close(fd);
+            return fail(QStringLiteral("cannot write %1: the new file went missing").arg(m_path));
+        }
+        ::close(m_fd);
+        m_fd = fd;
+    }
     const mode_t mode = m_mode >= 0 ? mode_t(m_mode) : mode_t(0666 & ~creationMask());
     if (::fchmod(m_fd, mode) != 0)
         return fail(QStringLiteral("cannot set the permissions of %1: %2").arg(m_path, systemError(errno)));

@@ -51,8 +51,10 @@ public:
     // Appends length bytes of the file at sourcePath from offset.
     bool copyFrom(const QString &sourcePath, qint64 offset, qint64 length);
 
-    // For a library that writes by name (FFmpeg, TagLib): the temporary file, empty before open.
-    // What it holds at commit is what is renamed into place.
+    // Hands what write() holds back to the file (commit does it too).
+    bool flush();
+    // For a library that writes by name (FFmpeg, TagLib, id3lib): the temporary file, empty before
+    // open; flush() first. What is under that name at commit is what is renamed into place.
     QString temporaryPath() const;
     qint64 bytesWritten() const { return m_written; }
     QString errorString() const { return m_error; }

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <id3/field.h>
@@ -291,9 +290,10 @@ Result repairWrittenTag(const QString &path)
         return Result::failure(QStringLiteral("no ID3v2 tag was written to %1").arg(path));
     if (!internal::addMissingByteOrderMarks(bytes))
         return Result::success();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return Result::failure(QStringLiteral("cannot rewrite %1").arg(path));
+    files::WriteOptions options;
+    options.syncToDisk = false; // the caller's commit flushes the file
+    if (const files::FileResult out = files::AtomicFile::writeWhole(path, bytes, options); !out.written())
+        return Result::failure(out.error);
     return Result::success();
 }
 
@@ -355,7 +355,7 @@ Result retagLocked(const QString &path, const TagContent &content)
 }
 
 // Writes the audio of source, none of its tags, to work.
-Result copyAudio(const QString &source, QFileDevice &work)
+Result copyAudio(const QString &source, files::AtomicFile &work)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -364,44 +364,30 @@ Result copyAudio(const QString &source, QFileDevice &work)
     const std::optional<AudioRange> range = audioRange(in, &why);
     if (!range)
         return Result::failure(why);
-    if (!in.seek(range->begin))
-        return Result::failure(QStringLiteral("cannot read %1").arg(source));
-    constexpr qint64 Block = 1 << 20;
-    for (qint64 left = range->size(); left > 0;) {
-        const QByteArray chunk = in.read(qMin(left, Block));
-        if (chunk.isEmpty())
-            return Result::failure(QStringLiteral("cannot read %1").arg(source));
-        if (work.write(chunk) != chunk.size())
-            return Result::failure(QStringLiteral("cannot write %1: %2").arg(work.fileName(), work.errorString()));
-        left -= chunk.size();
-    }
-    if (!work.flush())
-        return Result::failure(QStringLiteral("cannot write %1: %2").arg(work.fileName(), work.errorString()));
+    // The audio is copied by the kernel where it can, never held in memory.
+    if (!work.copyFrom(in.handle(), range->begin, range->size()) || !work.flush())
+        return Result::failure(work.errorString());
     return Result::success();
 }
 
-// The audio of source with the new tag, renamed onto output at the end.
+// The audio of source with the new tag, renamed onto output at the end. The output replaces its
+// source when the caller chose that (its own folder, or a retag in place).
 Result writeRetagged(const QString &source, const QString &output, const TagContent &content)
 {
     if (Result r = checkFrames(content); !r.ok())
         return r;
-    const QFileInfo target(output);
-    QTemporaryFile work(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    if (!work.open())
-        return Result::failure(QStringLiteral("cannot create a file in %1").arg(target.absolutePath()));
+    files::WriteOptions options;
+    options.sourcePath = source;
+    options.allowWritingOntoSource = true;
+    files::AtomicFile work(output, options);
+    if (const files::FileResult opened = work.open(); !opened.written())
+        return Result::failure(opened.error);
     if (Result r = copyAudio(source, work); !r.ok())
         return r;
-    work.close();
-
-    if (Result r = retagLocked(work.fileName(), content); !r.ok())
+    if (Result r = retagLocked(work.temporaryPath(), content); !r.ok())
         return r;
-    QFile::setPermissions(work.fileName(), QFile::permissions(source));
-    // rename(2) replaces an existing output in one step; QFile::rename would refuse.
-    const QByteArray from = QFile::encodeName(work.fileName());
-    const QByteArray to = QFile::encodeName(target.absoluteFilePath());
-    if (std::rename(from.constData(), to.constData()) != 0)
-        return Result::failure(QStringLiteral("cannot move the tagged file to %1").arg(output));
-    work.setAutoRemove(false);
+    if (const files::FileResult committed = work.commit(); !committed.written())
+        return Result::failure(committed.error);
     return Result::success();
 }
 
@@ -417,9 +403,6 @@ Result writeTag(const QString &path, const TagContent &content)
 
 Result writeTaggedCopy(const QString &source, const QString &output, const TagContent &content)
 {
-    // The rename below would put the copy in place of its source (or turn a link to it into a file).
-    if (files::isSameFile(source, output))
-        return Result::failure(QStringLiteral("the output %1 is the source itself").arg(output));
     return writeRetagged(source, output, content);
 }
 

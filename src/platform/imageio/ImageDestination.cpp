@@ -9,11 +9,11 @@
 #include "platform/imageio/SourceState.h"
 #include "platform/imageio/TiffPageEdit.h"
 #include "platform/imageio/TypeIdentifiers.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <exiv2/exiv2.hpp>
 
@@ -197,14 +197,9 @@ QByteArray fallbackTiff(const DestinationState &s)
 
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    files::WriteOptions options;
+    options.syncToDisk = false; // as the photo walk's other outputs
+    return !bytes.isEmpty() && files::AtomicFile::writeWhole(path, bytes, options).written();
 }
 
 } // namespace

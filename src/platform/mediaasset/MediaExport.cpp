@@ -3,8 +3,14 @@
 #include "platform/mediaasset/MetadataKeys.h"
 #include "platform/mediaasset/Remux.h"
 
+#include "platform/files/NativeNames.h"
+#include "platform/files/TemporaryFiles.h"
+
 #include <QFileInfo>
-#include <QTemporaryFile>
+
+#include <cstring>
+#include <memory>
+#include <unistd.h>
 
 namespace mediaasset {
 
@@ -32,18 +38,26 @@ ExportResult exportPassthrough(const QString &source, const QString &output, con
     // The stream copy goes to a private file beside the output, so the final rename stays on
     // one file system and a failure leaves nothing behind.
     const QFileInfo target(output);
-    QTemporaryFile streams(target.absolutePath() + QStringLiteral("/.lumetag-export-XXXXXX"));
-    if (!streams.open()) {
-        result.error = QStringLiteral("cannot create a temporary file beside %1").arg(output);
+    const files::TemporaryFile temp =
+        files::createTemporaryFile(files::nativePath(target.absolutePath()), files::nativePath(target.fileName()));
+    if (temp.fd < 0) {
+        result.error = QStringLiteral("cannot create a temporary file beside %1: %2")
+                           .arg(output, QString::fromLocal8Bit(std::strerror(temp.error)));
         return result;
     }
-    streams.close();
-    const RemuxResult remux = remuxPassthrough(source, streams.fileName(), *container);
+    // Held open (and so locked) until the export is done; removed whatever happens.
+    const std::unique_ptr<const files::TemporaryFile, void (*)(const files::TemporaryFile *)> cleanup(
+        &temp, [](const files::TemporaryFile *t) {
+            ::unlink(t->path.constData());
+            ::close(t->fd);
+        });
+    const QString streams = files::decodeNativePath(temp.path);
+    const RemuxResult remux = remuxPassthrough(source, streams, *container);
     if (!remux.ok) {
         result.error = remux.error;
         return result;
     }
-    const mp4::RewriteResult rewrite = mp4::rewriteMetadata(streams.fileName(), output, items, *container);
+    const mp4::RewriteResult rewrite = mp4::rewriteMetadata(streams, output, items, *container);
     result.dropped = rewrite.dropped;
     if (!rewrite.ok) {
         result.error = rewrite.error;

@@ -1,10 +1,10 @@
 #include "platform/mediaasset/CommonKeys.h"
 #include "platform/mediaasset/MetadataKeys.h"
 #include "platform/mediaasset/Mp4Metadata.h"
+#include "platform/files/AtomicFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -225,20 +225,6 @@ bool shiftChunkOffsets(Box &box, qint64 delta)
     return true;
 }
 
-bool copyRange(QFile &in, QIODevice &out, qint64 from, qint64 length)
-{
-    if (!in.seek(from))
-        return false;
-    constexpr qint64 Chunk = 1 << 20;
-    while (length > 0) {
-        const QByteArray b = in.read(qMin(Chunk, length));
-        if (b.isEmpty() || out.write(b) != b.size())
-            return false;
-        length -= b.size();
-    }
-    return true;
-}
-
 } // namespace
 
 QByteArray iso6709ToLoci(const QString &text)
@@ -425,17 +411,22 @@ RewriteResult rewriteMetadata(const QString &source, const QString &output, cons
         }
     }
 
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly)) {
-        result.error = QStringLiteral("cannot write %1").arg(output);
+    // The media data around the movie box is copied by the kernel, never held in memory. The
+    // output replaces its source only when the caller chose that (its own folder).
+    files::WriteOptions options;
+    options.sourcePath = source;
+    options.allowWritingOntoSource = true;
+    files::AtomicFile out(output, options);
+    if (const files::FileResult opened = out.open(); !opened.written()) {
+        result.error = opened.error;
         return result;
     }
     const qint64 moovEnd = moovHeader->offset + moovHeader->size;
-    const bool written = copyRange(in, out, 0, moovHeader->offset) && out.write(newMoov) == newMoov.size()
-                         && copyRange(in, out, moovEnd, in.size() - moovEnd);
-    if (!written || !out.commit()) {
-        out.cancelWriting();
-        result.error = QStringLiteral("writing %1 failed").arg(output);
+    const bool written = out.copyFrom(in.handle(), 0, moovHeader->offset) && out.write(newMoov)
+                         && out.copyFrom(in.handle(), moovEnd, in.size() - moovEnd);
+    const files::FileResult committed = written ? out.commit() : files::FileResult::failure(out.errorString());
+    if (!committed.written()) {
+        result.error = committed.error;
         return result;
     }
     result.ok = true;

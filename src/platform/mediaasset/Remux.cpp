@@ -1,5 +1,7 @@
 #include "platform/mediaasset/Remux.h"
 
+#include "platform/files/NativeNames.h"
+
 #include <QFile>
 
 #include <memory>
@@ -66,7 +68,7 @@ RemuxResult fail(const QString &why)
 // takes every path as it stands.
 QByteArray fileUrl(const QString &path)
 {
-    return QByteArrayLiteral("file:") + QFile::encodeName(path);
+    return QByteArrayLiteral("file:") + files::nativePath(path);
 }
 
 } // namespace
@@ -122,6 +124,14 @@ RemuxResult remuxPassthrough(const QString &input, const QString &output, mp4::C
     if ((rc = avformat_write_header(out.get(), nullptr)) < 0)
         return fail(QStringLiteral("the container refused the streams: %1").arg(averror(rc)));
 
+    // What the source's index promises per copied stream, to tell a whole copy from one that a
+    // damaged sample cut short (the demuxer then ends as if the file ended).
+    std::vector<int64_t> promised(out->nb_streams, 0), copied(out->nb_streams, 0);
+    for (unsigned i = 0; i < in->nb_streams; ++i) {
+        if (map[i] >= 0)
+            promised[size_t(map[i])] = in->streams[i]->nb_frames;
+    }
+
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     while ((rc = av_read_frame(in.get(), packet.get())) >= 0) {
         const int target = packet->stream_index < int(map.size()) ? map[packet->stream_index] : -1;
@@ -133,6 +143,7 @@ RemuxResult remuxPassthrough(const QString &input, const QString &output, mp4::C
                              out->streams[target]->time_base);
         packet->stream_index = target;
         packet->pos = -1;
+        ++copied[size_t(target)];
         if ((rc = av_interleaved_write_frame(out.get(), packet.get())) < 0)
             return fail(QStringLiteral("writing a packet failed: %1").arg(averror(rc)));
     }
@@ -140,6 +151,14 @@ RemuxResult remuxPassthrough(const QString &input, const QString &output, mp4::C
         return fail(QStringLiteral("reading the source failed: %1").arg(averror(rc)));
     if ((rc = av_write_trailer(out.get())) < 0)
         return fail(QStringLiteral("finishing the file failed: %1").arg(averror(rc)));
+    // Closing flushes FFmpeg's buffer: a full disk shows here.
+    if ((rc = avio_closep(&out->pb)) < 0)
+        return fail(QStringLiteral("cannot write %1: %2").arg(output, averror(rc)));
+    for (size_t s = 0; s < promised.size(); ++s) {
+        if (promised[s] > 0 && copied[s] != promised[s])
+            return fail(QStringLiteral("the source is damaged: the copy of stream %1 stopped after %2 of %3 packets")
+                            .arg(s).arg(copied[s]).arg(promised[s]));
+    }
     return RemuxResult{true, {}};
 }
 

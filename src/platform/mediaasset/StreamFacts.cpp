@@ -1,6 +1,7 @@
 #include "platform/mediaasset/StreamFacts.h"
 
 #include "platform/mediaasset/MetadataKeys.h"
+#include "platform/files/NativeNames.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -165,7 +166,7 @@ QString kindOf(const QString &path)
 std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
 {
     // "file:" keeps FFmpeg from reading a name such as "subfile,…:x.wav" or "http:…" as a protocol address.
-    const QByteArray name = QByteArrayLiteral("file:") + QFile::encodeName(path);
+    const QByteArray name = QByteArrayLiteral("file:") + files::nativePath(path);
     Input in;
     // One reader for the tag check and the demuxer, so the file is opened once here.
     if (avio_open(&in.io, name.constData(), AVIO_FLAG_READ) < 0) {

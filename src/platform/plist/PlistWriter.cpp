@@ -3,8 +3,9 @@
 // double; files written here should read the same to people and to diff tools.
 #include "platform/plist/PropertyList.h"
 
+#include "platform/files/AtomicFile.h"
+
 #include <QDateTime>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <charconv>
@@ -252,9 +253,8 @@ WriteResult writeXmlFile(const QString &path, const QVariant &value)
     const XmlResult xml = toXml(value);
     if (!xml.ok())
         return {xml.error};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml.xml) != xml.xml.size() || !file.commit())
-        return {QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString())};
+    if (const files::FileResult written = files::AtomicFile::writeWhole(path, xml.xml); !written.written())
+        return {written.error};
     return {};
 }
 
