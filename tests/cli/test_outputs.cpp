@@ -1,0 +1,312 @@
+// How every command's output reaches the disk: through a link planted at its name, onto a full
+// disk, over its own source, and when the run is killed between writing and renaming.
+#include "support/ImageFixtures.h"
+#include "support/MediaFixtures.h"
+#include "support/PinnedTimeZone.h"
+#include "support/QtPrinters.h"
+#include "support/Tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::readAll;
+using testsupport::sha256Of;
+using testsupport::writeAll;
+
+static const bool zonePinned = testsupport::pinTimeZone();
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    bool crashed = false;
+    QByteArray out;
+    QByteArray err;
+};
+
+struct RunOptions
+{
+    QByteArray killBeforeRenameOf; // the test hook of the atomic writes
+    bool fileSizeLimit = false;    // every file the run writes may hold nothing
+};
+
+CliRun runCli(const QStringList &arguments, const RunOptions &options = {})
+{
+    static const QTemporaryDir config;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("TZ", "Europe/Berlin");
+    if (!options.killBeforeRenameOf.isEmpty())
+        env.insert("LUMETAG_TEST_KILL_BEFORE_RENAME", QString::fromUtf8(options.killBeforeRenameOf));
+    process.setProcessEnvironment(env);
+    if (options.fileSizeLimit) {
+        process.setChildProcessModifier([] {
+            std::signal(SIGXFSZ, SIG_IGN); // a write past the limit then fails with EFBIG
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    process.start(QStringLiteral(LUMETAG_CLI_PATH), arguments);
+    process.waitForFinished(120000);
+    CliRun r;
+    r.crashed = process.exitStatus() != QProcess::NormalExit;
+    r.exitCode = r.crashed ? -1 : process.exitCode();
+    r.out = process.readAllStandardOutput();
+    r.err = process.readAllStandardError();
+    return r;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The entropy-coded image data of a JPEG: everything from the start-of-scan marker on.
+QByteArray jpegScan(const QString &path)
+{
+    const QByteArray bytes = readAll(path);
+    qsizetype at = 2;
+    while (at + 4 <= bytes.size() && uchar(bytes.at(at)) == 0xFF) {
+        if (uchar(bytes.at(at + 1)) == 0xDA)
+            return bytes.mid(at);
+        at += 2 + (uchar(bytes.at(at + 2)) << 8 | uchar(bytes.at(at + 3)));
+    }
+    return {};
+}
+
+// The image or audio data of a fixture, independent of its metadata.
+QByteArray dataOf(const QString &path)
+{
+    return path.endsWith(".jpg") ? jpegScan(path) : testsupport::streamHash(path);
+}
+
+QString titleOf(const QString &path)
+{
+    const testsupport::ToolResult r = testsupport::runTool(
+        "ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1", path});
+    return QString::fromUtf8(r.out).trimmed();
+}
+
+struct WritePath
+{
+    const char *label;
+    QStringList command;
+    const char *input;
+    const char *output;
+};
+
+const QList<WritePath> &writePaths()
+{
+    static const QList<WritePath> paths{
+        {"strip", {"strip", "gps"}, "photo.jpg", "photo.jpg"},
+        {"edit", {"edit", "--title", "New"}, "photo.jpg", "photo.jpg"},
+        {"stamp", {"stamp"}, "photo.jpg", "photo_date.jpg"},
+        {"export", {"export", "exif"}, "photo.jpg", "ExportExifInfo.plist"},
+        {"export single", {"export", "single"}, "photo.jpg", "photo.plist"},
+        {"template", {"template"}, "photo.jpg", "templatefile.plist"},
+        {"media metadata", {"media", "metadata"}, "song.mp3", "metadata.plist"},
+        {"media artwork", {"media", "artwork"}, "art.mp3", "art.mp3.jpg"},
+        {"mp3 save", {"media", "save", "--title", "New"}, "song.mp3", "song.mp3"},
+        {"mp3 strip", {"media", "strip"}, "song.mp3", "song.mp3"},
+        {"flac save", {"media", "save", "--title", "New"}, "song.flac", "song.flac"},
+        {"flac strip", {"media", "strip"}, "song.flac", "song.flac"},
+        {"m4a save", {"media", "save", "--title", "New"}, "song.m4a", "song.m4a"},
+        {"m4a strip", {"media", "strip"}, "song.m4a", "song.m4a"},
+        {"wav save", {"media", "save", "--title", "New"}, "song.wav", "song.wav"},
+        {"wav strip", {"media", "strip"}, "song.wav", "song.wav"},
+        {"aiff save", {"media", "save", "--title", "New"}, "song.aiff", "song.aiff"},
+        {"aiff strip", {"media", "strip", "--all"}, "song.aiff", "song.aiff"},
+    };
+    return paths;
+}
+
+// A small volume that is full, where the test may mount one (root); otherwise none, and the
+// runs get a file-size limit instead.
+class FullVolume
+{
+public:
+    explicit FullVolume(const QString &folder) : m_folder(folder)
+    {
+        if (::geteuid() != 0)
+            return;
+        const QByteArray where = QFile::encodeName(folder);
+        m_mounted = ::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0;
+    }
+    ~FullVolume()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    // Takes every free block.
+    bool fill() const
+    {
+        QFile filler(m_folder + "/filler");
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        return true;
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+class Outputs : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        sources = new QTemporaryDir;
+        const QString photo = sources->filePath("photo.jpg");
+        ok = testsupport::makeImage(photo, "jpg")
+             && testsupport::exiftoolSet(photo, {"-Make=Maker", "-DateTimeOriginal=2019:03:04 05:06:07",
+                                                 "-GPSLatitude=33.5", "-GPSLatitudeRef=S", "-Artist=Ann"});
+        for (const char *ext : {"mp3", "flac", "m4a", "wav", "aiff"})
+            ok = ok && testsupport::makeTone(sources->filePath(QStringLiteral("song.%1").arg(ext)), {"-metadata", "title=Old"});
+        ok = ok && testsupport::runFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-i", photo, "-map", "0", "-map", "1",
+                                           "-c:v", "copy", "-disposition:v", "attached_pic", sources->filePath("art.mp3")});
+    }
+    static void TearDownTestSuite()
+    {
+        delete sources;
+        sources = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(ok) << "fixtures could not be made"; }
+
+    static QString source(const char *name) { return sources->filePath(QString::fromLatin1(name)); }
+
+    static inline QTemporaryDir *sources = nullptr;
+    static inline bool ok = false;
+};
+
+} // namespace
+
+TEST_F(Outputs, ALinkAtTheOutputNameIsReplacedAndItsTargetUntouched)
+{
+    for (const WritePath &path : writePaths()) {
+        SCOPED_TRACE(path.label);
+        QTemporaryDir outside;
+        QTemporaryDir storage;
+        const QString victim = outside.filePath("victim");
+        ASSERT_TRUE(writeAll(victim, "precious"));
+        const QString output = storage.filePath(QString::fromLatin1(path.output));
+        ASSERT_TRUE(QFile::link(victim, output));
+
+        const CliRun r = runCli(QStringList{"--storage", storage.path()} + path.command + QStringList{source(path.input)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(readAll(victim), "precious");
+        const QFileInfo written(output);
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_TRUE(written.isFile());
+        EXPECT_GT(written.size(), 0);
+        EXPECT_EQ(entriesOf(storage.path()), QStringList{QString::fromLatin1(path.output)});
+    }
+}
+
+TEST_F(Outputs, OnAFullDiskEveryWriterFailsWithTheReasonAndTheOldOutputSurvives)
+{
+    QTemporaryDir volumeDir;
+    const FullVolume volume(volumeDir.path());
+    const QString reason = QString::fromLocal8Bit(std::strerror(volume.mounted() ? ENOSPC : EFBIG));
+    QStringList folders;
+    for (int i = 0; i < writePaths().size(); ++i) {
+        const QString folder = volumeDir.filePath(QString::number(i));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(writeAll(folder + "/" + writePaths().at(i).output, "good old output"));
+        folders << folder;
+    }
+    if (volume.mounted())
+        ASSERT_TRUE(volume.fill());
+
+    for (int i = 0; i < writePaths().size(); ++i) {
+        const WritePath &path = writePaths().at(i);
+        SCOPED_TRACE(path.label);
+        const CliRun r = runCli(QStringList{"--storage", folders.at(i)} + path.command + QStringList{source(path.input)},
+                             {.fileSizeLimit = !volume.mounted()});
+        EXPECT_NE(r.exitCode, 0) << r.out.toStdString();
+        EXPECT_FALSE(r.crashed) << r.err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(reason)) << r.err.toStdString();
+        EXPECT_EQ(readAll(folders.at(i) + "/" + path.output), "good old output");
+        EXPECT_EQ(entriesOf(folders.at(i)), QStringList{QString::fromLatin1(path.output)});
+    }
+}
+
+// The storage folder is the files' own folder: each file is replaced by its rewritten self,
+// with its image or audio data and its permissions; a run killed between writing the new file
+// and renaming it leaves the file as it was, and the next run clears what the killed one left.
+TEST_F(Outputs, InItsOwnFolderAFileIsReplacedWholeOrNotAtAll)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList command;
+    };
+    const QList<Case> cases{
+        {"photo.jpg", {"edit", "--title", "New"}},
+        {"song.mp3", {"media", "save", "--title", "New"}},
+        {"song.flac", {"media", "save", "--title", "New"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        const QString file = own.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QFile::copy(source(c.name), file));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        const QByteArray data = dataOf(file);
+        ASSERT_FALSE(data.isEmpty());
+        const QByteArray before = sha256Of(file);
+        const QStringList arguments = QStringList{"--storage", own.path()} + c.command + QStringList{file};
+
+        const CliRun killed = runCli(arguments, {.killBeforeRenameOf = QByteArray(c.name)});
+        EXPECT_TRUE(killed.crashed);
+        EXPECT_EQ(sha256Of(file), before);
+        EXPECT_EQ(entriesOf(own.path()).size(), 2) << "the new file is written before the rename";
+
+        const CliRun r = runCli(arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), file);
+        EXPECT_NE(sha256Of(file), before);
+        EXPECT_EQ(dataOf(file), data);
+        if (QByteArray(c.name).endsWith(".jpg"))
+            EXPECT_EQ(testsupport::exiftoolTags(file).value("IPTC:ObjectName").toString(), "New");
+        else
+            EXPECT_EQ(titleOf(file), "New");
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(entriesOf(own.path()), QStringList{QString::fromLatin1(c.name)}) << "the killed run's file is gone";
+    }
+}
+
+TEST_F(Outputs, AnOutputNameOfAlmostTheLongestLengthIsWritten)
+{
+    QTemporaryDir own;
+    QTemporaryDir storage;
+    const QString name = QString(247, QChar('p')) + ".jpg"; // 251 bytes
+    ASSERT_TRUE(QFile::copy(source("photo.jpg"), own.filePath(name)));
+    const CliRun r = runCli({"--storage", storage.path(), "strip", "gps", own.filePath(name)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(entriesOf(storage.path()), QStringList{name});
+}
