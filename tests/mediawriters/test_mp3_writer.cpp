@@ -364,13 +364,17 @@ TEST_F(Mp3Writer, BadInputIsSkippedWithAReasonAndLeavesNothing)
     EXPECT_TRUE(ws.storageEntries().isEmpty()) << ws.storageEntries().join(", ").toStdString();
 }
 
-TEST_F(Mp3Writer, NeverWritesOntoTheSource)
+TEST_F(Mp3Writer, InItsOwnFolderTheSourceIsReplacedWithItsAudioKept)
 {
+    const QByteArray audio = testsupport::streamHash(src);
     AudioPanel panel = panelShowing(*item);
+    panel.title.text = "Own";
     panel.basicInfoChange = true;
     const ItemResult r = mp3::save(*item, panel, QFileInfo(src).absolutePath());
-    EXPECT_FALSE(r.ok());
-    EXPECT_EQ(sha256Of(src), srcHash);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(QFileInfo(r.output).absoluteFilePath(), QFileInfo(src).absoluteFilePath());
+    EXPECT_EQ(ffprobeTags(src).value("title").toString(), "Own");
+    EXPECT_EQ(testsupport::streamHash(src), audio);
 }
 
 TEST_F(Mp3Writer, TheMediaSaveRevealsEachOutputAndReportsSkips)

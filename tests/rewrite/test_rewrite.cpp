@@ -1,6 +1,7 @@
 #include "RewriteTestUtil.h"
 
 #include "photo/MetadataRemoval.h"
+#include "support/DngWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -141,16 +142,23 @@ TEST_F(RewriteFixture, TheLaterPhotoWinsASharedOutputName)
     }
 }
 
-TEST_F(RewriteFixture, NeverWritesOntoTheSourceItself)
+// The storage folder is the photos' own folder: each photo is replaced by its rewritten self, a
+// raw one too, still raw (never by rendered pixels).
+TEST_F(RewriteFixture, InItsOwnFolderThePhotoIsReplacedByItsRewrittenSelf)
 {
     const QString photo = taggedJpeg(QStringLiteral("own.jpg"));
-    const QByteArray before = testsupport::sha256Of(photo);
-    rewrite::Request r = request({photo}, removal::choicesFor(What::Gps), removal::operationFor(What::Gps));
+    const QString raw = sources + QStringLiteral("/own.dng");
+    ASSERT_TRUE(testsupport::writeDng(raw));
+    ASSERT_TRUE(testsupport::exiftoolSet(raw, {QStringLiteral("-GPSLatitude=10"), QStringLiteral("-GPSLatitudeRef=N")}));
+    rewrite::Request r = request({photo, raw}, removal::choicesFor(What::Gps), removal::operationFor(What::Gps));
     r.storageFolder = sources;
     const rewrite::Result result = rewrite::run(r);
-    EXPECT_TRUE(result.written.isEmpty());
-    ASSERT_EQ(result.skipped.size(), 1);
-    EXPECT_EQ(testsupport::sha256Of(photo), before);
+    EXPECT_EQ(result.written, (QStringList{photo, raw}));
+    EXPECT_FALSE(hasTag(testsupport::exiftoolTags(photo), "GPS:GPSLatitude"));
+    const QJsonObject rawTags = testsupport::exiftoolTags(raw);
+    EXPECT_FALSE(hasTag(rawTags, "GPS:GPSLatitude"));
+    EXPECT_EQ(rawTags.value("File:FileType").toString(), QStringLiteral("DNG"));
+    EXPECT_EQ(QDir(sources).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(RewriteFixture, NeverReplacesAnotherCataloguedPhotoInTheStorageFolder)
