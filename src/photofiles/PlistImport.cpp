@@ -1,6 +1,7 @@
 #include "photofiles/PlistImport.h"
 
 #include "photofiles/TemplateMerge.h"
+#include "platform/imageio/PropertyCheck.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/plist/PropertyList.h"
 
@@ -50,6 +51,33 @@ QString shapeError(Kind kind, const QString &entryKey, const QVariant &entry)
         }
     }
     return {};
+}
+
+// The sets the import would write, checked value by value before any photo is touched.
+QString valueError(Kind kind, const QString &entryKey, const QVariantMap &entry)
+{
+    QString problem;
+    switch (kind) {
+    case Kind::Tiff:
+        problem = imageio::setValueProblem(keys::TIFFDictionary, entry);
+        break;
+    case Kind::Exif:
+        problem = imageio::setValueProblem(keys::ExifDictionary, entry);
+        break;
+    case Kind::ExifAndTiff:
+    case Kind::ExifAndGps:
+        for (const QString &set : setsOf(kind)) {
+            if (problem.isEmpty() && entry.contains(set))
+                problem = imageio::setValueProblem(set, entry.value(set).toMap());
+        }
+        break;
+    case Kind::All:
+        problem = imageio::propertiesValueProblem(entry);
+        break;
+    case Kind::Template:
+        break;
+    }
+    return problem.isEmpty() ? problem : QStringLiteral("the entry \"%1\": %2").arg(entryKey, problem);
 }
 
 Prepared transplant(Kind kind, const QVariantMap &entry)
@@ -140,7 +168,9 @@ PrepareResult prepare(Kind kind, const QVariantMap &file)
     }
     // The first entry: a one-photo export has just one.
     const auto first = file.cbegin();
-    const QString error = shapeError(kind, first.key(), first.value());
+    QString error = shapeError(kind, first.key(), first.value());
+    if (error.isEmpty())
+        error = valueError(kind, first.key(), first.value().toMap());
     if (!error.isEmpty())
         return Refusal{error};
     return transplant(kind, first.value().toMap());

@@ -112,9 +112,19 @@ QString checkTemplate(const QVariantMap &templ)
         && !isTextList(templ.value(keys::IPTCKeywords)))
         return wrong(keys::IPTCKeywords, "a text");
     for (const QString &key : numberKeys()) {
-        if (present(templ, key) && !isNumber(templ.value(key)) && !isText(templ.value(key)))
+        if (!present(templ, key))
+            continue;
+        const QVariant v = templ.value(key);
+        if (!isNumber(v) && !isText(v))
             return wrong(key, "a number");
+        // NaN or infinity would silently become 0 in the merge.
+        if (isNumber(v) && !std::isfinite(v.toDouble()))
+            return wrong(key, "a finite number");
     }
+    if (std::fabs(numberOf(templ, keys::GPSLatitude)) > 90.0)
+        return wrong(keys::GPSLatitude, "a latitude of at most 90 degrees");
+    if (std::fabs(numberOf(templ, keys::GPSLongitude)) > 180.0)
+        return wrong(keys::GPSLongitude, "a longitude of at most 180 degrees");
     return {};
 }
 

@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QSettings>
 
+#include <functional>
+#include <limits>
+
 namespace {
 
 struct CliRun
@@ -138,4 +141,91 @@ TEST_F(PhotofilesCli, StampTakesOptionsOverThePreferences)
 
     EXPECT_EQ(run({QStringLiteral("stamp"), QStringLiteral("--color"), QStringLiteral("red"), photo}).exitCode, 2);
     EXPECT_EQ(run({QStringLiteral("stamp"), QStringLiteral("--size"), QStringLiteral("big"), photo}).exitCode, 2);
+}
+
+// Property lists whose values have the wrong type or range: refused before anything is written,
+// as other bad lists are, while the program's own exports of the same photo apply cleanly.
+struct ApplyBadInput : PhotofilesCli
+{
+    // The first entry of an export of `kind` from photo, with `edit` applied to it.
+    QString exported(const QString &kind, const QString &photo, const std::function<void(QVariantMap &)> &edit,
+                     const QString &name)
+    {
+        const CliRun made = run({QStringLiteral("export"), kind, photo});
+        EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+        QVariantMap file = plist::readDictionaryFile(QString::fromUtf8(made.out.trimmed())).value;
+        QFile::remove(QString::fromUtf8(made.out.trimmed()));
+        QVariantMap entry = file.value(file.firstKey()).toMap();
+        edit(entry);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(plist::writeXmlFile(path, QVariantMap{{file.firstKey(), entry}}).ok());
+        return path;
+    }
+};
+
+TEST_F(ApplyBadInput, WrongTypedValuesAreRefusedWithStatusTwo)
+{
+    const QString photo = taggedJpeg(QStringLiteral("a.jpg"));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto inSet = [](const char *set, const char *key, QVariant value) {
+        return [=](QVariantMap &entry) {
+            QVariantMap s = entry.value(set).toMap();
+            s.insert(key, value);
+            entry.insert(set, s);
+        };
+    };
+    const auto atTop = [](const char *key, QVariant value) {
+        return [=](QVariantMap &entry) { entry.insert(key, value); };
+    };
+    struct Case
+    {
+        const char *name;
+        const char *exportKind; // the export the list starts from
+        const char *applyKind;
+        std::function<void(QVariantMap &)> edit;
+        const char *reason; // in the message; nullptr: the list applies
+    };
+    const Case cases[] = {
+        {"own complete export", "all", "all", [](QVariantMap &) {}, nullptr},
+        {"own EXIF and GPS export", "exif+gps", "exif+gps", [](QVariantMap &) {}, nullptr},
+        {"own EXIF and TIFF export", "exif+tiff", "exif+tiff", [](QVariantMap &) {}, nullptr},
+        {"own TIFF export", "tiff", "tiff", [](QVariantMap &) {}, nullptr},
+        {"TIFF set as an array", "all", "all", atTop("{TIFF}", QVariantList{QStringLiteral("Acme")}), "{TIFF}"},
+        {"Make as an integer", "all", "all", inSet("{TIFF}", "Make", 5), "\"Make\" in {TIFF} is not a text"},
+        {"Make as an integer, TIFF set", "exif+tiff", "exif+tiff", inSet("{TIFF}", "Make", 5), "\"Make\""},
+        {"Make as an integer, TIFF import", "tiff", "tiff", atTop("Make", 5), "\"Make\""},
+        {"Latitude NaN", "exif+gps", "exif+gps", inSet("{GPS}", "Latitude", nan), "\"Latitude\" in {GPS} is not a finite number"},
+        {"Latitude infinite", "all", "all", inSet("{GPS}", "Latitude", inf), "\"Latitude\""},
+        {"Latitude past the pole", "all", "all", inSet("{GPS}", "Latitude", 91.0), "\"Latitude\""},
+        {"LatitudeRef 5", "exif+gps", "exif+gps", inSet("{GPS}", "LatitudeRef", 5), "\"LatitudeRef\""},
+        {"LatitudeRef a letter other than N or S", "all", "all", inSet("{GPS}", "LatitudeRef", QStringLiteral("Q")), "N or S"},
+        {"ISO as a text", "exif+gps", "exif+gps", inSet("{Exif}", "ISOSpeedRatings", QStringLiteral("400")), "\"ISOSpeedRatings\""},
+        {"a set inside a set", "all", "all", inSet("{Exif}", "DateTimeOriginal", QVariantMap{{"a", 1}}), "\"DateTimeOriginal\""},
+        {"Orientation out of range", "all", "all", atTop("Orientation", 9), "\"Orientation\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString list = exported(QString::fromLatin1(c.exportKind), photo, c.edit, QStringLiteral("in.plist"));
+        const CliRun r = run({QStringLiteral("apply"), QString::fromLatin1(c.applyKind), list, photo});
+        const QString written = out(QStringLiteral("a.jpg"));
+        if (!c.reason) {
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_TRUE(QFile::remove(written));
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains("in.plist")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(written));
+    }
+
+    // A template's numbers: NaN would have become a latitude of 0.
+    const QString templ = dir.filePath(QStringLiteral("t.plist"));
+    ASSERT_TRUE(plist::writeXmlFile(templ, QVariantMap{{"Latitude", nan}, {"Artist", QStringLiteral("Cleo")}}).ok());
+    const CliRun r = run({QStringLiteral("apply"), QStringLiteral("template"), templ, photo});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("\"Latitude\" is not a finite number")) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out(QStringLiteral("a.jpg"))));
 }
