@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 // The image layer's null marker, declared the same way so the test does not need that layer.
 namespace imageio {
@@ -343,6 +345,15 @@ TEST(PlistReader, RejectsBadInputWithAReason)
         {"xml NUL reference in a string", "<plist version=\"1.0\"><dict><key>a</key><string>&#0;</string></dict></plist>", "NUL"},
         {"binary UTF-16 NUL", binaryList({dictOf(1, 2), asciiString("k"), QByteArray("\x62\x00\xe9\x00\x00", 5)}), "NUL"},
         {"binary ASCII NUL", binaryList({dictOf(1, 2), asciiString("k"), asciiString(QByteArray("a\0b", 3))}), "NUL"},
+        {"xml text between elements", "<plist version=\"1.0\"><dict>stray<key>a</key><string>b</string></dict></plist>", "not a property list"},
+        {"xml key without a value", "<plist version=\"1.0\"><dict><key>a</key></dict></plist>", "not a property list"},
+        {"xml value without a key", "<plist version=\"1.0\"><dict><string>b</string></dict></plist>", "not a property list"},
+        {"xml unknown element", "<plist version=\"1.0\"><dict><key>a</key><blob/></dict></plist>", "not a property list"},
+        {"xml two values", "<plist version=\"1.0\"><dict/><dict/></plist>", "not a property list"},
+        {"xml element inside a string", "<plist version=\"1.0\"><dict><key>a</key><string><b/></string></dict></plist>", "not a property list"},
+        {"xml integer that is no number", "<plist version=\"1.0\"><dict><key>a</key><integer>12x</integer></dict></plist>", "not a property list"},
+        {"xml bad base64", "<plist version=\"1.0\"><dict><key>a</key><data>!!!!</data></dict></plist>", "not a property list"},
+        {"xml bad date", "<plist version=\"1.0\"><dict><key>a</key><date>yesterday</date></dict></plist>", "not a property list"},
         {"binary NUL in a key", binaryList({dictOf(1, 2), asciiString(QByteArray("k\0", 2)), asciiString("v")}), "NUL"},
     };
     for (const auto &c : cases) {
@@ -353,6 +364,39 @@ TEST(PlistReader, RejectsBadInputWithAReason)
         EXPECT_TRUE(read.error.contains(c.reason)) << c.name << ": " << read.error.toStdString();
         EXPECT_LT(timer.elapsed(), 2000) << c.name;
     }
+}
+
+// XML the platform's writer and libplist write: carriage returns kept (XML readers would turn
+// them into line feeds), integers in their 64-bit forms, special reals, CDATA, duplicate keys.
+TEST(PlistReader, XmlKeepsWhatOtherWritersWrote)
+{
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<plist version=\"1.0\">\r\n<dict>\r\n"
+                           "<key>crlf</key><string>line\r\nnext\r</string>\r\n"
+                           "<key>cdata</key><string><![CDATA[a <b>\r\nc]]></string>\r\n"
+                           "<!-- a comment\r\n --><key>hex</key><integer>0x1F</integer>"
+                           "<key>negative</key><integer> -5 </integer>"
+                           "<key>unsigned</key><integer>18446744073709551615</integer>"
+                           "<key>nan</key><real>nan</real><key>minf</key><real>-infinity</real>"
+                           "<key>dup</key><string>first</string><key>dup</key><string>last</string>"
+                           "<key>when</key><date>2019-07-01T10:00:00Z</date>"
+                           "</dict>\r\n</plist>\r\n";
+    const auto read = plist::parseDictionary(xml);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    const QVariantMap &v = read.value;
+    EXPECT_EQ(v.value("crlf"), QStringLiteral("line\r\nnext\r"));
+    EXPECT_EQ(v.value("cdata"), QStringLiteral("a <b>\r\nc"));
+    EXPECT_EQ(v.value("hex"), qint64(31));
+    EXPECT_EQ(v.value("negative"), qint64(-5));
+    EXPECT_EQ(v.value("unsigned"), qint64(-1)); // two's complement, as libplist gives it
+    EXPECT_TRUE(std::isnan(v.value("nan").toDouble()));
+    EXPECT_EQ(v.value("minf").toDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(v.value("dup"), QStringLiteral("last"));
+    EXPECT_EQ(v.value("when"), QDateTime(QDate(2019, 7, 1), QTime(10, 0), Qt::UTC));
+    // The same list through libplist's binary writer reads the same.
+    const auto binary = plist::parseDictionary(viaLibplist(xml, true));
+    ASSERT_TRUE(binary.ok()) << binary.error.toStdString();
+    for (const char *key : {"crlf", "cdata", "hex", "negative", "unsigned", "dup", "when"})
+        EXPECT_EQ(binary.value.value(key), v.value(key)) << key;
 }
 
 TEST(PlistReader, CharacterReferencesOtherThanNulAreRead)

@@ -73,9 +73,12 @@ QString checkXml(const QByteArray &bytes)
             i = skipPast(bytes, lt + 2, "?>");
         } else if (opensWith(lt, "<!")) {
             // A DOCTYPE may carry an internal subset in brackets, which may hold '>'.
+            // The bracket is looked for before the '>' only, so that many declarations without
+            // one do not each search the rest of the file.
             const qsizetype gt = bytes.indexOf('>', lt);
-            const qsizetype bracket = bytes.indexOf('[', lt);
-            const qsizetype from = (bracket >= 0 && (gt < 0 || bracket < gt)) ? skipPast(bytes, bracket, "]") : lt;
+            const qsizetype bracketAt = view.sliced(lt, (gt < 0 ? view.size() : gt) - lt).indexOf('[');
+            const qsizetype bracket = bracketAt < 0 ? -1 : lt + bracketAt;
+            const qsizetype from = bracket >= 0 ? skipPast(bytes, bracket, "]") : lt;
             i = from < 0 ? -1 : skipPast(bytes, from, ">");
         } else if (opensWith(lt, "</")) {
             i = skipPast(bytes, lt + 2, ">");

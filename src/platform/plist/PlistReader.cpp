@@ -1,6 +1,8 @@
-// Reading property lists through libplist into QVariant trees.
+// Reading property lists into QVariant trees: binary ones through libplist, XML ones with our own
+// reader (XmlReader.h).
 #include "platform/plist/InputGuard.h"
 #include "platform/plist/PropertyList.h"
+#include "platform/plist/XmlReader.h"
 #include "platform/files/RegularFile.h"
 
 #include <QDateTime>
@@ -158,11 +160,10 @@ ReadResult parse(const QByteArray &bytes)
     if (QString reason = binary ? detail::checkBinary(bytes) : detail::checkXml(bytes); !reason.isEmpty())
         return {{}, reason};
 
+    if (!binary)
+        return detail::parseXml(bytes);
     plist_t raw = nullptr;
-    if (binary)
-        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &raw);
-    else
-        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &raw);
+    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &raw);
     const Node root(raw);
     if (!root)
         return {{}, QStringLiteral("not a property list")};
