@@ -1,14 +1,62 @@
 # One static library per source folder. Sources are picked up by glob so that adding a file to a
 # module needs no edit here; each module's own CMakeLists.txt names what it links.
 #
-#   lumetag_module(NAME <target> [RECURSE] [LIBS <libs>...] [PRIVATE_LIBS <libs>...])
+#   lumetag_module(NAME <target> [RECURSE] [LIBS <libs>...] [WRAPS <library names>...])
 #
-# PRIVATE_LIBS are the third-party libraries the module wraps: their include folders stay with
-# the module, so users of the module see only its own headers.
 # RECURSE takes the sources of the folder's subfolders too (src/app keeps one folder per window).
-# The include root is src/, so code includes "catalogue/IKImageItem.h".
+# The include root is src/, so code includes "catalogue/IKImageItem.h". WRAPS names the
+# third-party libraries (declared with lumetag_wrapped_library) the module is the boundary of:
+# they are linked privately, so their include folders stay with the module, and no other folder
+# may include their headers, directly or through a header of the wrapping module (checked on
+# every build by CheckLibraryIncludes.cmake).
+
+#   lumetag_wrapped_library(NAME <name> LINK <targets or libraries>... HEADERS <regex>...)
+# HEADERS match the start of the text between an #include's brackets ("taglib/").
+function(lumetag_wrapped_library)
+  cmake_parse_arguments(L "" "NAME" "LINK;HEADERS" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY LUMETAG_WRAPPED_LIBRARIES ${L_NAME})
+  set_property(GLOBAL PROPERTY LUMETAG_LIBRARY_${L_NAME}_LINK "${L_LINK}")
+  set_property(GLOBAL PROPERTY LUMETAG_LIBRARY_${L_NAME}_HEADERS "${L_HEADERS}")
+endfunction()
+
+# Adds the include check of the sources in the current folder (the module's and its program's):
+# headers of every wrapped library not in `wraps` are refused.
+function(_lumetag_check_includes target wraps recurse)
+  get_property(_libs GLOBAL PROPERTY LUMETAG_WRAPPED_LIBRARIES)
+  set(_refused "")
+  foreach(_lib IN LISTS wraps)
+    if(NOT _lib IN_LIST _libs)
+      message(FATAL_ERROR "${target} wraps ${_lib}, which is no library declared with lumetag_wrapped_library")
+    endif()
+  endforeach()
+  foreach(_lib IN LISTS _libs)
+    if(NOT _lib IN_LIST wraps)
+      get_property(_headers GLOBAL PROPERTY LUMETAG_LIBRARY_${_lib}_HEADERS)
+      list(APPEND _refused ${_headers})
+    endif()
+  endforeach()
+  list(JOIN _refused "|" _regex)
+  # Any project header may bring a library in, so every one is a dependency of the check.
+  file(GLOB_RECURSE _headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h)
+  set(_glob GLOB)
+  if(recurse)
+    set(_glob GLOB_RECURSE)
+  endif()
+  file(${_glob} _own CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.includes-checked)
+  add_custom_command(OUTPUT ${_stamp}
+    COMMAND ${CMAKE_COMMAND} -DMODULE=${target} -DMODULE_DIR=${CMAKE_CURRENT_SOURCE_DIR} -DRECURSE=${recurse}
+            -DSOURCE_ROOT=${PROJECT_SOURCE_DIR}/src "-DREFUSED=^(${_regex})" -DSTAMP=${_stamp}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLibraryIncludes.cmake
+    DEPENDS ${_own} ${_headers} ${PROJECT_SOURCE_DIR}/cmake/CheckLibraryIncludes.cmake
+    COMMENT "Checking which library headers ${target} includes"
+    VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${_stamp})
+  add_dependencies(${target} ${target}_includes)
+endfunction()
+
 function(lumetag_module)
-  cmake_parse_arguments(M "RECURSE" "NAME" "LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(M "RECURSE" "NAME" "LIBS;WRAPS" ${ARGN})
   set(_glob GLOB)
   if(M_RECURSE)
     set(_glob GLOB_RECURSE)
@@ -20,8 +68,13 @@ function(lumetag_module)
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(${M_NAME} STATIC ${_srcs})
   target_include_directories(${M_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${M_NAME} PUBLIC ${M_LIBS} PRIVATE ${M_PRIVATE_LIBS})
+  target_link_libraries(${M_NAME} PUBLIC ${M_LIBS})
+  foreach(_lib IN LISTS M_WRAPS)
+    get_property(_link GLOBAL PROPERTY LUMETAG_LIBRARY_${_lib}_LINK)
+    target_link_libraries(${M_NAME} PRIVATE ${_link})
+  endforeach()
   target_compile_options(${M_NAME} PRIVATE -Wall -Wextra)
+  _lumetag_check_includes(${M_NAME} "${M_WRAPS}" "${M_RECURSE}")
 endfunction()
 
 #   lumetag_program(NAME <target> SOURCES <files>... LIBS <libs>...)
