@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/LaunchFiles.h"
 
 #include "ui/PRCustomeWindow.h"
 
@@ -6,26 +7,53 @@
 #include <QCommandLineParser>
 #include <QTimer>
 
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // Qt's FFmpeg media backend crashes on a machine without an audio device; GStreamer plays
     // (or reports an error) there. A backend the user chose is kept.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Lumetag"));
-    QApplication::setApplicationName(QStringLiteral("Lumetag"));
-    QApplication::setApplicationVersion(QStringLiteral(LUMETAG_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("lumetag"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Lumetag"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lumetag"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMETAG_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Metadata editor for photos, audio and video"));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     // For smoke tests: start completely, let the window appear, then leave with status 0.
     const QCommandLineOption quitAfterLaunch(QStringLiteral("quit-after-launch"),
                                              QStringLiteral("Quit once the window has been shown."));
     parser.addOption(quitAfterLaunch);
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("Photos (into the photo catalogue), audio and video files or "
+                                                "folders (into the media list) to import at start."),
+                                 QStringLiteral("[FILE...]"));
+    // Help, version and usage errors need no window: they are answered before the GUI (and the
+    // display it needs) starts. process() prints them and ends the program.
+    if (!parser.parse(argumentsOf(argc, argv)) || parser.isSet(help) || parser.isSet(version)
+        || parser.optionNames().contains(QStringLiteral("help-all"))) {
+        QCoreApplication core(argc, argv);
+        parser.process(core);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("lumetag"));
     parser.process(app);
 
     // The controller lives until the process ends; its windows go before the application object.
@@ -36,5 +64,9 @@ int main(int argc, char **argv)
 
     if (parser.isSet(quitAfterLaunch))
         QTimer::singleShot(500, &app, [] { QCoreApplication::exit(0); });
+
+    // "lumetag FILE...", as a file manager's "Open with" starts it.
+    for (const QString &refused : openLaunchFiles(controller, parser.positionalArguments()))
+        std::fprintf(stderr, "lumetag: %s\n", qPrintable(refused));
     return app.exec();
 }

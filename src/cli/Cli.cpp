@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/ArgumentParser.h"
+#include "cli/CliDocs.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Context.h"
 
@@ -13,6 +14,12 @@ QString overview()
     QString text = QStringLiteral("Usage: lumetag-cli [--storage DIR] COMMAND [ARGS] [OPTIONS] [--] FILE...\n\nCommands:\n");
     for (const CommandSpec &spec : CommandRegistry::instance().specs())
         text += (QStringLiteral("  ") + spec.name).leftJustified(28) + u' ' + spec.summary + u'\n';
+    text += QStringLiteral("\nOptions:\n"
+                           "  --storage DIR              the storage folder for this run\n"
+                           "  --version                  print the version\n"
+                           "  --help                     print this list\n"
+                           "  --bash-completion          print the bash completion script\n"
+                           "  --man-page                 print the manual page (roff)\n");
     text += QStringLiteral("\n'lumetag-cli COMMAND --help' lists the options of a command.\n");
     return text;
 }
@@ -28,6 +35,20 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
         const QString &word = arguments.at(i);
         if (word == QLatin1String("--help") || word == QLatin1String("-h")) {
             out << overview();
+            out.flush();
+            return ExitOk;
+        }
+        if (word == QLatin1String("--version")) {
+            out << "lumetag-cli " << LUMETAG_VERSION << Qt::endl;
+            return ExitOk;
+        }
+        if (word == QLatin1String("--bash-completion")) {
+            out << bashCompletion(CommandRegistry::instance().specs());
+            out.flush();
+            return ExitOk;
+        }
+        if (word == QLatin1String("--man-page")) {
+            out << manPage(CommandRegistry::instance().specs(), QStringLiteral(LUMETAG_VERSION));
             out.flush();
             return ExitOk;
         }

@@ -1,0 +1,48 @@
+#include "app/LaunchFiles.h"
+
+#include "app/AppDelegate.h"
+#include "catalogue/ExtensionTables.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+LaunchFiles sortLaunchFiles(const QStringList &arguments)
+{
+    LaunchFiles sorted;
+    for (const QString &argument : arguments) {
+        QString path = argument;
+        if (argument.startsWith(QLatin1String("file:"))) {
+            const QUrl url(argument);
+            if (!url.isLocalFile()) {
+                sorted.refused.append(argument + QStringLiteral(": not a local file"));
+                continue;
+            }
+            path = url.toLocalFile();
+        }
+        const QFileInfo info(path);
+        path = QDir::cleanPath(info.absoluteFilePath());
+        if (info.isDir()) {
+            sorted.media.append(path);
+        } else if (!info.exists()) {
+            sorted.refused.append(argument + QStringLiteral(": no such file"));
+        } else if (ExtensionTables::dragImageTypeOf(path) >= 0 || ExtensionTables::isRaw(path)) {
+            sorted.photos.append(path);
+        } else if (ExtensionTables::audioTypeOf(path) >= 0 || ExtensionTables::videoTypeOf(path) >= 0) {
+            sorted.media.append(path);
+        } else {
+            sorted.refused.append(argument + QStringLiteral(": not a photo, audio or video file"));
+        }
+    }
+    return sorted;
+}
+
+QStringList openLaunchFiles(AppDelegate &app, const QStringList &arguments)
+{
+    const LaunchFiles sorted = sortLaunchFiles(arguments);
+    if (!sorted.photos.isEmpty())
+        app.openPanelDidEnd(1, sorted.photos);
+    if (!sorted.media.isEmpty())
+        app.openPanelDidEnd1(1, sorted.media);
+    return sorted.refused;
+}
