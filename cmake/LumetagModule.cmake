@@ -55,6 +55,8 @@ function(_lumetag_check_includes target wraps recurse)
   add_dependencies(${target} ${target}_includes)
 endfunction()
 
+include(GNUInstallDirs)
+
 function(lumetag_module)
   cmake_parse_arguments(M "RECURSE" "NAME" "LIBS;WRAPS" ${ARGN})
   set(_glob GLOB)
@@ -83,6 +85,7 @@ function(lumetag_program)
   add_executable(${P_NAME} ${P_SOURCES})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
   set_target_properties(${P_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  install(TARGETS ${P_NAME} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()
 
 # A GoogleTest program; every test case becomes a ctest test with the headless environment.

@@ -14,7 +14,8 @@ LaunchFiles sortLaunchFiles(const QStringList &arguments)
         QString path = argument;
         if (argument.startsWith(QLatin1String("file:"))) {
             const QUrl url(argument);
-            if (!url.isLocalFile()) {
+            const bool here = url.host().isEmpty() || url.host() == QLatin1String("localhost");
+            if (!url.isLocalFile() || !here) {
                 sorted.refused.append(argument + QStringLiteral(": not a local file"));
                 continue;
             }

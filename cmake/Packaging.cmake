@@ -1,0 +1,20 @@
+# "cpack -G DEB" in the build folder: a Debian package of the installed files, its library
+# dependencies computed by dpkg-shlibdeps from the programs.
+set(CPACK_PACKAGE_NAME lumetag)
+set(CPACK_PACKAGE_VENDOR "The Lumetag developers")
+set(CPACK_PACKAGE_CONTACT "The Lumetag developers <developers@lumetag.app>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "metadata editor for photos, audio and video")
+set(CPACK_PACKAGE_DESCRIPTION "Lumetag shows and changes the metadata of photos (capture dates, GPS, \
+descriptive and camera fields, EXIF, GPS and IPTC removal), audio tags and video tags. lumetag-cli \
+runs the same operations from the command line.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.lumetag.app/")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so no linked library names them: playback and the extra image formats.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "gstreamer1.0-plugins-good, gstreamer1.0-libav, qt6-image-formats-plugins")
+include(CPack)

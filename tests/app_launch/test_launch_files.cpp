@@ -1,0 +1,150 @@
+// "lumetag FILE...": the files named at start go where the choosers put them, and the launcher
+// entry offers the program only for files it takes.
+#include "app/AppDelegate.h"
+#include "app/LaunchFiles.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMimeDatabase>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "support/MediaFixtures.h"
+#include "support/QtPrinters.h"
+#include "support/Tools.h"
+
+namespace {
+
+// The view of that object name in any window of the program.
+QAbstractItemView *viewNamed(const char *name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *view = top->findChild<QAbstractItemView *>(QString::fromLatin1(name)))
+            return view;
+    }
+    return nullptr;
+}
+
+class LaunchFilesTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir home;
+    QString previousFolder = QDir::currentPath();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + QStringLiteral("/config"));
+        QSettings().clear();
+    }
+
+    void TearDown() override
+    {
+        QDir::setCurrent(previousFolder);
+        QSettings().clear();
+    }
+
+    QString file(const QString &name) const { return home.filePath(name); }
+    QString touch(const QString &name) const
+    {
+        EXPECT_TRUE(testsupport::writeAll(file(name), QByteArray("x")));
+        return file(name);
+    }
+};
+
+} // namespace
+
+TEST_F(LaunchFilesTest, SortsPhotosMediaAndRefusedArgumentsInOrder)
+{
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("songs")));
+    const QString jpeg = touch(QStringLiteral("a.JPG"));
+    const QString raw = touch(QStringLiteral("b.cr2"));
+    const QString mp3 = touch(QStringLiteral("c.mp3"));
+    const QString movie = touch(QStringLiteral("d.mov"));
+    touch(QStringLiteral("notes.txt"));
+    QDir::setCurrent(home.path());
+
+    const LaunchFiles sorted = sortLaunchFiles({QStringLiteral("songs"), QUrl::fromLocalFile(jpeg).toString(), raw,
+                                                QStringLiteral("./c.mp3"), QStringLiteral("notes.txt"), movie,
+                                                QStringLiteral("gone.jpg"), QStringLiteral("file://elsewhere/x.jpg")});
+    EXPECT_EQ(sorted.photos, QStringList({jpeg, raw}));
+    // Relative names are taken from the working folder; a folder is for the media import to scan.
+    EXPECT_EQ(sorted.media, QStringList({file(QStringLiteral("songs")), mp3, movie}));
+    EXPECT_EQ(sorted.refused, QStringList({QStringLiteral("notes.txt: not a photo, audio or video file"),
+                                           QStringLiteral("gone.jpg: no such file"),
+                                           QStringLiteral("file://elsewhere/x.jpg: not a local file")}));
+}
+
+TEST_F(LaunchFilesTest, StartsWithPhotosInTheCatalogueAndAudioInTheMediaList)
+{
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(photo, "JPEG"));
+    const QString song = file(QStringLiteral("song.mp3"));
+    ASSERT_TRUE(testsupport::makeTone(song, {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"),
+                                             QStringLiteral("-metadata"), QStringLiteral("artist=Launch Artist")}));
+
+    AppDelegate app;
+    app.awakeFromNib();
+    app.applicationDidFinishLaunching();
+    QSignalSpy mediaEnded(&app, &AppDelegate::mediaImportEnded);
+
+    const QStringList refused = openLaunchFiles(app, {photo, song, file(QStringLiteral("missing.mp3"))});
+    EXPECT_EQ(refused, QStringList({file(QStringLiteral("missing.mp3")) + QStringLiteral(": no such file")}));
+
+    QAbstractItemView *photos = viewNamed("localImageBrowserView");
+    QAbstractItemView *media = viewNamed("dragtableView");
+    ASSERT_TRUE(photos && media);
+    ASSERT_TRUE(mediaEnded.count() > 0 || mediaEnded.wait(20000)) << "the media import did not end";
+    QCoreApplication::processEvents();
+    // Both views show the one catalogue. The song came through the media import, which read its
+    // tags; the photo through the photo chooser's path.
+    ASSERT_EQ(photos->model()->rowCount(), 2);
+    const QAbstractItemModel *rows = media->model();
+    ASSERT_EQ(rows->rowCount(), 2);
+    QMap<QString, QString> artists;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        artists[rows->index(row, 0).data(Qt::ToolTipRole).toString()] = rows->index(row, 4).data().toString();
+    EXPECT_EQ(artists.value(QStringLiteral("song.mp3")), QStringLiteral("Launch Artist"));
+    EXPECT_TRUE(artists.contains(QStringLiteral("photo.jpg")));
+}
+
+TEST(DesktopEntry, EveryMimeTypeItOffersIsOneTheProgramImports)
+{
+    const QString line = testsupport::readAll(QStringLiteral(LUMETAG_DESKTOP_FILE));
+    const qsizetype at = line.indexOf(QStringLiteral("\nMimeType="));
+    ASSERT_GE(at, 0);
+    const QString value = line.mid(at + 10, line.indexOf(u'\n', at + 1) - at - 10);
+    const QStringList types = value.split(u';', Qt::SkipEmptyParts);
+    ASSERT_FALSE(types.isEmpty());
+
+    QTemporaryDir folder;
+    QMimeDatabase mimes;
+    for (const QString &name : types) {
+        SCOPED_TRACE(name.toStdString());
+        const QMimeType type = mimes.mimeTypeForName(name);
+        ASSERT_TRUE(type.isValid());
+        // Aliases are not matched by every file manager.
+        EXPECT_EQ(type.name(), name);
+        QStringList taken;
+        for (const QString &suffix : type.suffixes()) {
+            const QString path = folder.filePath(QStringLiteral("file.") + suffix);
+            ASSERT_TRUE(testsupport::writeAll(path, QByteArray("x")));
+            const LaunchFiles sorted = sortLaunchFiles({path});
+            if (!(name.startsWith(QLatin1String("image/")) ? sorted.photos : sorted.media).isEmpty())
+                taken.append(suffix);
+        }
+        EXPECT_FALSE(taken.isEmpty()) << "no file name of this type is imported as "
+                                      << (name.startsWith(QLatin1String("image/")) ? "a photo" : "media");
+    }
+}
