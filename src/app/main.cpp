@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setDesktopFileName(QStringLiteral("lumetag"));
+    QApplication::setDesktopFileName(QStringLiteral("app.lumetag.Lumetag"));
     parser.process(app);
 
     // The controller lives until the process ends; its windows go before the application object.
