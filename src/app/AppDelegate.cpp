@@ -4,6 +4,7 @@
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
 #include "app/gps/GpsWindowController.h"
+#include "app/walk/PhotoWalkController.h"
 #include "app/preferences/PreferencesController.h"
 #include "app/MediaImportStarter.h"
 #include "ui/map/MapTileLoader.h"
@@ -106,8 +107,8 @@ AppDelegate::AppDelegate(QObject *parent)
 AppDelegate::~AppDelegate()
 {
     // A background walk reports into the windows: stop it before they go.
-    if (m_waitForWalk)
-        m_waitForWalk();
+    if (m_walk)
+        m_walk->waitForWalk();
     NotificationCenter::defaultCenter().removeObserver(this);
     // The windows have no parent; the controller owns them.
     delete aboutWindow;

@@ -66,6 +66,7 @@ class BatchDateWindowController;
 class ColorWell;
 class DateWindowController;
 class GpsWindowController;
+class PhotoWalkController;
 class PreferencesController;
 class FileChooser;
 class MediaImportStarter;
@@ -180,6 +181,14 @@ public:
     // A window-modal alert with one " Ok " button on that window.
     QMessageBox *showAlert(QWidget *parent, const QString &name, const QString &message, const QString &information);
     void popUpMenu(QMenu *menu, QWidget *button, bool below);
+    // A result line (and the skipped photos) in the status bar, as a photo walk shows its own.
+    void showActionResult(const QString &text, const QList<rewrite::Skipped> &skipped);
+    std::shared_ptr<reveal::Revealer> sharedRevealer()
+    {
+        revealer();
+        return m_revealer;
+    }
+    PhotoWalkController &walk() { return *m_walk; }
     FileChooser &fileChooser() { return *m_fileChooser; }
     // The creation date the photo facts show for the current photo.
     QString shownCreatedDate() const;
@@ -202,7 +211,7 @@ public:
     reveal::Revealer &revealer();
     // A walk over more photos than this runs off the main thread behind a progress dialog.
     static constexpr int kBackgroundWalkThreshold = 5;
-    bool isWalkRunning() const { return m_walkRunning; }
+    bool isWalkRunning() const;
     int walkThreads = 0; // threads of a background walk; 0: one per core
 
     // --- Actions: preferences, modes, windows (AppDelegate.cpp, Preferences.cpp, Modes.cpp) ----
@@ -292,10 +301,6 @@ public:
     QMenuBar *mainMenuBar = nullptr;
     QStatusBar *statusBar = nullptr;
     QLabel *catalogueCountlab = nullptr;
-    QLabel *walkStatuslab = nullptr;       // what the last photo walk did
-    QToolButton *walkDetailsBtn = nullptr; // opens walkDetailsWindow when photos were skipped
-    QDialog *walkDetailsWindow = nullptr;
-    QTreeWidget *walkDetailsList = nullptr;
     QLabel *windowTitlelab = nullptr;
     PRClosedButton *closedButton = nullptr;
     QToolButton *minButton = nullptr;
@@ -437,7 +442,6 @@ private:
     void exportPlist(int layout);
     void startPlistImport(int kind);
     void finishPlistImport(int kind, int returnCode, const QStringList &paths);
-    void showActionResult(const QString &text, const QList<rewrite::Skipped> &skipped);
 
 public:
     // ==== end of GPS window, batch dates, property lists, date stamp ===========================
@@ -553,7 +557,6 @@ private:
     void buildMenus();
     void buildAboutWindow();
     void buildCameraWindow();
-    void buildWalkStatus();
     void wirePhotoBrowser();
     void installEditingHooks();
     void applyTitleBarPictures();
@@ -566,20 +569,15 @@ private:
     void showPhotoMap(bool hasGPS);
     void loadPreview(const QString &path, bool wholePhoto);
     void runRemoval(int what);
-    void finishPhotoWalk(const QString &title, const rewrite::Result &result);
-    void showWalkDetails();
 
     std::shared_ptr<FileChooser> m_fileChooser;
+    std::unique_ptr<PhotoWalkController> m_walk;
     std::unique_ptr<DateWindowController> m_dateWindow;
     std::unique_ptr<BatchDateWindowController> m_batchDateWindow;
     std::unique_ptr<GpsWindowController> m_gpsWindow;
     std::unique_ptr<PreferencesController> m_preferences;
     std::shared_ptr<MediaImportStarter> m_mediaImportStarter;
     std::shared_ptr<reveal::Revealer> m_revealer;
-    bool m_walkRunning = false;
-    std::function<void()> m_waitForWalk; // blocks until the background walk has ended
-    bool m_creationDatesNoted = false;    // the volume's missing creation dates were reported
-    QList<std::pair<QString, QString>> m_walkDetails; // file, reason of the last walk
     quint64 m_previewGeneration = 0;                  // newer selections drop older previews
     editorsave::EditorFields m_shownEditor;           // the .shown texts of the photo editor
 };

@@ -1,6 +1,7 @@
 // Drawing each selected photo's date onto a "_date" copy, with the corner, layout, font and colour
 // the preferences window shows at that moment.
 #include "app/AppDelegate.h"
+#include "app/walk/PhotoWalkController.h"
 #include "app/preferences/PreferencesController.h"
 
 #include "photofiles/DateStamp.h"
@@ -16,7 +17,7 @@
 void AppDelegate::AddDateOnPhotoAction(QObject *)
 {
     const QString title = tr("Stamp date");
-    if (m_walkRunning) {
+    if (isWalkRunning()) {
         showStatus(tr("Photos are still being written; try again when that has finished."));
         return;
     }
@@ -56,7 +57,7 @@ void AppDelegate::AddDateOnPhotoAction(QObject *)
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    m_walkRunning = true;
+    m_walk->setRunning(true);
     datestamp::Result total;
     bool stopped = false;
     int done = 0;
@@ -78,7 +79,7 @@ void AppDelegate::AddDateOnPhotoAction(QObject *)
         if (progress)
             progress->setValue(done);
     }
-    m_walkRunning = false;
+    m_walk->setRunning(false);
     if (progress)
         progress->hide();
     else

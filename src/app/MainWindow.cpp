@@ -3,6 +3,7 @@
 // media page.
 #include "app/AppDelegate.h"
 #include "app/WidgetNames.h"
+#include "app/walk/PhotoWalkController.h"
 
 #include "photo/PropertyTreeModel.h"
 #include "ui/map/MapTileLoader.h"
@@ -140,7 +141,7 @@ void AppDelegate::buildMainWindow()
     statusBar->addPermanentWidget(catalogueCountlab);
     statusBar->setSizeGripEnabled(true);
     m_mainWindow->setStatusBar(statusBar);
-    buildWalkStatus();
+    m_walk = std::make_unique<PhotoWalkController>(*this, statusBar);
 
     buildMenus();
     wirePhotoBrowser();

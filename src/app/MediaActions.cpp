@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/WalkProgress.h"
 #include "app/WidgetNames.h"
+#include "app/walk/PhotoWalkController.h"
 
 #include "catalogue/ExtensionTables.h"
 #include "media/MediaTableModel.h"
@@ -139,8 +140,7 @@ void AppDelegate::runMediaWrite(const QString &title, bool removal, const QList<
     const QString storage = storagelocation;
     if (!storage.isEmpty())
         QDir().mkpath(storage);
-    revealer();
-    auto task = std::make_shared<MediaWriteTask>(m_revealer);
+    auto task = std::make_shared<MediaWriteTask>(sharedRevealer());
 
     if (items.size() <= kBackgroundMediaWriteThreshold) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -189,7 +189,6 @@ void AppDelegate::runMediaWrite(const QString &title, bool removal, const QList<
 void AppDelegate::finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details,
                                    int written, int skipped, bool cancelled, bool creationUnsupported)
 {
-    m_walkDetails = details;
     QString text;
     if (written == 0 && skipped == 0 && !cancelled) {
         text = tr("%1: no audio or video row selected, nothing written").arg(title);
@@ -199,16 +198,7 @@ void AppDelegate::finishMediaWrite(const QString &title, const QList<std::pair<Q
             parts << tr("%1 skipped").arg(skipped);
         text = (cancelled ? tr("%1 stopped: ").arg(title) : title + QStringLiteral(": ")) + parts.join(QStringLiteral(", "));
     }
-    if (creationUnsupported && !m_creationDatesNoted) {
-        m_creationDatesNoted = true;
-        text += tr(" — this volume keeps no creation dates (modification dates were set)");
-    }
-    statusBar->clearMessage();
-    walkStatuslab->setText(text);
-    walkStatuslab->setToolTip(storagelocation);
-    walkDetailsBtn->setVisible(!m_walkDetails.isEmpty());
-    if (walkDetailsWindow->isVisible())
-        showWalkDetails();
+    m_walk->showResult(text, details, creationUnsupported);
     emit mediaWriteFinished();
 }
 
@@ -219,10 +209,7 @@ void AppDelegate::reportMediaExport(const QString &title, const mediawriters::Ou
         details.append({skip.path, skip.reason});
     const int written = int(outcome.written.size());
     if (written == 0 && outcome.skipped.isEmpty()) {
-        m_walkDetails.clear();
-        statusBar->clearMessage();
-        walkStatuslab->setText(tr("%1: nothing to export").arg(title));
-        walkDetailsBtn->hide();
+        m_walk->showResult(tr("%1: nothing to export").arg(title), {});
         emit mediaWriteFinished();
         return;
     }

@@ -61,19 +61,6 @@ QString photosText(int count)
 
 } // namespace
 
-void AppDelegate::showActionResult(const QString &text, const QList<rewrite::Skipped> &skipped)
-{
-    // The same status line and details list as a photo walk's result.
-    m_walkDetails.clear();
-    for (const rewrite::Skipped &s : skipped)
-        m_walkDetails.append({s.path, s.reason});
-    statusBar->clearMessage();
-    walkStatuslab->setText(text);
-    walkStatuslab->setToolTip(storagelocation);
-    walkDetailsBtn->setVisible(!m_walkDetails.isEmpty());
-    emit walkFinished();
-}
-
 void AppDelegate::exportPlist(int which)
 {
     const auto layout = static_cast<plistexport::Layout>(which);

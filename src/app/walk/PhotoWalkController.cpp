@@ -1,6 +1,5 @@
-// Running a photo operation over the browser's selection: the request, the background walk with
-// its progress dialog, the status line with what was written and skipped, the details list, and
-// the alerts the photo actions show.
+#include "app/walk/PhotoWalkController.h"
+
 #include "app/AppDelegate.h"
 #include "app/WalkProgress.h"
 #include "app/WidgetNames.h"
@@ -54,16 +53,22 @@ QString filesWritten(int count)
 
 } // namespace
 
-void AppDelegate::setRevealer(std::shared_ptr<reveal::Revealer> revealer) { m_revealer = std::move(revealer); }
-
-reveal::Revealer &AppDelegate::revealer()
+PhotoWalkController::PhotoWalkController(AppDelegate &app, QStatusBar *statusBar)
+    : m_app(app)
+    , m_statusBar(statusBar)
 {
-    if (!m_revealer)
-        m_revealer = std::make_shared<reveal::DesktopRevealer>();
-    return *m_revealer;
+    build(statusBar);
 }
 
-void AppDelegate::buildWalkStatus()
+PhotoWalkController::~PhotoWalkController() { waitForWalk(); }
+
+void PhotoWalkController::waitForWalk()
+{
+    if (m_waitForWalk)
+        m_waitForWalk();
+}
+
+void PhotoWalkController::build(QStatusBar *statusBar)
 {
     LT_NEW(walkStatuslab, QLabel, statusBar);
     walkStatuslab->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -78,7 +83,7 @@ void AppDelegate::buildWalkStatus()
     statusBar->addWidget(walkDetailsBtn);
     connect(walkDetailsBtn, &QToolButton::clicked, this, [this] { showWalkDetails(); });
 
-    LT_NEW(walkDetailsWindow, QDialog, m_mainWindow);
+    LT_NEW(walkDetailsWindow, QDialog, m_app.mainWindow());
     walkDetailsWindow->setWindowTitle(tr("Files Not Rewritten"));
     walkDetailsWindow->resize(640, 320);
     walkDetailsWindow->setStyleSheet(QStringLiteral(
@@ -98,7 +103,7 @@ void AppDelegate::buildWalkStatus()
     layout->addWidget(buttons);
 }
 
-void AppDelegate::showWalkDetails()
+void PhotoWalkController::showWalkDetails()
 {
     walkDetailsList->clear();
     for (const auto &[path, reason] : m_walkDetails) {
@@ -110,55 +115,31 @@ void AppDelegate::showWalkDetails()
     walkDetailsWindow->activateWindow();
 }
 
-QMessageBox *AppDelegate::showAlert(QWidget *parent, const QString &name, const QString &message,
-                                    const QString &information)
-{
-    // Shown window-modal on its window (the toolkit's sheet) and closed by its one button.
-    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Lumetag"), message, QMessageBox::NoButton,
-                                  parent);
-    alert->setObjectName(name);
-    alert->setInformativeText(information);
-    alert->setDefaultButton(alert->addButton(tr(" Ok "), QMessageBox::AcceptRole));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
-    return alert;
-}
-
-bool AppDelegate::checkPhotoSelection()
-{
-    if (!selectedLocalRows().isEmpty())
-        return true;
-    showAlert(m_mainWindow, QStringLiteral("selectionAlert"), tr("No Item has been selected"),
-              tr("Please select at least one item to process."));
-    return false;
-}
-
-void AppDelegate::runPhotoWalk(const QString &title, const rewrite::Choices &choices, const rewrite::Operation &operation,
+void PhotoWalkController::runPhotoWalk(const QString &title, const rewrite::Choices &choices, const rewrite::Operation &operation,
                                std::function<void()> after)
 {
     if (m_walkRunning) {
-        showStatus(tr("Photos are still being written; try again when that has finished."));
+        m_app.showStatus(tr("Photos are still being written; try again when that has finished."));
         return;
     }
-    if (storagelocation.isEmpty()) {
+    if (m_app.storagelocation.isEmpty()) {
         // Outputs are never written next to nothing (that would be the root folder).
-        showStatus(tr("No storage folder is set: choose one in the preferences."));
+        m_app.showStatus(tr("No storage folder is set: choose one in the preferences."));
         return;
     }
     rewrite::Request request;
-    request.catalogue = localPhotoItemArray.snapshot();
-    request.selection = selectedLocalRows();
-    request.storageFolder = storagelocation;
+    request.catalogue = m_app.localPhotoItemArray.snapshot();
+    request.selection = m_app.selectedLocalRows();
+    request.storageFolder = m_app.storagelocation;
     request.choices = choices;
     request.operation = operation;
-    request.threads = walkThreads;
-    revealer();
-    auto state = std::make_shared<WalkState>(m_revealer);
+    request.threads = m_app.walkThreads;
+    auto state = std::make_shared<WalkState>(m_app.sharedRevealer());
     request.revealer = &state->batch;
-    QDir().mkpath(storagelocation);
+    QDir().mkpath(m_app.storagelocation);
 
     const int count = int(request.selection.size());
-    if (count <= kBackgroundWalkThreshold) {
+    if (count <= AppDelegate::kBackgroundWalkThreshold) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const rewrite::Result result = rewrite::run(request);
         QApplication::restoreOverrideCursor();
@@ -171,10 +152,10 @@ void AppDelegate::runPhotoWalk(const QString &title, const rewrite::Choices &cho
 
     m_walkRunning = true;
     QProgressDialog *dialog =
-        showWalkProgressDialog(m_mainWindow, QStringLiteral("walkProgressDialog"), title, tr("Writing %1 photos…").arg(count), count);
+        showWalkProgressDialog(m_app.mainWindow(), QStringLiteral("walkProgressDialog"), title, tr("Writing %1 photos…").arg(count), count);
     connect(dialog, &QProgressDialog::canceled, this, [this, state] {
         state->cancel = true;
-        showStatus(tr("Stopping after the photos being written…"));
+        m_app.showStatus(tr("Stopping after the photos being written…"));
     });
 
     // Called on the walk's threads as each photo finishes; the dialog is updated on the main
@@ -212,13 +193,13 @@ void AppDelegate::runPhotoWalk(const QString &title, const rewrite::Choices &cho
     };
 }
 
-void AppDelegate::finishPhotoWalk(const QString &title, const rewrite::Result &result)
+void PhotoWalkController::finishPhotoWalk(const QString &title, const rewrite::Result &result)
 {
-    m_walkDetails.clear();
+    QList<std::pair<QString, QString>> details;
     for (const rewrite::Skipped &skipped : result.skipped)
-        m_walkDetails.append({skipped.path, skipped.reason});
+        details.append({skipped.path, skipped.reason});
     for (const QString &output : result.copiedUnchanged)
-        m_walkDetails.append({output, tr("copied unchanged: this file type cannot be rewritten")});
+        details.append({output, tr("copied unchanged: this file type cannot be rewritten")});
 
     QString text;
     if (result.processed == 0 && result.written.isEmpty() && !result.cancelled) {
@@ -231,16 +212,24 @@ void AppDelegate::finishPhotoWalk(const QString &title, const rewrite::Result &r
             parts << tr("copied unchanged: %1 (this file type cannot be rewritten)").arg(result.copiedUnchanged.size());
         text = (result.cancelled ? tr("%1 stopped: ").arg(title) : title + QStringLiteral(": ")) + parts.join(QStringLiteral(", "));
     }
-    if (result.creationDatesUnsupported && !m_creationDatesNoted) {
-        // Said once a session: it is true of the volume, not of one walk.
+    showResult(text, details, result.creationDatesUnsupported);
+    emit m_app.walkFinished();
+}
+
+void PhotoWalkController::showResult(const QString &line, const QList<std::pair<QString, QString>> &details,
+                                     bool creationDatesUnsupported)
+{
+    QString text = line;
+    m_walkDetails = details;
+    if (creationDatesUnsupported && !m_creationDatesNoted) {
+        // Said once a session: it is true of the volume, not of one command.
         m_creationDatesNoted = true;
         text += tr(" — this volume keeps no creation dates (modification dates were set)");
     }
-    statusBar->clearMessage(); // a passing message would hide the result
+    m_statusBar->clearMessage(); // a passing message would hide the result
     walkStatuslab->setText(text);
-    walkStatuslab->setToolTip(storagelocation);
+    walkStatuslab->setToolTip(m_app.storagelocation);
     walkDetailsBtn->setVisible(!m_walkDetails.isEmpty());
     if (walkDetailsWindow->isVisible())
         showWalkDetails();
-    emit walkFinished();
 }

@@ -1,0 +1,60 @@
+// What the window controllers share through AppDelegate: the alerts, the selection check, the
+// revealer and the hand-over of results to the photo walk's status line.
+#include "app/AppDelegate.h"
+#include "app/walk/PhotoWalkController.h"
+
+#include "platform/reveal/DesktopRevealer.h"
+#include "ui/PRCustomeWindow.h"
+
+#include <QMessageBox>
+#include <QMenu>
+#include <QStatusBar>
+
+void AppDelegate::setRevealer(std::shared_ptr<reveal::Revealer> revealer) { m_revealer = std::move(revealer); }
+
+reveal::Revealer &AppDelegate::revealer()
+{
+    if (!m_revealer)
+        m_revealer = std::make_shared<reveal::DesktopRevealer>();
+    return *m_revealer;
+}
+
+QMessageBox *AppDelegate::showAlert(QWidget *parent, const QString &name, const QString &message,
+                                    const QString &information)
+{
+    // Shown window-modal on its window (the toolkit's sheet) and closed by its one button.
+    auto *alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Lumetag"), message, QMessageBox::NoButton,
+                                  parent);
+    alert->setObjectName(name);
+    alert->setInformativeText(information);
+    alert->setDefaultButton(alert->addButton(tr(" Ok "), QMessageBox::AcceptRole));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+    return alert;
+}
+
+bool AppDelegate::checkPhotoSelection()
+{
+    if (!selectedLocalRows().isEmpty())
+        return true;
+    showAlert(m_mainWindow, QStringLiteral("selectionAlert"), tr("No Item has been selected"),
+              tr("Please select at least one item to process."));
+    return false;
+}
+
+void AppDelegate::runPhotoWalk(const QString &title, const rewrite::Choices &choices, const rewrite::Operation &operation,
+                               std::function<void()> after)
+{
+    m_walk->runPhotoWalk(title, choices, operation, std::move(after));
+}
+
+void AppDelegate::showActionResult(const QString &text, const QList<rewrite::Skipped> &skipped)
+{
+    QList<std::pair<QString, QString>> details;
+    for (const rewrite::Skipped &s : skipped)
+        details.append({s.path, s.reason});
+    m_walk->showResult(text, details);
+    emit walkFinished();
+}
+
+bool AppDelegate::isWalkRunning() const { return m_walk && m_walk->isRunning(); }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "photo/RewritePipeline.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <utility>
+
+class AppDelegate;
+class QDialog;
+class QLabel;
+class QStatusBar;
+class QToolButton;
+class QTreeWidget;
+
+// Running a photo operation over the browser's selection (at once, or off the main thread behind a
+// progress dialog when there are many photos) and the status line every command reports in: what
+// was written, and a details list of the files skipped and why.
+class PhotoWalkController : public QObject
+{
+    Q_OBJECT
+public:
+    PhotoWalkController(AppDelegate &app, QStatusBar *statusBar);
+    ~PhotoWalkController() override;
+
+    void runPhotoWalk(const QString &title, const rewrite::Choices &choices, const rewrite::Operation &operation,
+                      std::function<void()> after = {});
+    // Shows a command's result line and its details (file, reason). A volume without creation
+    // dates is said once a session.
+    void showResult(const QString &text, const QList<std::pair<QString, QString>> &details,
+                    bool creationDatesUnsupported = false);
+    void showWalkDetails();
+
+    bool isRunning() const { return m_walkRunning; }
+    // A command that writes photos on the main thread marks itself as running too.
+    void setRunning(bool running) { m_walkRunning = running; }
+    // Stops a background walk and waits for it.
+    void waitForWalk();
+
+private:
+    void build(QStatusBar *statusBar);
+    void finishPhotoWalk(const QString &title, const rewrite::Result &result);
+
+    AppDelegate &m_app;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *walkStatuslab = nullptr;       // what the last command did
+    QToolButton *walkDetailsBtn = nullptr; // opens walkDetailsWindow when files were skipped
+    QDialog *walkDetailsWindow = nullptr;
+    QTreeWidget *walkDetailsList = nullptr;
+    bool m_walkRunning = false;
+    std::function<void()> m_waitForWalk;  // blocks until the background walk has ended
+    bool m_creationDatesNoted = false;    // the volume's missing creation dates were reported
+    QList<std::pair<QString, QString>> m_walkDetails; // file, reason of the last command
+};
