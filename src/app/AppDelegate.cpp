@@ -3,7 +3,9 @@
 #include "app/FileChooser.h"
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
+#include "app/datestamp/DateStampController.h"
 #include "app/gps/GpsWindowController.h"
+#include "app/plist/PlistActionsController.h"
 #include "app/walk/PhotoWalkController.h"
 #include "app/preferences/PreferencesController.h"
 #include "app/MediaImportStarter.h"
@@ -149,6 +151,8 @@ void AppDelegate::awakeFromNib()
     m_batchDateWindow = std::make_unique<BatchDateWindowController>(*this);
     m_dateWindow = std::make_unique<DateWindowController>(*this);
     m_gpsWindow = std::make_unique<GpsWindowController>(*this);
+    m_plistActions = std::make_unique<PlistActionsController>(*this);
+    m_dateStamp = std::make_unique<DateStampController>(*this);
     wireMetadataCommands();
 
     const SystemVersion version = parseSystemVersionText(runningSystemVersionText());

@@ -64,9 +64,11 @@ class MediaWriteTask;
 
 class BatchDateWindowController;
 class ColorWell;
+class DateStampController;
 class DateWindowController;
 class GpsWindowController;
 class PhotoWalkController;
+class PlistActionsController;
 class PreferencesController;
 class FileChooser;
 class MediaImportStarter;
@@ -439,9 +441,6 @@ public:
 
 private:
     void wireMetadataCommands();
-    void exportPlist(int layout);
-    void startPlistImport(int kind);
-    void finishPlistImport(int kind, int returnCode, const QStringList &paths);
 
 public:
     // ==== end of GPS window, batch dates, property lists, date stamp ===========================
@@ -576,6 +575,8 @@ private:
     std::unique_ptr<BatchDateWindowController> m_batchDateWindow;
     std::unique_ptr<GpsWindowController> m_gpsWindow;
     std::unique_ptr<PreferencesController> m_preferences;
+    std::unique_ptr<PlistActionsController> m_plistActions;
+    std::unique_ptr<DateStampController> m_dateStamp;
     std::shared_ptr<MediaImportStarter> m_mediaImportStarter;
     std::shared_ptr<reveal::Revealer> m_revealer;
     quint64 m_previewGeneration = 0;                  // newer selections drop older previews

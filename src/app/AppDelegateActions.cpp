@@ -4,7 +4,9 @@
 
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
+#include "app/datestamp/DateStampController.h"
 #include "app/gps/GpsWindowController.h"
+#include "app/plist/PlistActionsController.h"
 #include "app/preferences/PreferencesController.h"
 
 void AppDelegate::ChangeDateExifFromPhoto(QObject *) { m_dateWindow->ChangeDateExifFromPhoto(); }
@@ -33,3 +35,25 @@ void AppDelegate::ResetPreferenceSetting(QObject *) { m_preferences->ResetPrefer
 void AppDelegate::CancelPreferenceSetting(QObject *) { m_preferences->CancelPreferenceSetting(); }
 void AppDelegate::ShowFontPanelAction(QObject *) { m_preferences->ShowFontPanelAction(); }
 void AppDelegate::changeFont(const QFont &font) { m_preferences->changeFont(font); }
+
+void AppDelegate::ExportTIFFtoPlistAction(QObject *) { m_plistActions->ExportTIFFtoPlistAction(); }
+void AppDelegate::ExportExiftoPlistAction(QObject *) { m_plistActions->ExportExiftoPlistAction(); }
+void AppDelegate::ExportExifAndIiFFDataToPlist(QObject *) { m_plistActions->ExportExifAndIiFFDataToPlist(); }
+void AppDelegate::ExportExifAndGPSDataToPlist(QObject *) { m_plistActions->ExportExifAndGPSDataToPlist(); }
+void AppDelegate::WriteExifDataToPlist(QObject *) { m_plistActions->WriteExifDataToPlist(); }
+void AppDelegate::WriteSelectedItemsExifDataToPlist(QObject *) { m_plistActions->WriteSelectedItemsExifDataToPlist(); }
+void AppDelegate::ExportTemplateDataToPlist(QObject *) { m_plistActions->ExportTemplateDataToPlist(); }
+void AppDelegate::ImportTIFFtoPlistAction(QObject *) { m_plistActions->ImportTIFFtoPlistAction(); }
+void AppDelegate::ImportExiFtoPlistAction(QObject *) { m_plistActions->ImportExiFtoPlistAction(); }
+void AppDelegate::ImportExiFAndTiffPlistAction(QObject *) { m_plistActions->ImportExiFAndTiffPlistAction(); }
+void AppDelegate::ImportExiFAndGPSPlistAction(QObject *) { m_plistActions->ImportExiFAndGPSPlistAction(); }
+void AppDelegate::ImportMetaDataPlistAction(QObject *) { m_plistActions->ImportMetaDataPlistAction(); }
+void AppDelegate::ImportTemplateDataPlistAction(QObject *) { m_plistActions->ImportTemplateDataPlistAction(); }
+void AppDelegate::openPanelDidEnd10(int returnCode, const QStringList &paths) { m_plistActions->openPanelDidEnd10(returnCode, paths); }
+void AppDelegate::openPanelDidEnd11(int returnCode, const QStringList &paths) { m_plistActions->openPanelDidEnd11(returnCode, paths); }
+void AppDelegate::openPanelDidEnd12(int returnCode, const QStringList &paths) { m_plistActions->openPanelDidEnd12(returnCode, paths); }
+void AppDelegate::openPanelDidEnd13(int returnCode, const QStringList &paths) { m_plistActions->openPanelDidEnd13(returnCode, paths); }
+void AppDelegate::openPanelDidEnd14(int returnCode, const QStringList &paths) { m_plistActions->openPanelDidEnd14(returnCode, paths); }
+void AppDelegate::openPanelDidEnd16(int returnCode, const QStringList &paths) { m_plistActions->openPanelDidEnd16(returnCode, paths); }
+
+void AppDelegate::AddDateOnPhotoAction(QObject *) { m_dateStamp->AddDateOnPhotoAction(); }
