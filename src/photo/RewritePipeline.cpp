@@ -5,6 +5,7 @@
 #include "platform/files/FileDates.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/PropertyKeys.h"
+#include "platform/imageio/TiffImageData.h"
 #include "platform/reveal/Revealer.h"
 
 #include <QDir>
@@ -160,6 +161,11 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
         bool finalizeFailed = false;
         const std::optional<QByteArray> encoded = encodeSameType(*source, plan, &finalizeFailed);
         if (encoded && !finalizeFailed) {
+            // A result counts only when it still holds the source's image data.
+            if (const QString lost = imageio::tiffImageDataLost(bytes, *encoded); !lost.isEmpty()) {
+                outcome.skipReason = lost;
+                return outcome;
+            }
             written = files::AtomicFile::writeWhole(outcome.outputPath, *encoded, options);
         } else if (finalizeFailed) {
             outcome.skipReason = QStringLiteral("the new file could not be encoded");

@@ -1,5 +1,6 @@
 // How every command's output reaches the disk: through a link planted at its name, onto a full
 // disk, over its own source, and when the run is killed between writing and renaming.
+#include "support/DngWriter.h"
 #include "support/ImageFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/PinnedTimeZone.h"
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,31 @@ QString titleOf(const QString &path)
     const testsupport::ToolResult r = testsupport::runTool(
         "ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of", "default=nw=1:nk=1", path});
     return QString::fromUtf8(r.out).trimmed();
+}
+
+// Sets the value of a LONG entry of the first image directory of a little-endian TIFF.
+bool setTiffEntry(QByteArray &tiff, quint16 tag, quint32 value)
+{
+    const quint32 ifd = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    const quint16 count = qFromLittleEndian<quint16>(tiff.constData() + ifd);
+    for (quint16 i = 0; i < count; ++i) {
+        char *entry = tiff.data() + ifd + 2 + i * 12;
+        if (qFromLittleEndian<quint16>(entry) == tag) {
+            qToLittleEndian<quint32>(value, entry + 8);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Sets the size of one sample in the sample-size table of an MP4 file.
+bool setSampleSize(QByteArray &mp4, int sample, quint32 size)
+{
+    const qsizetype stsz = mp4.indexOf("stsz");
+    if (stsz < 0 || stsz + 16 + (sample + 1) * 4 > mp4.size())
+        return false;
+    qToBigEndian<quint32>(size, mp4.data() + stsz + 16 + sample * 4);
+    return true;
 }
 
 struct WritePath
@@ -309,4 +336,40 @@ TEST_F(Outputs, AnOutputNameOfAlmostTheLongestLengthIsWritten)
     const CliRun r = runCli({"--storage", storage.path(), "strip", "gps", own.filePath(name)});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(entriesOf(storage.path()), QStringList{name});
+}
+
+// A damaged source can make a writer put out a file that lacks what the source holds: a strip
+// table the metadata writer cannot follow (the image data is dropped), a sample the stream copy
+// cannot read (the copy stops there). Such a result is a skip with the reason, never an output.
+TEST_F(Outputs, AResultThatLostTheSourcesDataIsSkippedWithTheReason)
+{
+    QTemporaryDir dir;
+    QByteArray dng = testsupport::makeDng();
+    ASSERT_TRUE(setTiffEntry(dng, 0x117, 0x10000000)); // the strip runs past the end of the file
+    ASSERT_TRUE(writeAll(dir.filePath("strips.dng"), dng));
+    ASSERT_TRUE(testsupport::makeTone(dir.filePath("fast.m4a"), {"-c:a", "aac", "-movflags", "+faststart"}));
+    QByteArray m4a = readAll(dir.filePath("fast.m4a"));
+    ASSERT_TRUE(setSampleSize(m4a, 6, 0x00FFFFFF));
+    ASSERT_TRUE(writeAll(dir.filePath("samples.m4a"), m4a));
+
+    struct Case
+    {
+        QStringList command;
+        const char *name;
+        const char *reason;
+    };
+    const QList<Case> cases{
+        {{"copy", "name-to-comment"}, "strips.dng", "image data is damaged"},
+        {{"edit", "--title", "New"}, "strips.dng", "image data is damaged"},
+        {{"media", "save", "--title", "New"}, "samples.m4a", "stopped after 7 of 45 packets"},
+        {{"media", "strip"}, "samples.m4a", "stopped after 7 of 45 packets"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir storage;
+        const CliRun r = runCli(QStringList{"--storage", storage.path()} + c.command + QStringList{dir.filePath(c.name)});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+        EXPECT_TRUE(entriesOf(storage.path()).isEmpty());
+    }
 }
