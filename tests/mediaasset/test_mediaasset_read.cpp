@@ -1,11 +1,13 @@
 #include "platform/mediaasset/MediaAsset.h"
 #include "platform/mediaasset/MetadataKeys.h"
+#include "platform/mediaasset/Mp4Metadata.h"
 #include "platform/mediaasset/StreamFacts.h"
 #include "support/MediaFixtures.h"
 #include "support/Tools.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QFile>
 #include <QMimeDatabase>
 #include <QTemporaryDir>
 
@@ -120,6 +122,31 @@ TEST_F(MediaRead, M4aItemsAreItunesAtoms)
     EXPECT_EQ(oracle.value("ItemList:Title").toString(), "Song");
     EXPECT_EQ(oracle.value("ItemList:TrackNumber").toString(), "7 of 10");
     EXPECT_LT(ids.indexOf("itsk/%A9nam"), ids.indexOf("itsk/trkn"));
+}
+
+// The moov with its ilst is whole; the box after it claims more bytes than the file has (a file
+// cut off, as in TagLib's "ilst is last" sample). The metadata still reads; writers still refuse.
+TEST_F(MediaRead, M4aCutOffAfterItsMoovStillReadsItsItems)
+{
+    const QString whole = path("whole.m4a");
+    ASSERT_TRUE(makeTone(whole, QStringList{"-c:a", "aac", "-movflags", "+faststart"} + tags({"title=Intro", "artist=Band"})));
+    const QByteArray bytes = readAll(whole);
+    const qsizetype mdat = bytes.indexOf("mdat");
+    ASSERT_GT(mdat, bytes.indexOf("moov"));
+    const QString cut = path("cut.m4a");
+    ASSERT_TRUE(writeAll(cut, bytes.left(mdat + 40)));
+    const auto asset = MediaAsset::open(cut);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(valueOf(*asset, "itsk/%A9nam"), "Intro");
+    EXPECT_EQ(valueOf(*asset, "itsk/%A9ART"), "Band");
+    EXPECT_EQ(exiftoolTags(cut).value("ItemList:Title").toString(), "Intro");
+    EXPECT_FALSE(mp4::rewriteMetadata(cut, path("out.m4a"), {}, mp4::Container::M4A).ok);
+    EXPECT_FALSE(QFile::exists(path("out.m4a")));
+
+    // A moov that is itself cut off is no asset.
+    const QString moovCut = path("moovcut.m4a");
+    ASSERT_TRUE(writeAll(moovCut, bytes.left(bytes.indexOf("moov") + 60)));
+    EXPECT_FALSE(MediaAsset::open(moovCut));
 }
 
 TEST_F(MediaRead, QuickTimeKeysAndUserData)

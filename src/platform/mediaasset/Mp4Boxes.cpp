@@ -129,8 +129,10 @@ void putU64(QByteArray &out, quint64 v)
     putU32(out, quint32(v));
 }
 
-std::optional<QList<BoxHeader>> scanTopLevel(QIODevice &device)
+std::optional<QList<BoxHeader>> scanTopLevel(QIODevice &device, bool *cutOff)
 {
+    if (cutOff)
+        *cutOff = false;
     QList<BoxHeader> boxes;
     const qint64 fileSize = device.size();
     qint64 offset = 0;
@@ -154,8 +156,16 @@ std::optional<QList<BoxHeader>> scanTopLevel(QIODevice &device)
         } else if (size == 0) {
             size = quint64(fileSize - offset);
         }
-        if (size < quint64(box.headerSize) || size > quint64(fileSize - offset))
+        if (size < quint64(box.headerSize))
             return std::nullopt;
+        if (size > quint64(fileSize - offset)) {
+            if (!cutOff || boxes.isEmpty())
+                return std::nullopt;
+            *cutOff = true;
+            box.size = qint64(qMin<quint64>(size, quint64(std::numeric_limits<qint64>::max())));
+            boxes.append(box);
+            break;
+        }
         box.size = qint64(size);
         boxes.append(box);
         offset += box.size;

@@ -36,8 +36,10 @@ struct Box
 };
 
 // The top-level boxes of a file in order; none when a header is cut off or a size runs past the
-// end of the file (a last box with size 0 runs to the end, as the format allows).
-std::optional<QList<BoxHeader>> scanTopLevel(QIODevice &device);
+// end of the file (a last box with size 0 runs to the end, as the format allows). With cutOff
+// given, a last box that runs past the end is listed with the size it claims and *cutOff is
+// set instead: a reader can still use the whole boxes before it, a writer must not.
+std::optional<QList<BoxHeader>> scanTopLevel(QIODevice &device, bool *cutOff = nullptr);
 
 // Parses the payload of a box of the given type into a tree (containers recursively).
 // None when a child's size does not fit its parent.

@@ -354,12 +354,16 @@ std::optional<MetadataItems> readItems(const QString &path, QString *error)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot open %1").arg(path));
-    const auto boxes = scanTopLevel(file);
+    // A file cut off after its moov (a test file, an interrupted copy) still has readable metadata.
+    bool cutOff = false;
+    const auto boxes = scanTopLevel(file, &cutOff);
     if (!boxes)
         return fail(QStringLiteral("box sizes do not fit the file"));
     for (const BoxHeader &h : *boxes) {
         if (h.type != "moov")
             continue;
+        if (h.offset + h.size > file.size())
+            return fail(QStringLiteral("moov cut off"));
         if (h.size > MaxMoovSize)
             return fail(QStringLiteral("moov too large"));
         file.seek(h.offset + h.headerSize);
