@@ -111,14 +111,53 @@ QString yearOfTimestamp(const QString &timestamp)
     return t.left(4);
 }
 
+// The info dictionary and artwork, as the WAV reader takes them.
+void applyAudioFileInfo(IKImageItem &item, const audioinfo::AudioFileInfo &file)
+{
+    if (!file.info)
+        qCInfo(lcRead, "AudioFileGetProperty failed for property info dictionary");
+    if (file.artwork.isEmpty())
+        qCInfo(lcRead, "Get picture failed");
+    else
+        item.fileImage = imageFromBytes(file.artwork);
+    if (!file.info)
+        return;
+
+    const audioinfo::InfoDictionary &info = *file.info;
+    const struct {
+        const QString &key;
+        QString IKImageItem::*field;
+    } texts[] = {
+        {ik::Album, &IKImageItem::fileAblumName},   {ik::Artist, &IKImageItem::fileArist},
+        {ik::Title, &IKImageItem::fileTitle},       {ik::SubTitle, &IKImageItem::fileSubTitle},
+        {ik::TrackNumber, &IKImageItem::fileAlbumArist}, {ik::Year, &IKImageItem::fileReleasedYear},
+        {ik::Copyright, &IKImageItem::fileCopyright}, {ik::Composer, &IKImageItem::fileComposer},
+        {ik::Comments, &IKImageItem::fileComments}, {ik::Lyricist, &IKImageItem::fileLyricist},
+    };
+    for (const auto &t : texts)
+        if (const auto it = info.constFind(t.key); it != info.cend())
+            item.*(t.field) = it.value();
+    if (const auto it = info.constFind(ik::RecordedDate); it != info.cend())
+        applyRecordingDate(item, it.value());
+}
+
 IKImageItemPtr readWithAsset(const QString &path, const IdentifierTable &table)
 {
     const QVariantMap attributes = readSpotlightAttributes(path);
     IKImageItemPtr item = newAudioItem(path, attributes);
-    if (const auto asset = mediaasset::MediaAsset::open(path))
-        applyMetadataItems(*item, asset->metadata(), table);
-    else
+    const auto asset = mediaasset::MediaAsset::open(path);
+    if (!asset) {
         applySpotlightFallback(*item, attributes);
+        return item;
+    }
+    // Ogg comments are Vorbis comments, as in FLAC: they fill the same fields as the FLAC
+    // file's (the asset lists them as info-dictionary items, which the tables do not name).
+    if (asset->format() == QLatin1String("ogg")) {
+        if (const auto file = audioinfo::readAudioFileInfo(path))
+            applyAudioFileInfo(*item, *file);
+        return item;
+    }
+    applyMetadataItems(*item, asset->metadata(), table);
     return item;
 }
 
@@ -200,31 +239,7 @@ IKImageItemPtr readSomeWAVAudioFileWithFilePath(const QString &path)
         qCWarning(lcRead, "AudioFileOpenURL failed");
         return item;
     }
-    if (!file->info)
-        qCInfo(lcRead, "AudioFileGetProperty failed for property info dictionary");
-    if (file->artwork.isEmpty())
-        qCInfo(lcRead, "Get picture failed");
-    else
-        item->fileImage = imageFromBytes(file->artwork);
-    if (!file->info)
-        return item;
-
-    const audioinfo::InfoDictionary &info = *file->info;
-    const struct {
-        const QString &key;
-        QString IKImageItem::*field;
-    } texts[] = {
-        {ik::Album, &IKImageItem::fileAblumName},   {ik::Artist, &IKImageItem::fileArist},
-        {ik::Title, &IKImageItem::fileTitle},       {ik::SubTitle, &IKImageItem::fileSubTitle},
-        {ik::TrackNumber, &IKImageItem::fileAlbumArist}, {ik::Year, &IKImageItem::fileReleasedYear},
-        {ik::Copyright, &IKImageItem::fileCopyright}, {ik::Composer, &IKImageItem::fileComposer},
-        {ik::Comments, &IKImageItem::fileComments}, {ik::Lyricist, &IKImageItem::fileLyricist},
-    };
-    for (const auto &t : texts)
-        if (const auto it = info.constFind(t.key); it != info.cend())
-            (*item).*(t.field) = it.value();
-    if (const auto it = info.constFind(ik::RecordedDate); it != info.cend())
-        applyRecordingDate(*item, it.value());
+    applyAudioFileInfo(*item, *file);
     return item;
 }
 

@@ -4,6 +4,8 @@
 #include "support/Tools.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -157,4 +159,106 @@ TEST_F(AudioInfo, BrokenInputsGiveErrors)
     const WriteResult r = writeFlacInfo(wav, path("no.flac"), {{keys::Title, "x"}}, std::nullopt);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(QFile::exists(path("no.flac")));
+}
+
+namespace {
+
+QByteArray le32(quint32 n)
+{
+    const char b[] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+    return QByteArray(b, 4);
+}
+
+// A FLAC file whose Vorbis comment block is replaced by one holding these fields, several of a
+// name allowed (ffmpeg writes each name once).
+QByteArray flacWithComments(const QByteArray &flac, const QList<QByteArray> &fields)
+{
+    QByteArray body = le32(6) + "tester" + le32(quint32(fields.size()));
+    for (const QByteArray &f : fields)
+        body += le32(quint32(f.size())) + f;
+    QByteArray out = flac.left(4);
+    qsizetype pos = 4;
+    bool last = false;
+    while (!last && pos + 4 <= flac.size()) {
+        last = quint8(flac[pos]) & 0x80;
+        const int type = quint8(flac[pos]) & 0x7F;
+        const qsizetype length = (quint8(flac[pos + 1]) << 16) | (quint8(flac[pos + 2]) << 8) | quint8(flac[pos + 3]);
+        if (type != 4) {
+            QByteArray block = flac.mid(pos, 4 + length);
+            block[0] = char(type); // never the last: the comment follows
+            out += block;
+        }
+        pos += 4 + length;
+    }
+    const char header[] = {char(0x84), char(body.size() >> 16), char(body.size() >> 8), char(body.size())};
+    return out + QByteArray(header, 4) + body + flac.mid(pos);
+}
+
+} // namespace
+
+// Two ARTIST fields show as one joined text and, once changed, go back as two fields.
+TEST_F(AudioInfo, SeveralValuesOfAFieldAreJoinedAndWrittenBackSeparately)
+{
+    const QString plain = path("plain.flac");
+    ASSERT_TRUE(makeTone(plain, {"-map_metadata", "-1"}, 0.3));
+    const QString source = path("multi.flac");
+    ASSERT_TRUE(writeAll(source, flacWithComments(readAll(plain), {"ARTIST=Ann", "TITLE=Duet", "ARTIST=Bob"})));
+    const auto info = readAudioFileInfo(source);
+    ASSERT_TRUE(info && info->info);
+    EXPECT_EQ(info->info->value(keys::Artist), "Ann; Bob");
+    EXPECT_EQ(info->info->value(keys::Title), "Duet");
+
+    const QString out = path("out.flac");
+    ASSERT_TRUE(writeFlacInfo(source, out, {{keys::Artist, "Ann; Cleo"}, {keys::Title, "A; B"}}, std::nullopt).ok);
+    const QJsonObject x = exiftoolTags(out, {"-a"});
+    EXPECT_EQ(x.value("Vorbis:Artist").toArray(), (QJsonArray{"Ann", "Cleo"}));
+    EXPECT_EQ(x.value("Vorbis:Title").toString(), "A; B"); // one field stays one field
+    EXPECT_EQ(audioHash(out), audioHash(source));
+}
+
+// Vorbis and Opus comments and their picture read into the same keys as FLAC's, and are
+// written in their own container with the audio unchanged.
+TEST_F(AudioInfo, OggVorbisAndOpusCommentsAndPicture)
+{
+    for (const char *codec : {"libvorbis", "libopus"}) {
+        SCOPED_TRACE(codec);
+        const QString ext = QString::fromLatin1(codec) == "libopus" ? "opus" : "ogg";
+        const QString source = path(QStringLiteral("src.%1").arg(ext));
+        ASSERT_TRUE(makeTone(source, QStringList{"-c:a", codec} + Tagged, 0.5));
+        const auto info = readAudioFileInfo(source);
+        ASSERT_TRUE(info && info->info);
+        EXPECT_EQ(info->format, "ogg");
+        EXPECT_EQ(info->info->value(keys::Title), "Tt");
+        EXPECT_EQ(info->info->value(keys::Artist), "Ar");
+        EXPECT_EQ(info->info->value(keys::TrackNumber), "7");
+        EXPECT_EQ(info->info->value(keys::Year), "2019");
+        EXPECT_TRUE(info->artwork.isEmpty());
+
+        const QString out = path(QStringLiteral("out.%1").arg(ext));
+        const QByteArray png = makePng(10, 6);
+        ASSERT_TRUE(writeOggInfo(source, out, {{keys::Title, "Ogg title ✓"}, {keys::Comments, ""}}, png).ok);
+        const auto written = readAudioFileInfo(out);
+        ASSERT_TRUE(written && written->info);
+        EXPECT_EQ(written->info->value(keys::Title), "Ogg title ✓");
+        EXPECT_EQ(written->info->value(keys::Album), "Al");
+        EXPECT_EQ(written->info->value(keys::Comments), "");
+        EXPECT_EQ(written->artwork, png);
+        EXPECT_EQ(audioHash(out), audioHash(source));
+        const QJsonObject x = exiftoolTags(out);
+        EXPECT_EQ(x.value("Vorbis:Title").toString(), "Ogg title ✓");
+        EXPECT_EQ(x.value("Vorbis:Album").toString(), "Al");
+        EXPECT_EQ(x.value("FLAC:PictureMIMEType").toString(), "image/png");
+
+        ASSERT_TRUE(writeOggWithoutTags(out, path("bare.ogg")).ok);
+        const auto bare = readAudioFileInfo(path("bare.ogg"));
+        ASSERT_TRUE(bare);
+        EXPECT_FALSE(bare->info);
+        EXPECT_TRUE(bare->artwork.isEmpty());
+        EXPECT_EQ(audioHash(path("bare.ogg")), audioHash(source));
+    }
+    EXPECT_FALSE(writeOggInfo(path("src.ogg") + ".missing", path("x.ogg"), {}, std::nullopt).ok);
+    const QString wav = path("t.wav");
+    ASSERT_TRUE(makeTone(wav, {}, 0.2));
+    EXPECT_FALSE(writeOggInfo(wav, path("x.ogg"), {{keys::Title, "x"}}, std::nullopt).ok);
+    EXPECT_FALSE(QFile::exists(path("x.ogg")));
 }

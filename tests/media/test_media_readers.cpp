@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <utility>
+
 using namespace media;
 using testsupport::makeTone;
 
@@ -193,6 +195,31 @@ TEST_F(MediaReaders, FlacVorbisCommentsAndPicture)
     EXPECT_EQ(item->fileReleasedYear, "2019");
     EXPECT_EQ(item->fileImage.width(), x.value("FLAC:PictureWidth").toInt());
     EXPECT_EQ(item->fileImage.height(), 12);
+}
+
+// Ogg files go to the general reader; their comments fill the fields FLAC's do.
+TEST_F(MediaReaders, OggVorbisAndOpusComments)
+{
+    for (const auto &[name, codec] : {std::pair{"a.ogg", "libvorbis"}, std::pair{"a.opus", "libopus"}}) {
+        SCOPED_TRACE(name);
+        const QString file = path(name);
+        ASSERT_TRUE(makeTone(file, QStringList{"-c:a", codec}
+                                       + tags({{"title", "Ogg title ✓"}, {"artist", "Artist"}, {"album", "Album"},
+                                               {"track", "4"}, {"date", "2019-05-01"}, {"composer", "Composer"},
+                                               {"comment", "Words"}})));
+        const IKImageItemPtr item = read(file);
+        const QJsonObject x = testsupport::exiftoolTags(file);
+        EXPECT_EQ(item->fileTitle, tag(x, "Vorbis:Title"));
+        EXPECT_EQ(item->fileTitle, "Ogg title ✓");
+        EXPECT_EQ(item->fileArist, tag(x, "Vorbis:Artist"));
+        EXPECT_EQ(item->fileAblumName, tag(x, "Vorbis:Album"));
+        EXPECT_EQ(item->fileAlbumArist, "4");
+        EXPECT_EQ(item->fileComposer, "Composer");
+        EXPECT_EQ(item->fileComments, "Words");
+        EXPECT_EQ(item->fileReleasedYear, "2019");
+        EXPECT_EQ(item->shootDateStr, "2019-05-01");
+        EXPECT_FALSE(item->fileduratStr.isEmpty());
+    }
 }
 
 TEST_F(MediaReaders, WavRiffInfoAndTrackNumber)

@@ -1,5 +1,6 @@
 #include "WriterFixtures.h"
 
+#include "media/writers/ArtworkData.h"
 #include "media/writers/ExportWriter.h"
 #include "media/writers/MediaSave.h"
 #include "platform/audioinfo/AudioInfo.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +202,56 @@ TEST_F(ExportWriter, PcmAiffIsWrittenInItsOwnContainerThatExiftoolReads)
     const QStringList ids = identifiersOf(out);
     EXPECT_TRUE(ids.contains("id3/TIT2") && ids.contains("caaf/info-title")) << ids.join(",").toStdString();
     expectSourceAndStreamsKept(*item, out);
+}
+
+// Vorbis and Opus stay in their Ogg container: the changed comments replace the old ones, the
+// others stay, and a cover shown unchanged keeps its bytes; the removal leaves none.
+TEST_F(ExportWriter, OggVorbisAndOpusAreWrittenInTheirOwnContainer)
+{
+    for (const auto &[name, codec] : {std::pair{"song.ogg", "libvorbis"}, std::pair{"song.opus", "libopus"}}) {
+        SCOPED_TRACE(name);
+        const IKImageItemPtr item = makeSource(name, {"-c:a", codec, "-metadata", "title=Old", "-metadata", "artist=Singer",
+                                                      "-metadata", "album=Record"});
+        AudioPanel panel = panelShowing(*item);
+        panel.title = {NonAscii, "Old"};
+        panel.album = {"Record", "Record"};
+        panel.basicInfoChange = true;
+        const ItemResult r = exportsave::save(*item, panel, ws.storage());
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        const QString out = ws.output(name);
+        EXPECT_EQ(ffprobeFormat(out), "ogg");
+        EXPECT_EQ(ffprobeCodec(out), QString::fromLatin1(codec).mid(3));
+        const QJsonObject x = exiftoolTags(out);
+        const QString group = "Vorbis"; // exiftool's group for Opus comments too
+        EXPECT_EQ(x.value(group + ":Title").toString(), NonAscii) << QJsonDocument(x).toJson().constData();
+        EXPECT_EQ(x.value(group + ":Artist").toString(), "Singer");
+        EXPECT_EQ(x.value(group + ":Album").toString(), "Record");
+        expectSourceAndStreamsKept(*item, out);
+
+        const ItemResult removed = exportsave::removeMetadata(*item, panel, ws.storage());
+        ASSERT_TRUE(removed.ok()) << removed.error.toStdString();
+        const auto bare = audioinfo::readAudioFileInfo(out);
+        ASSERT_TRUE(bare);
+        EXPECT_FALSE(bare->info);
+        expectSourceAndStreamsKept(*item, out);
+    }
+
+    // A JPEG cover the panel shows unchanged is not turned into a PNG.
+    const QString withCover = ws.source("cover.ogg");
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QByteArray jpeg = encodeImage(red, "jpg");
+    ASSERT_TRUE(audioinfo::writeOggInfo(ws.source("song.ogg"), withCover, {}, jpeg).ok);
+    const IKImageItemPtr item = itemAt(withCover);
+    item->fileImage = QImage::fromData(jpeg);
+    AudioPanel panel = panelShowing(*item);
+    panel.comments = {"New comment", ""};
+    panel.cameraInfoChange = true;
+    ASSERT_TRUE(exportsave::save(*item, panel, ws.storage()).ok());
+    const auto written = audioinfo::readAudioFileInfo(ws.output("cover.ogg"));
+    ASSERT_TRUE(written && written->info);
+    EXPECT_EQ(written->artwork, jpeg);
+    EXPECT_EQ(written->info->value("comments"), "New comment");
 }
 
 TEST_F(ExportWriter, AudioThatNeitherRouteCanWriteIsRefusedWithNoOutput)

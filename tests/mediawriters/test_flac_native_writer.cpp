@@ -1,5 +1,6 @@
 #include "WriterFixtures.h"
 
+#include "media/writers/ArtworkData.h"
 #include "media/writers/FlacWriter.h"
 #include "media/writers/MediaSave.h"
 #include "platform/audioinfo/AudioInfo.h"
@@ -69,6 +70,33 @@ TEST_F(FlacWriter, ChangedKeysAreSetAndUntouchedKeysKept)
               files::FileDates::read(src)->modification.toSecsSinceEpoch());
     EXPECT_EQ(sha256Of(src), srcHash);
     EXPECT_EQ(streamHash(out), streamHash(src));
+}
+
+// A cover the panel shows as read keeps its bytes (a JPEG stays a JPEG); one dropped on the
+// panel replaces it.
+TEST_F(FlacWriter, ShownCoverKeepsItsBytesAndADroppedOneReplacesIt)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QByteArray jpeg = encodeImage(red, "jpg");
+    const QString withCover = ws.source("cover.flac");
+    ASSERT_TRUE(audioinfo::writeFlacInfo(src, withCover, {}, jpeg).ok);
+    const IKImageItemPtr covered = itemAt(withCover);
+    covered->fileImage = QImage::fromData(jpeg);
+    AudioPanel panel = panelShowing(*covered);
+    panel.title.text = "New";
+    panel.basicInfoChange = true;
+    ASSERT_TRUE(flac::save(*covered, panel, ws.storage()).ok());
+    EXPECT_EQ(audioinfo::readAudioFileInfo(ws.output("cover.flac"))->artwork, jpeg);
+
+    const QString dropped = ws.source("new.png");
+    const QByteArray png = makePng(5, 5);
+    ASSERT_TRUE(writeAll(dropped, png));
+    covered->fileImage = QImage::fromData(png);
+    covered->fileImagePath = dropped;
+    panel.artwork = covered->fileImage;
+    ASSERT_TRUE(flac::save(*covered, panel, ws.storage()).ok());
+    EXPECT_EQ(audioinfo::readAudioFileInfo(ws.output("cover.flac"))->artwork, png);
 }
 
 TEST_F(FlacWriter, AnExistingOutputIsReplacedByTheSourcesAudio)

@@ -1,6 +1,7 @@
 #include "media/writers/ExportWriter.h"
 
 #include "media/writers/ArtworkData.h"
+#include "media/writers/FlacWriter.h"
 #include "media/writers/MediaOutput.h"
 #include "media/writers/NativeEdit.h"
 #include "media/writers/OutputDates.h"
@@ -99,6 +100,15 @@ ItemResult writeNative(const QString &format, const IKImageItem &item, const QSt
     return result;
 }
 
+// Ogg audio stays in its own container: its comments are written there, as FLAC's are.
+ItemResult writeOgg(const IKImageItem &item, const AudioPanel &panel, const QString &output, bool removal)
+{
+    const audioinfo::WriteResult r =
+        removal ? audioinfo::writeOggWithoutTags(item.filePath, output)
+                : audioinfo::writeOggInfo(item.filePath, output, flac::changedKeys(panel), flac::newArtwork(item, panel));
+    return r.ok ? ItemResult::written(output) : ItemResult::skipped(r.error);
+}
+
 ItemResult run(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder, bool removal)
 {
     if (const QString problem = sourceProblem(item); !problem.isEmpty())
@@ -112,6 +122,12 @@ ItemResult run(const IKImageItem &item, const AudioPanel &panel, const QString &
     if (!asset)
         return ItemResult::skipped(error.isEmpty() ? QStringLiteral("the file cannot be read") : error);
 
+    if (asset->format() == QLatin1String("ogg")) {
+        ItemResult result = writeOgg(item, panel, output.path, removal);
+        if (result.ok())
+            result.creationUnsupported = applyOutputDates(output.path, createdDateRule(panel.createdDate, before));
+        return result;
+    }
     const mediaasset::MetadataItems items =
         removal ? mediaasset::MetadataItems{} : withSourceItems(changedItems(item, panel), asset->metadata());
     const mediaasset::ExportResult exported =

@@ -44,6 +44,21 @@ audioinfo::InfoDictionary changedKeys(const AudioPanel &panel)
     return keys;
 }
 
+std::optional<QByteArray> newArtwork(const IKImageItem &item, const AudioPanel &panel)
+{
+    if (!panel.showsArtwork())
+        return std::nullopt;
+    if (const EncodedPicture dropped = droppedArtworkOf(item); !dropped.isEmpty())
+        return dropped.data;
+    // The shown picture is the source's own: its bytes stay (no JPEG turned into a PNG).
+    const auto source = audioinfo::readAudioFileInfo(item.filePath);
+    if (source && !source->artwork.isEmpty())
+        return std::nullopt;
+    if (const EncodedPicture picture = tagArtworkOf(item); !picture.isEmpty())
+        return picture.data;
+    return std::nullopt;
+}
+
 ItemResult save(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder)
 {
     if (const QString problem = sourceProblem(item); !problem.isEmpty())
@@ -53,11 +68,7 @@ ItemResult save(const IKImageItem &item, const AudioPanel &panel, const QString 
         return ItemResult::skipped(output.error);
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
 
-    std::optional<QByteArray> artwork;
-    if (panel.showsArtwork()) {
-        if (const EncodedPicture picture = tagArtworkOf(item); !picture.isEmpty())
-            artwork = picture.data;
-    }
+    const std::optional<QByteArray> artwork = newArtwork(item, panel);
     // Built from the source every time, so the copy always holds the source's audio.
     const audioinfo::WriteResult written =
         audioinfo::writeFlacInfo(item.filePath, output.path, changedKeys(panel), artwork);

@@ -52,6 +52,8 @@ Format sniff(const QByteArray &head, const QString &path)
         return Format::Au;
     if (head.startsWith("fLaC"))
         return Format::Flac;
+    if (head.startsWith("OggS"))
+        return Format::Ogg;
     if (head.startsWith("ID3"))
         return path.endsWith(QLatin1String(".flac"), Qt::CaseInsensitive) ? Format::Flac : Format::Mp3;
     if (head.size() >= 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0)

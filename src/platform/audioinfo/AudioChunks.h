@@ -11,7 +11,7 @@
 // The text-bearing chunks of chunked audio files, read with every size checked against the file.
 namespace audioinfo::chunks {
 
-enum class Format { Unknown, Wave, Aiff, Caf, Au, Flac, Mp3 };
+enum class Format { Unknown, Wave, Aiff, Caf, Au, Flac, Mp3, Ogg };
 
 Format sniff(const QByteArray &head, const QString &path);
 

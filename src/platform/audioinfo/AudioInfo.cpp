@@ -3,12 +3,15 @@
 #include "platform/audioinfo/AudioChunks.h"
 #include "platform/audioinfo/Id3Frames.h"
 #include "platform/audioinfo/InfoKeys.h"
+#include "platform/audioinfo/OggFiles.h"
+#include "platform/audioinfo/XiphComments.h"
 
 #include <QFile>
 #include <QHash>
 
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
+#include <taglib/oggfile.h>
 #include <taglib/xiphcomment.h>
 
 namespace audioinfo {
@@ -114,30 +117,6 @@ void fromKeyValues(const chunks::TextPairs &texts, InfoDictionary &info)
     }
 }
 
-QString fromTag(const TagLib::String &s)
-{
-    return QString::fromStdString(s.to8Bit(true));
-}
-
-void fromVorbis(const TagLib::Ogg::XiphComment &comment, InfoDictionary &info)
-{
-    static const QList<QPair<const char *, QString>> table{
-        {"TITLE", keys::Title},       {"SUBTITLE", keys::SubTitle}, {"ARTIST", keys::Artist},
-        {"ALBUM", keys::Album},       {"TRACKNUMBER", keys::TrackNumber}, {"COMPOSER", keys::Composer},
-        {"LYRICIST", keys::Lyricist}, {"COMMENT", keys::Comments},  {"DESCRIPTION", keys::Comments},
-        {"COPYRIGHT", keys::Copyright}, {"GENRE", keys::Genre},    {"YEAR", keys::Year},
-        {"DATE", keys::RecordedDate}, {"ENCODER", keys::EncodingApplication}, {"ISRC", keys::ISRC},
-    };
-    const TagLib::Ogg::FieldListMap fields = comment.fieldListMap();
-    for (const auto &[field, key] : table) {
-        const auto it = fields.find(field);
-        if (it != fields.end() && !it->second.isEmpty())
-            put(info, key, fromTag(it->second.front()));
-    }
-    if (const QString y = leadingYear(info.value(keys::RecordedDate)); !y.isEmpty())
-        put(info, keys::Year, y);
-}
-
 std::optional<AudioFileInfo> readFlac(const QString &path, QString *error)
 {
     try {
@@ -151,21 +130,42 @@ std::optional<AudioFileInfo> readFlac(const QString &path, QString *error)
         out.format = QStringLiteral("flac");
         if (TagLib::Ogg::XiphComment *comment = file.xiphComment(false)) {
             InfoDictionary info;
-            fromVorbis(*comment, info);
+            xiph::readInto(*comment, info);
             out.info = info;
             out.nativeInfo = info;
         }
-        const TagLib::List<TagLib::FLAC::Picture *> pictures = file.pictureList();
-        for (TagLib::FLAC::Picture *p : pictures) {
-            if (out.artwork.isEmpty() || p->type() == TagLib::FLAC::Picture::FrontCover)
-                out.artwork = QByteArray(p->data().data(), qsizetype(p->data().size()));
-            if (p->type() == TagLib::FLAC::Picture::FrontCover)
-                break;
-        }
+        out.artwork = xiph::artworkOf(file.pictureList());
         return out;
     } catch (...) {
         if (error)
             *error = QStringLiteral("FLAC file could not be read");
+        return std::nullopt;
+    }
+}
+
+std::optional<AudioFileInfo> readOgg(const QString &path, QString *error)
+{
+    try {
+        const std::unique_ptr<TagLib::Ogg::File> file = ogg::open(path);
+        TagLib::Ogg::XiphComment *comment = file ? ogg::commentOf(*file) : nullptr;
+        if (!file || !file->isValid()) {
+            if (error)
+                *error = QStringLiteral("not an Ogg Vorbis, Opus, Speex or FLAC file");
+            return std::nullopt;
+        }
+        AudioFileInfo out;
+        out.format = QStringLiteral("ogg");
+        if (comment && (!comment->isEmpty() || !comment->pictureList().isEmpty())) {
+            InfoDictionary info;
+            xiph::readInto(*comment, info);
+            out.info = info;
+            out.nativeInfo = info;
+            out.artwork = xiph::artworkOf(comment->pictureList());
+        }
+        return out;
+    } catch (...) {
+        if (error)
+            *error = QStringLiteral("Ogg file could not be read");
         return std::nullopt;
     }
 }
@@ -194,6 +194,8 @@ std::optional<AudioFileInfo> readAudioFileInfo(const QString &path, QString *err
     const Format format = chunks::sniff(file.peek(16), path);
     if (format == Format::Flac)
         return readFlac(path, error);
+    if (format == Format::Ogg)
+        return readOgg(path, error);
 
     AudioFileInfo out;
     InfoDictionary info;

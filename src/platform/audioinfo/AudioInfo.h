@@ -15,7 +15,7 @@ using InfoDictionary = QMap<QString, QString>;
 
 struct AudioFileInfo
 {
-    QString format; // "wav", "aiff", "caf", "au", "flac", "mp3"
+    QString format; // "wav", "aiff", "caf", "au", "flac", "mp3", "ogg"
     // Absent when the file has no tags at all; empty when it has tags but none with a key.
     std::optional<InfoDictionary> info;
     QByteArray artwork; // image bytes, empty when none
@@ -42,6 +42,12 @@ WriteResult writeFlacInfo(const QString &source, const QString &output, const In
 // Writes a copy of the FLAC file at source to output without Vorbis comments (the vendor string
 // stays) and without pictures; the audio frames are copied unchanged.
 WriteResult writeFlacWithoutTags(const QString &source, const QString &output);
+
+// Ogg Vorbis, Opus, Speex and Ogg FLAC: the same as the two above, in the file's own comment
+// packet (pictures as METADATA_BLOCK_PICTURE fields); the audio pages are copied unchanged.
+WriteResult writeOggInfo(const QString &source, const QString &output, const InfoDictionary &changes,
+                         const std::optional<QByteArray> &artwork);
+WriteResult writeOggWithoutTags(const QString &source, const QString &output);
 
 // The Vorbis comment field of an info-dictionary key ("track number" → "TRACKNUMBER").
 QString vorbisFieldForKey(const QString &key);

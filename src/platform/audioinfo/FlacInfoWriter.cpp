@@ -1,5 +1,6 @@
 #include "platform/audioinfo/AudioInfo.h"
 #include "platform/audioinfo/InfoKeys.h"
+#include "platform/audioinfo/XiphComments.h"
 #include "platform/files/AtomicFile.h"
 
 #include <QFile>
@@ -16,26 +17,6 @@ namespace audioinfo {
 namespace {
 
 constexpr qint64 MaxFlacSize = 2LL * 1024 * 1024 * 1024;
-
-TagLib::String toTag(const QString &s)
-{
-    return TagLib::String(s.toStdString(), TagLib::String::UTF8);
-}
-
-TagLib::String mimeOf(const QByteArray &image)
-{
-    if (image.startsWith("\xFF\xD8"))
-        return "image/jpeg";
-    if (image.startsWith("\x89PNG"))
-        return "image/png";
-    if (image.startsWith("II*") || image.startsWith("MM\0*"))
-        return "image/tiff";
-    if (image.startsWith("GIF8"))
-        return "image/gif";
-    if (image.startsWith("BM"))
-        return "image/bmp";
-    return "application/octet-stream";
-}
 
 } // namespace
 
@@ -78,22 +59,10 @@ WriteResult writeFlacInfo(const QString &source, const QString &output, const In
             result.error = QStringLiteral("not a FLAC file");
             return result;
         }
-        TagLib::Ogg::XiphComment *comment = file.xiphComment(true);
-        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-            const TagLib::String field = toTag(vorbisFieldForKey(it.key()));
-            comment->addField(field, toTag(it.value()), true);
-            // The reader prefers COMMENT, but a DESCRIPTION left behind would come back when
-            // the comment is cleared.
-            if (it.key() == keys::Comments)
-                comment->removeFields("DESCRIPTION");
-        }
+        xiph::applyChanges(*file.xiphComment(true), changes);
         if (artwork && !artwork->isEmpty()) {
             file.removePictures();
-            auto *picture = new TagLib::FLAC::Picture;
-            picture->setType(TagLib::FLAC::Picture::FrontCover);
-            picture->setMimeType(mimeOf(*artwork));
-            picture->setData(TagLib::ByteVector(artwork->constData(), uint(artwork->size())));
-            file.addPicture(picture);
+            file.addPicture(xiph::frontCover(*artwork));
         }
         if (!file.save()) {
             result.error = QStringLiteral("FLAC tags could not be written");

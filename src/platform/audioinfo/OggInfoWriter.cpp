@@ -1,0 +1,77 @@
+#include "platform/audioinfo/AudioInfo.h"
+#include "platform/audioinfo/OggFiles.h"
+#include "platform/audioinfo/XiphComments.h"
+
+#include "platform/files/AtomicFile.h"
+
+#include <QFile>
+
+#include <taglib/flacpicture.h>
+#include <taglib/oggfile.h>
+#include <taglib/tbytevectorstream.h>
+#include <taglib/xiphcomment.h>
+
+#include <functional>
+
+namespace audioinfo {
+
+namespace {
+
+constexpr qint64 MaxOggSize = 2LL * 1024 * 1024 * 1024;
+
+// The source's bytes with the comment changed by edit, written whole to output.
+WriteResult rewriteOgg(const QString &source, const QString &output,
+                       const std::function<void(TagLib::Ogg::XiphComment &)> &edit)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > MaxOggSize)
+        return {false, QStringLiteral("cannot read %1").arg(source)};
+    const QByteArray bytes = in.readAll();
+    in.close();
+    QByteArray written;
+    try {
+        TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), uint(bytes.size())));
+        const std::unique_ptr<TagLib::Ogg::File> file = ogg::open(&stream);
+        TagLib::Ogg::XiphComment *comment = file && file->isValid() ? ogg::commentOf(*file) : nullptr;
+        if (!comment)
+            return {false, QStringLiteral("not an Ogg Vorbis, Opus, Speex or FLAC file")};
+        edit(*comment);
+        if (!file->save())
+            return {false, QStringLiteral("the Ogg comments could not be written")};
+        const TagLib::ByteVector *data = stream.data();
+        written = QByteArray(data->data(), qsizetype(data->size()));
+    } catch (...) {
+        return {false, QStringLiteral("the Ogg comments could not be written")};
+    }
+    files::WriteOptions options;
+    options.sourcePath = source;
+    const files::FileResult result = files::AtomicFile::writeWhole(output, written, options);
+    if (!result.written())
+        return {false, result.error};
+    return {true, {}};
+}
+
+} // namespace
+
+WriteResult writeOggInfo(const QString &source, const QString &output, const InfoDictionary &changes,
+                         const std::optional<QByteArray> &artwork)
+{
+    return rewriteOgg(source, output, [&](TagLib::Ogg::XiphComment &comment) {
+        xiph::applyChanges(comment, changes);
+        if (artwork && !artwork->isEmpty()) {
+            comment.removeAllPictures();
+            comment.addPicture(xiph::frontCover(*artwork));
+        }
+    });
+}
+
+WriteResult writeOggWithoutTags(const QString &source, const QString &output)
+{
+    // The vendor string stays: it belongs to the stream's header, not to the tags.
+    return rewriteOgg(source, output, [](TagLib::Ogg::XiphComment &comment) {
+        comment.removeAllFields();
+        comment.removeAllPictures();
+    });
+}
+
+} // namespace audioinfo
