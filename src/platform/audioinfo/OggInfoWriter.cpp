@@ -45,6 +45,7 @@ WriteResult rewriteOgg(const QString &source, const QString &output,
     }
     files::WriteOptions options;
     options.sourcePath = source;
+    options.allowWritingOntoSource = true; // the caller chose the output, its own folder included
     const files::FileResult result = files::AtomicFile::writeWhole(output, written, options);
     if (!result.written())
         return {false, result.error};
