@@ -5,6 +5,7 @@
 #include "app/dates/DateWindowController.h"
 #include "app/datestamp/DateStampController.h"
 #include "app/gps/GpsWindowController.h"
+#include "app/media/AudioVideoPageController.h"
 #include "app/plist/PlistActionsController.h"
 #include "app/walk/PhotoWalkController.h"
 #include "app/preferences/PreferencesController.h"
@@ -162,14 +163,13 @@ void AppDelegate::awakeFromNib()
     const std::pair<QLabel *, const char *> backgrounds[] = {
         {deviceWindowImageView, "mainwindow.png"}, {devicebottomWindowImageView, "bottomwindow.png"},
         {hasDeviceImageView, "bgroud.png"},        {editImageView, "editimageview.png"},
-        {mediaGroudImageview, "blackground.png"},
     };
     for (const auto &[view, picture] : backgrounds) {
         view->setScaledContents(true);
         view->setPixmap(Pictures::pixmap(QLatin1String(picture), QSize(256, 256)));
     }
 
-    dragtableView->setAcceptDrops(true);
+    m_mediaPage->awake();
 
     for (QListView *browser : {static_cast<QListView *>(localImageBrowserView), imageBrowserView}) {
         browser->setGridSize(QSize(85, 85));
@@ -207,14 +207,12 @@ void AppDelegate::applicationDidFinishLaunching()
     pal.setColor(QPalette::Window, QColor(44, 62, 80));
     m_mainWindow->setPalette(pal);
 
-    dragtableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_mediaPage->launch();
     // The volume survey belongs to the diagnostics module.
 
     bDownloadandimportToEdit = false;
     applyTitleBarPictures();
 
-    mediaMetaView->hide();
-    audioContentView->hide();
     editView->hide();
     currentlocalMapView->hide();
 

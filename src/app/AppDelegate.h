@@ -62,6 +62,7 @@ struct VideoWriters;
 class MediaPlayerView;
 class MediaWriteTask;
 
+class AudioVideoPageController;
 class BatchDateWindowController;
 class ColorWell;
 class DateStampController;
@@ -204,10 +205,6 @@ public:
     void setMediaImportStarter(std::shared_ptr<MediaImportStarter> starter);
     std::function<void(int)> terminateApplication; // default: QCoreApplication::exit
     std::function<bool(const QUrl &)> openUrl;     // default: QDesktopServices::openUrl
-    // What a press on a notifying button starts when the command lives in another module (camera
-    // commands, media save, template export): keyed by the button's objectName and
-    // installed by that module. The press dispatch still sets the button's pictures itself.
-    QHash<QString, std::function<void()>> pressActions;
     // Where written photos are shown; by default the desktop's file manager (made on first use).
     void setRevealer(std::shared_ptr<reveal::Revealer> revealer);
     reveal::Revealer &revealer();
@@ -359,15 +356,6 @@ public:
     PRButton *editTemplateBtn = nullptr;
     PRButton *editApplyBtn = nullptr;
 
-    QWidget *mediaPageView = nullptr;
-    PRDragTableView *dragtableView = nullptr;
-    QWidget *mediaContentView = nullptr;
-    QLabel *mediaGroudImageview = nullptr;
-    QWidget *mediaMetaView = nullptr;
-    QWidget *audioContentView = nullptr;
-    PRDragImageView *mediaImageView = nullptr;
-    PRDragImageView *audioArtImageView = nullptr;
-    PRButton *SaveMediaChangesBtn = nullptr;
 
     QMenu *importPhotoMenu = nullptr;
     QMenu *removeExifMenu = nullptr;
@@ -445,8 +433,7 @@ private:
 public:
     // ==== end of GPS window, batch dates, property lists, date stamp ===========================
 
-    // ==== Audio & video page: media table, audio panel, media commands ========================
-    // (MediaTable.cpp, AudioPanel.cpp, MediaActions.cpp, MediaPlayerView.cpp)
+    // ==== Audio & video page (app/media) ======================================================
     void AddMediaFileAction(QObject *sender = nullptr);
     void RemoveMediaFileAction(QObject *sender = nullptr);
     void SaveMeidaFileChangesAction(QObject *sender = nullptr);
@@ -462,80 +449,25 @@ public:
     void ShowAudioViewWithItem(const IKImageItemPtr &item);
     // The media table's selected rows, ascending (indexes into mediaController's copy).
     QList<int> selectedMediaRows() const;
-    // What the audio panel shows now, read once for a save or a removal.
+    // What the audio panel shows now (its texts and the texts they showed), read once for a save.
     mediawriters::AudioPanel shownAudioPanel() const;
     bool audioArtworkShown() const; // audioArtImageView shows a picture, not the placeholder
     bool isMediaWriteRunning() const;
+    IKImageItemPtr currentAudioItem() const; // the item the audio panel shows
     // Saves and removals over more rows than this run off the main thread.
     static constexpr int kBackgroundMediaWriteThreshold = 1;
     // Installed by the video module: the video panel for a selected video row, and its writers.
     std::function<void(const IKImageItemPtr &)> showVideoViewWithItem;
     std::shared_ptr<const mediawriters::VideoWriters> mediaVideoWriters;
-
-    media::MediaTableModel *mediaController = nullptr;
-    IKImageItemPtr currentAudioItem; // the item the audio panel shows
-    QLabel *audioFileNamelab = nullptr;
-    QLabel *audioMoidfyDatelab = nullptr;
-    QLabel *audioFileSizelab = nullptr;
-    QLabel *audioLocationlab = nullptr;
-    QLabel *audioFileKindlab = nullptr;
-    QLabel *audioChannelCountlab = nullptr;
-    QLabel *audioDurationlab = nullptr;
-    QLabel *audioBitratelab = nullptr;
-    QLabel *audioSamRatelab = nullptr;
-    QLabel *audioCreateDatelab = nullptr;
-    // The audio panel's own title, artist, copyright and comments fields (the photo editor keeps
-    // titlelab, …). They open the same groups as those and remember their shown text apart, so
-    // showing a song never changes what a photo apply compares.
-    QLineEdit *audioTitlelab = nullptr;
-    QLineEdit *audioArtistlab = nullptr;
-    QLineEdit *audioCopyrightlab = nullptr;
-    QLineEdit *audioCommentslab = nullptr;
-    QLineEdit *subtitlelab = nullptr;
-    QLineEdit *abulmlab = nullptr;
-    QLineEdit *ablumAristlab = nullptr; // the track number
-    QLineEdit *composerlab = nullptr;
-    QLineEdit *recordDatelab = nullptr;
-    QLineEdit *releaseYearlab = nullptr;
-    QLineEdit *publishlab = nullptr;
-    QLineEdit *bandlab = nullptr;
-    QLineEdit *lyricslab = nullptr;
-    QLineEdit *createdDatelab = nullptr;
-    MediaPlayerView *theplayerView = nullptr;
-    QWidget *mediaTableBar = nullptr;
-    QLabel *mediaTableHintlab = nullptr;
-    QLabel *mediaImportStatuslab = nullptr;
-    QToolButton *mediaImportCancelBtn = nullptr;
-    QMenu *mediaMenu = nullptr;
+    // Hands chosen or dropped media paths to the import (the installed starter, or the page's).
+    void handOverToMediaImporter(const QStringList &paths);
+    AudioVideoPageController &mediaPage() { return *m_mediaPage; }
 
 signals:
     void mediaImportEnded(); // every running media import has finished
     void mediaWriteFinished(); // a media save, removal or export reported its result
 
-private:
-    void buildMediaSide();
-    void buildMediaTable();
-    void buildAudioPanel();
-    void watchSharedFieldEditing(QLineEdit *field, bool basicGroup);
-    void buildMediaMenu();
-    void startMediaImport(const QStringList &paths);
-    void mediaImportProgress(int filesRead);
-    void mediaImportDone(int filesRead, int itemsAdded, bool cancelled);
-    void hideMediaPanels();
-    void runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &items);
-    void finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details, int written,
-                          int skipped, bool cancelled, bool creationUnsupported);
-    void reportMediaExport(const QString &title, const mediawriters::Outcome &outcome);
-    QList<IKImageItemPtr> selectedMediaItems() const;
-    std::shared_ptr<media::MediaImporter> m_mediaImporter; // before the catalogue goes, it waits for its threads
-    std::shared_ptr<MediaWriteTask> m_mediaWrite;          // waits for a background save when destroyed
-    QPixmap m_audioArtPlaceholder;
-    mediawriters::AudioPanel m_shownAudio; // the .shown texts of the panel
-    int m_mediaImportsRunning = 0;
-    int m_mediaFilesRead = 0;
-
 public:
-    // ==== end of audio & video page =============================================================
 
 signals:
     // A photo walk ended (its status line is shown).
@@ -552,16 +484,13 @@ private:
     QWidget *buildPhotoPage();
     QWidget *buildRightPane();
     QWidget *buildEditView(QWidget *parent);
-    QWidget *buildMediaPage();
     void buildMenus();
     void buildAboutWindow();
     void buildCameraWindow();
     void wirePhotoBrowser();
     void installEditingHooks();
     void applyTitleBarPictures();
-    void handOverToMediaImporter(const QStringList &paths);
     QList<IKImageItemPtr> selectedLocalItems() const;
-    void runPressAction(const QString &buttonName);
     void updateEditHeader();
     void showPhotoFields(const QList<std::pair<QString, QString>> &entries);
     void rememberShownFields();
@@ -577,6 +506,7 @@ private:
     std::unique_ptr<PreferencesController> m_preferences;
     std::unique_ptr<PlistActionsController> m_plistActions;
     std::unique_ptr<DateStampController> m_dateStamp;
+    std::unique_ptr<AudioVideoPageController> m_mediaPage;
     std::shared_ptr<MediaImportStarter> m_mediaImportStarter;
     std::shared_ptr<reveal::Revealer> m_revealer;
     quint64 m_previewGeneration = 0;                  // newer selections drop older previews

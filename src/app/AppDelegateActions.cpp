@@ -6,6 +6,7 @@
 #include "app/dates/DateWindowController.h"
 #include "app/datestamp/DateStampController.h"
 #include "app/gps/GpsWindowController.h"
+#include "app/media/AudioVideoPageController.h"
 #include "app/plist/PlistActionsController.h"
 #include "app/preferences/PreferencesController.h"
 
@@ -57,3 +58,25 @@ void AppDelegate::openPanelDidEnd14(int returnCode, const QStringList &paths) { 
 void AppDelegate::openPanelDidEnd16(int returnCode, const QStringList &paths) { m_plistActions->openPanelDidEnd16(returnCode, paths); }
 
 void AppDelegate::AddDateOnPhotoAction(QObject *) { m_dateStamp->AddDateOnPhotoAction(); }
+
+void AppDelegate::AddMediaFileAction(QObject *sender) { ClickImportPhotosAction(sender); }
+void AppDelegate::RemoveMediaFileAction(QObject *) { m_mediaPage->RemoveMediaFileAction(); }
+void AppDelegate::SaveMeidaFileChangesAction(QObject *) { m_mediaPage->SaveMeidaFileChangesAction(); }
+void AppDelegate::RemoveSelectedMediaFileAction(QObject *) { m_mediaPage->RemoveSelectedMediaFileAction(); }
+void AppDelegate::RemoveAllMediaFileAction(QObject *) { m_mediaPage->RemoveAllMediaFileAction(); }
+void AppDelegate::ExportSelectedArtWokrmetadataAction(QObject *) { m_mediaPage->ExportSelectedArtWokrmetadataAction(); }
+void AppDelegate::ExportAllArtWokrmetadataAction(QObject *) { m_mediaPage->ExportAllArtWokrmetadataAction(); }
+void AppDelegate::ExportSelectedItemSelectedmetadataAction(QObject *) { m_mediaPage->ExportSelectedItemSelectedmetadataAction(); }
+void AppDelegate::ExportSelectedItemAllmetadataAction(QObject *) { m_mediaPage->ExportSelectedItemAllmetadataAction(); }
+void AppDelegate::LoadImportedMediasonMainThread()
+{
+    if (m_mediaPage)
+        m_mediaPage->LoadImportedMediasonMainThread();
+}
+void AppDelegate::tableViewSelectionDidChange() { m_mediaPage->tableViewSelectionDidChange(); }
+void AppDelegate::ShowAudioViewWithItem(const IKImageItemPtr &item) { m_mediaPage->ShowAudioViewWithItem(item); }
+QList<int> AppDelegate::selectedMediaRows() const { return m_mediaPage->selectedMediaRows(); }
+mediawriters::AudioPanel AppDelegate::shownAudioPanel() const { return m_mediaPage->shownAudioPanel(); }
+bool AppDelegate::audioArtworkShown() const { return m_mediaPage->audioArtworkShown(); }
+bool AppDelegate::isMediaWriteRunning() const { return m_mediaPage->isMediaWriteRunning(); }
+IKImageItemPtr AppDelegate::currentAudioItem() const { return m_mediaPage->currentAudioItem(); }

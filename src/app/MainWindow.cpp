@@ -3,6 +3,7 @@
 // media page.
 #include "app/AppDelegate.h"
 #include "app/WidgetNames.h"
+#include "app/media/AudioVideoPageController.h"
 #include "app/walk/PhotoWalkController.h"
 
 #include "photo/PropertyTreeModel.h"
@@ -132,7 +133,8 @@ void AppDelegate::buildMainWindow()
     LT_NEW(mainTabView, QTabWidget, central);
     mainTabView->setDocumentMode(true);
     mainTabView->addTab(buildPhotoPage(), tr("Photos"));
-    mainTabView->addTab(buildMediaPage(), tr("Audio && Video"));
+    m_mediaPage = std::make_unique<AudioVideoPageController>(*this);
+    mainTabView->addTab(m_mediaPage->buildPage(), tr("Audio && Video"));
     centralLayout->addWidget(mainTabView);
     m_mainWindow->setCentralWidget(central);
 
@@ -146,7 +148,7 @@ void AppDelegate::buildMainWindow()
     buildMenus();
     wirePhotoBrowser();
     installEditingHooks();
-    buildMediaSide(); // Audio & Video page: media table, audio panel, Media menu
+    m_mediaPage->buildSide(); // Audio & Video page: media table, audio panel, Media menu
 }
 
 QWidget *AppDelegate::buildHeader()
@@ -413,43 +415,3 @@ QWidget *AppDelegate::buildEditView(QWidget *parent)
     return editView;
 }
 
-QWidget *AppDelegate::buildMediaPage()
-{
-    LT_NEW(mediaPageView, QWidget);
-    auto *layout = new QHBoxLayout(mediaPageView);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *splitter = new QSplitter(Qt::Horizontal, mediaPageView);
-    splitter->setHandleWidth(1);
-    layout->addWidget(splitter);
-
-    LT_NEW(dragtableView, PRDragTableView, splitter);
-    dragtableView->horizontalHeader()->setStretchLastSection(true);
-    splitter->addWidget(dragtableView);
-
-    LT_NEW(mediaContentView, QWidget, splitter);
-    mediaContentView->setMinimumWidth(360);
-    auto *stack = new QGridLayout(mediaContentView);
-    stack->setContentsMargins(0, 0, 0, 0);
-    LT_NEW(mediaGroudImageview, QLabel, mediaContentView);
-    stack->addWidget(mediaGroudImageview, 0, 0);
-    LT_NEW(mediaMetaView, QWidget, mediaContentView);
-    LT_NEW(audioContentView, QWidget, mediaContentView);
-    stack->addWidget(mediaMetaView, 0, 0);
-    stack->addWidget(audioContentView, 0, 0);
-    LT_NEW(mediaImageView, PRDragImageView, mediaMetaView);
-    LT_NEW(audioArtImageView, PRDragImageView, audioContentView);
-    for (PRDragImageView *art : {mediaImageView, audioArtImageView}) {
-        art->setFixedSize(160, 160);
-        art->setScaledContents(true);
-        art->move(20, 20);
-    }
-    LT_NEW(SaveMediaChangesBtn, PRButton, mediaContentView);
-    SaveMediaChangesBtn->setText(tr("Save Changes"));
-    SaveMediaChangesBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Pictures::setOn(SaveMediaChangesBtn, QStringLiteral("savechangenom.png"));
-    stack->addWidget(SaveMediaChangesBtn, 0, 0, Qt::AlignRight | Qt::AlignBottom);
-    SaveMediaChangesBtn->hide(); // shown with a media panel
-    splitter->addWidget(mediaContentView);
-    splitter->setSizes({700, 480});
-    return mediaPageView;
-}

@@ -85,5 +85,4 @@ void AppDelegate::wireMetadataCommands()
     importandExportMenu->insertAction(applyTemplate, saveTemplate);
     importandExportMenu->insertSeparator(applyTemplate);
     connectTo(saveTemplate, &AppDelegate::ExportTemplateDataToPlist);
-    pressActions.insert(QStringLiteral("editTemplateBtn"), [this] { ExportTemplateDataToPlist(editTemplateBtn); });
 }

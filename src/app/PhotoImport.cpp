@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/FileChooser.h"
 #include "app/MediaImportStarter.h"
+#include "app/media/AudioVideoPageController.h"
 
 #include "ui/NotificationCenter.h"
 #include "ui/NSDragImageBrowserView.h"
@@ -84,11 +85,10 @@ void AppDelegate::openPanelDidEnd1(int returnCode1, const QStringList &paths)
 
 void AppDelegate::handOverToMediaImporter(const QStringList &paths)
 {
-    if (m_mediaImportStarter) {
+    if (m_mediaImportStarter)
         m_mediaImportStarter->importMediaItemsThreader(paths);
-        return;
-    }
-    showStatus(tr("Audio and video import is not available in this build."));
+    else
+        m_mediaPage->startMediaImport(paths);
 }
 
 void AppDelegate::PRDragOperationImageNoteHandle(const Notification &note)
@@ -111,12 +111,7 @@ void AppDelegate::PRDragOperationImageNoteHandle(const Notification &note)
 
 void AppDelegate::PRDragOperationMediaNoteHandle(const Notification &note)
 {
-    auto *table = qobject_cast<PRDragTableView *>(note.sender);
-    if (!table || table != dragtableView)
-        return;
-    const QStringList paths = localPaths(table->geturlArray());
-    if (!paths.isEmpty())
-        handOverToMediaImporter(paths);
+    m_mediaPage->mediaDropped(qobject_cast<PRDragTableView *>(note.sender));
 }
 
 QList<IKImageItemPtr> AppDelegate::selectedLocalItems() const

@@ -2,11 +2,13 @@
 #include "app/AppDelegate.h"
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
+#include "app/media/AudioVideoPageController.h"
 
 #include "ui/NotificationCenter.h"
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
 #include "ui/PRClosedButton.h"
+#include "ui/PRCustomeWindow.h"
 #include "ui/PRDragImageView.h"
 #include "ui/PRDragTableView.h"
 
@@ -35,24 +37,15 @@ const HoverPictures kHover[] = {
 };
 } // namespace
 
-void AppDelegate::runPressAction(const QString &buttonName)
-{
-    const auto it = pressActions.constFind(buttonName);
-    if (it != pressActions.cend() && *it)
-        (*it)();
-}
-
 void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
 {
     QObject *s = note.sender;
     if (!s)
         return;
     auto picture = [](PRButton *button, const char *name) { Pictures::setOn(button, QLatin1String(name)); };
-    auto pictured = [&](PRButton *button, const char *name) {
-        picture(button, name);
-        runPressAction(button->objectName());
-        picture(button, name);
-    };
+    // The camera buttons only take their pressed pictures here: their commands come with the
+    // camera module.
+    auto pictured = [&](PRButton *button, const char *name) { picture(button, name); };
     // A button of another window, known by its name.
     auto *control = qobject_cast<QWidget *>(s);
     auto inWindow = [control, s](QWidget *window, const char *name) {
@@ -82,8 +75,8 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
         popUpMenu(removeExifMenu, remoMetaDataLocalBtn, false);
     } else if (s == extractMetaBtn) {
         popUpMenu(extractMetaMenu, extractMetaBtn, false);
-    } else if (s == SaveMediaChangesBtn) {
-        runPressAction(SaveMediaChangesBtn->objectName());
+    } else if (inWindow(m_mainWindow, "SaveMediaChangesBtn")) {
+        SaveMeidaFileChangesAction(s);
     } else if (s == editMetaDataLocalBtn) {
         popUpMenu(editExifMenu, editMetaDataLocalBtn, true);
     } else if (s == importandExportBtn) {
@@ -105,7 +98,7 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
         HideEditViewAction(editBackBtn);
     } else if (s == editTemplateBtn) {
         picture(editTemplateBtn, "templatedown.png");
-        runPressAction(editTemplateBtn->objectName());
+        ExportTemplateDataToPlist(editTemplateBtn);
     } else if (s == editApplyBtn) {
         picture(editApplyBtn, "applydown.png");
         ClickApplyChangeAction(editApplyBtn);
@@ -150,18 +143,5 @@ void AppDelegate::PRbuttonMouseExitedHandle(const Notification &note) { setHover
 
 void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note)
 {
-    auto *view = qobject_cast<PRDragImageView *>(note.sender);
-    if (!view || (view != mediaImageView && view != audioArtImageView) || view->geturlArray().isEmpty())
-        return;
-    const QString path = view->geturlArray().constFirst().toLocalFile();
-    // A file that is no picture (a dropped video) leaves every artwork as it was.
-    const QImage picture(path);
-    if (picture.isNull())
-        return;
-    // The rows are positions in the table's copy of the catalogue (mediaController).
-    for (const IKImageItemPtr &item : selectedMediaItems()) {
-        view->setPixmap(QPixmap::fromImage(picture));
-        item->fileImage = picture;
-        item->fileImagePath = path;
-    }
+    m_mediaPage->artworkDropped(qobject_cast<PRDragImageView *>(note.sender));
 }

@@ -3,7 +3,7 @@
 #include "MediaAppFixture.h"
 
 #include "app/FileChooser.h"
-#include "app/MediaPlayerView.h"
+#include "app/media/MediaPlayerView.h"
 #include "media/MediaTableModel.h"
 #include "support/MediaFixtures.h"
 #include "support/Tools.h"
@@ -187,7 +187,7 @@ TEST_F(MediaAppTest, AnArtworkDropGivesEverySelectedRowThePictureAndTheSaveWrite
         EXPECT_TRUE(item->fileImage.isNull());
 
     selectRows({1, 0});
-    EXPECT_EQ(app->currentAudioItem, items.at(1));
+    EXPECT_EQ(app->currentAudioItem(), items.at(1));
     EXPECT_FALSE(app->audioArtworkShown());
     ASSERT_TRUE(dropFiles(widget<PRDragImageView>(*app, "audioArtImageView"), {cover}));
     for (int row : {0, 1}) {

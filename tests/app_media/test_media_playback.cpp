@@ -1,7 +1,7 @@
 // Playback in the audio panel, against a private null sound sink.
 #include "MediaAppFixture.h"
 
-#include "app/MediaPlayerView.h"
+#include "app/media/MediaPlayerView.h"
 #include "media/MediaTableModel.h"
 #include "support/MediaFixtures.h"
 

@@ -3,7 +3,7 @@
 // Reaching the window's controls in app tests the way the window names them: by objectName,
 // never through the controller's members.
 #include "app/AppDelegate.h"
-#include "app/MediaPlayerView.h"
+#include "app/media/MediaPlayerView.h"
 #include "media/MediaTableModel.h"
 #include "ui/ColorWell.h"
 #include "ui/map/MapTileLoader.h"

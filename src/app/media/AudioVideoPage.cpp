@@ -1,16 +1,21 @@
-// The media table of the Audio & Video page: its model (the copy of the catalogue taken at every
-// refresh), the bar above it, the import on its own threads with progress in the status bar, the
-// selection that shows a row in its panel, and taking rows off the list.
+// The page and its media table: the model (the copy of the catalogue taken at every refresh), the
+// bar above it, the import on its own threads with progress in the status bar, the selection that
+// shows a row in its panel, and taking rows off the list.
+#include "app/media/AudioVideoPageController.h"
+
 #include "app/AppDelegate.h"
-#include "app/MediaImportStarter.h"
-#include "app/MediaPlayerView.h"
+#include "app/media/AudioPanelController.h"
+#include "app/media/MediaPlayerView.h"
 #include "app/WidgetNames.h"
 
 #include "media/MediaDispatch.h"
 #include "media/MediaImportThread.h"
 #include "media/MediaRows.h"
 #include "media/MediaTableModel.h"
+#include "ui/Pictures.h"
 #include "ui/PRButton.h"
+#include "ui/PRDragImageView.h"
+#include "ui/NotificationCenter.h"
 #include "ui/PRDragTableView.h"
 
 #include <QAction>
@@ -23,25 +28,12 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
-
-// The controller's own import command behind the shell's seam.
-class FunctionImportStarter : public MediaImportStarter
-{
-public:
-    explicit FunctionImportStarter(std::function<void(const QStringList &)> start)
-        : m_start(std::move(start))
-    {
-    }
-    void importMediaItemsThreader(const QStringList &paths) override { m_start(paths); }
-
-private:
-    std::function<void(const QStringList &)> m_start;
-};
 
 const char *const kTableStyle = R"(
 QTableView#dragtableView { background: #f4f6f7; alternate-background-color: #e8edf0; color: rgb(44,62,80);
@@ -63,23 +55,82 @@ QWidget#mediaTableBar QToolButton[popupMode="2"] { padding-right: 18px; }
 
 } // namespace
 
-void AppDelegate::buildMediaSide()
+AudioVideoPageController::AudioVideoPageController(AppDelegate &app)
+    : m_app(app)
+{
+}
+
+AudioVideoPageController::~AudioVideoPageController() = default;
+
+QWidget *AudioVideoPageController::buildPage()
+{
+    LT_NEW(mediaPageView, QWidget);
+    auto *layout = new QHBoxLayout(mediaPageView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *splitter = new QSplitter(Qt::Horizontal, mediaPageView);
+    splitter->setHandleWidth(1);
+    layout->addWidget(splitter);
+
+    LT_NEW(dragtableView, PRDragTableView, splitter);
+    dragtableView->horizontalHeader()->setStretchLastSection(true);
+    splitter->addWidget(dragtableView);
+
+    LT_NEW(mediaContentView, QWidget, splitter);
+    mediaContentView->setMinimumWidth(360);
+    auto *stack = new QGridLayout(mediaContentView);
+    stack->setContentsMargins(0, 0, 0, 0);
+    LT_NEW(mediaGroudImageview, QLabel, mediaContentView);
+    stack->addWidget(mediaGroudImageview, 0, 0);
+    LT_NEW(mediaMetaView, QWidget, mediaContentView);
+    LT_NEW(audioContentView, QWidget, mediaContentView);
+    stack->addWidget(mediaMetaView, 0, 0);
+    stack->addWidget(audioContentView, 0, 0);
+    LT_NEW(mediaImageView, PRDragImageView, mediaMetaView);
+    LT_NEW(audioArtImageView, PRDragImageView, audioContentView);
+    for (PRDragImageView *art : {mediaImageView, audioArtImageView}) {
+        art->setFixedSize(160, 160);
+        art->setScaledContents(true);
+        art->move(20, 20);
+    }
+    LT_NEW(SaveMediaChangesBtn, PRButton, mediaContentView);
+    SaveMediaChangesBtn->setText(tr("Save Changes"));
+    SaveMediaChangesBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Pictures::setOn(SaveMediaChangesBtn, QStringLiteral("savechangenom.png"));
+    stack->addWidget(SaveMediaChangesBtn, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    SaveMediaChangesBtn->hide(); // shown with a media panel
+    splitter->addWidget(mediaContentView);
+    splitter->setSizes({700, 480});
+    return mediaPageView;
+}
+
+void AudioVideoPageController::buildSide()
 {
     buildMediaTable();
-    buildAudioPanel();
+    m_audioPanel = std::make_unique<AudioPanelController>(m_app, audioContentView, audioArtImageView);
     buildMediaMenu();
 }
 
-void AppDelegate::buildMediaTable()
+void AudioVideoPageController::awake()
+{
+    mediaGroudImageview->setScaledContents(true);
+    mediaGroudImageview->setPixmap(Pictures::pixmap(QStringLiteral("blackground.png"), QSize(256, 256)));
+    dragtableView->setAcceptDrops(true);
+}
+
+void AudioVideoPageController::launch()
+{
+    dragtableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    mediaMetaView->hide();
+    audioContentView->hide();
+}
+
+void AudioVideoPageController::buildMediaTable()
 {
     // The import runs on threads that append to the catalogue under its lock; the table learns of
     // new items through queued, coalesced refresh requests.
-    m_mediaImporter = std::make_shared<media::MediaImporter>(localPhotoItemArray);
-    if (!m_mediaImportStarter)
-        m_mediaImportStarter =
-            std::make_shared<FunctionImportStarter>([this](const QStringList &paths) { startMediaImport(paths); });
+    m_mediaImporter = std::make_shared<media::MediaImporter>(m_app.localPhotoItemArray);
 
-    LT_NEW(mediaController, media::MediaTableModel, localPhotoItemArray, this);
+    LT_NEW(mediaController, media::MediaTableModel, m_app.localPhotoItemArray, this);
     dragtableView->setModel(mediaController);
     dragtableView->setStyleSheet(QLatin1String(kTableStyle));
     dragtableView->setAlternatingRowColors(true);
@@ -145,7 +196,7 @@ void AppDelegate::buildMediaTable()
         return button;
     };
     QToolButton *add = barButton("mediaAddBtn", tr("Add…"), tr("Add audio and video files or folders"));
-    connect(add, &QToolButton::clicked, this, [this] { AddMediaFileAction(); });
+    connect(add, &QToolButton::clicked, this, [this] { m_app.AddMediaFileAction(); });
     QToolButton *remove = barButton("mediaRemoveBtn", tr("Remove from List"),
                                     tr("Take the selected rows off the list; the files stay as they are"));
     connect(remove, &QToolButton::clicked, this, [this] { RemoveMediaFileAction(); });
@@ -171,15 +222,15 @@ void AppDelegate::buildMediaTable()
         stack->addWidget(hint, 0, 0);
     }
 
-    LT_NEW(mediaImportStatuslab, QLabel, statusBar);
-    LT_NEW(mediaImportCancelBtn, QToolButton, statusBar);
+    LT_NEW(mediaImportStatuslab, QLabel, m_app.statusBar);
+    LT_NEW(mediaImportCancelBtn, QToolButton, m_app.statusBar);
     mediaImportCancelBtn->setText(tr("Stop"));
     mediaImportCancelBtn->setToolTip(tr("Stop reading; the files read so far stay in the list"));
     mediaImportCancelBtn->setCursor(Qt::PointingHandCursor);
     mediaImportCancelBtn->setStyleSheet(QStringLiteral("QToolButton { color: #5dade2; border: none; padding: 0 6px;"
                                                        " text-decoration: underline; background: transparent; }"));
-    statusBar->addPermanentWidget(mediaImportStatuslab);
-    statusBar->addPermanentWidget(mediaImportCancelBtn);
+    m_app.statusBar->addPermanentWidget(mediaImportStatuslab);
+    m_app.statusBar->addPermanentWidget(mediaImportCancelBtn);
     mediaImportStatuslab->hide();
     mediaImportCancelBtn->hide();
     connect(mediaImportCancelBtn, &QToolButton::clicked, this, [this] {
@@ -195,7 +246,7 @@ void AppDelegate::buildMediaTable()
             [this](const media::ImportResult &r) { mediaImportDone(r.filesRead, r.itemsAdded, r.cancelled); });
 }
 
-void AppDelegate::startMediaImport(const QStringList &paths)
+void AudioVideoPageController::startMediaImport(const QStringList &paths)
 {
     if (paths.isEmpty())
         return;
@@ -207,19 +258,19 @@ void AppDelegate::startMediaImport(const QStringList &paths)
     m_mediaImporter->importMediaItemsThreader(paths);
 }
 
-void AppDelegate::mediaImportProgress(int filesRead)
+void AudioVideoPageController::mediaImportProgress(int filesRead)
 {
     m_mediaFilesRead = filesRead;
     mediaImportStatuslab->setText(filesRead == 1 ? tr("Reading audio and video files: 1 file read")
                                                  : tr("Reading audio and video files: %1 files read").arg(filesRead));
 }
 
-void AppDelegate::mediaImportDone(int filesRead, int itemsAdded, bool cancelled)
+void AudioVideoPageController::mediaImportDone(int filesRead, int itemsAdded, bool cancelled)
 {
     m_mediaImportsRunning = qMax(0, m_mediaImportsRunning - 1);
     LoadImportedMediasonMainThread();
     if (itemsAdded > 0)
-        reloadLocalBrowser(); // the photo browser shows the same catalogue
+        m_app.reloadLocalBrowser(); // the photo browser shows the same catalogue
     if (m_mediaImportsRunning > 0)
         return;
     mediaImportCancelBtn->hide();
@@ -229,11 +280,11 @@ void AppDelegate::mediaImportDone(int filesRead, int itemsAdded, bool cancelled)
         text += tr(", %1 skipped (not audio or video)").arg(filesRead - itemsAdded);
     if (cancelled)
         text = tr("Import stopped: ") + text;
-    showStatus(text);
-    emit mediaImportEnded();
+    m_app.showStatus(text);
+    emit m_app.mediaImportEnded();
 }
 
-void AppDelegate::LoadImportedMediasonMainThread()
+void AudioVideoPageController::LoadImportedMediasonMainThread()
 {
     if (!mediaController)
         return;
@@ -241,13 +292,13 @@ void AppDelegate::LoadImportedMediasonMainThread()
     mediaTableHintlab->setVisible(mediaController->rowCount() == 0);
     dragtableView->viewport()->update();
     // An item cleared from the catalogue (Remove All from List) leaves its panel and stops playing.
-    if (currentAudioItem && !mediaController->items().contains(currentAudioItem)) {
+    if (m_currentAudioItem && !mediaController->items().contains(m_currentAudioItem)) {
         hideMediaPanels();
-        currentAudioItem.reset();
+        m_currentAudioItem.reset();
     }
 }
 
-QList<int> AppDelegate::selectedMediaRows() const
+QList<int> AudioVideoPageController::selectedMediaRows() const
 {
     QList<int> rows;
     if (!dragtableView || !dragtableView->selectionModel())
@@ -258,12 +309,12 @@ QList<int> AppDelegate::selectedMediaRows() const
     return rows;
 }
 
-QList<IKImageItemPtr> AppDelegate::selectedMediaItems() const
+QList<IKImageItemPtr> AudioVideoPageController::selectedMediaItems() const
 {
     return mediaController ? media::itemsAtRows(mediaController->items(), selectedMediaRows()) : QList<IKImageItemPtr>{};
 }
 
-void AppDelegate::tableViewSelectionDidChange()
+void AudioVideoPageController::tableViewSelectionDidChange()
 {
     QItemSelectionModel *selection = dragtableView->selectionModel();
     // The row selected last is the current one; without one, the highest selected row.
@@ -277,42 +328,94 @@ void AppDelegate::tableViewSelectionDidChange()
     if (!item)
         return;
     // Widening the selection around the row on display keeps what was typed into the panel.
-    if (item == currentAudioItem && audioContentView->isVisible())
+    if (item == m_currentAudioItem && audioContentView->isVisible())
         return;
     if (media::panelFor(item->filePath) == media::MediaPanel::Audio) {
         ShowAudioViewWithItem(item);
         return;
     }
     hideMediaPanels();
-    currentAudioItem.reset();
+    m_currentAudioItem.reset();
     if (auto *hint = mediaContentView->findChild<QLabel *>(QStringLiteral("mediaPanelHintlab")))
         hint->hide();
     mediaMetaView->show();
     mediaMetaView->raise();
-    if (showVideoViewWithItem)
-        showVideoViewWithItem(item);
+    if (m_app.showVideoViewWithItem)
+        m_app.showVideoViewWithItem(item);
 }
 
-void AppDelegate::hideMediaPanels()
+void AudioVideoPageController::hideMediaPanels()
 {
     if (auto *hint = mediaContentView->findChild<QLabel *>(QStringLiteral("mediaPanelHintlab")))
         hint->show();
-    theplayerView->stop();
+    m_audioPanel->player()->stop();
     audioContentView->hide();
     mediaMetaView->hide();
     SaveMediaChangesBtn->hide();
 }
 
-void AppDelegate::AddMediaFileAction(QObject *sender) { ClickImportPhotosAction(sender); }
-
-void AppDelegate::RemoveMediaFileAction(QObject *)
+void AudioVideoPageController::RemoveMediaFileAction()
 {
     const QList<IKImageItemPtr> removed =
-        media::RemoveMediaFileAction(localPhotoItemArray, mediaController->items(), selectedMediaRows());
+        media::RemoveMediaFileAction(m_app.localPhotoItemArray, mediaController->items(), selectedMediaRows());
     if (removed.isEmpty())
         return;
     // Both views of the catalogue follow, so no row of either points past its end.
-    reloadLocalBrowser();
+    m_app.reloadLocalBrowser();
     LoadImportedMediasonMainThread();
-    showStatus(removed.size() == 1 ? tr("1 file taken off the list") : tr("%1 files taken off the list").arg(removed.size()));
+    m_app.showStatus(removed.size() == 1 ? tr("1 file taken off the list") : tr("%1 files taken off the list").arg(removed.size()));
+}
+
+void AudioVideoPageController::ShowAudioViewWithItem(const IKImageItemPtr &item)
+{
+    if (!item)
+        return;
+    m_currentAudioItem = item;
+    m_audioPanel->fill(item);
+    hideMediaPanels();
+    if (auto *hint = mediaContentView->findChild<QLabel *>(QStringLiteral("mediaPanelHintlab")))
+        hint->hide();
+    audioContentView->show();
+    audioContentView->raise();
+    SaveMediaChangesBtn->show();
+    SaveMediaChangesBtn->raise();
+    m_audioPanel->player()->playFile(item->filePath);
+}
+
+mediawriters::AudioPanel AudioVideoPageController::shownAudioPanel() const { return m_audioPanel->shownAudioPanel(); }
+
+bool AudioVideoPageController::audioArtworkShown() const { return m_audioPanel->audioArtworkShown(); }
+
+bool AudioVideoPageController::isArtworkView(QObject *view) const
+{
+    return view && (view == mediaImageView || view == audioArtImageView);
+}
+
+void AudioVideoPageController::mediaDropped(PRDragTableView *table)
+{
+    if (table != dragtableView)
+        return;
+    QStringList paths;
+    for (const QUrl &url : table->geturlArray())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    if (!paths.isEmpty())
+        m_app.handOverToMediaImporter(paths);
+}
+
+void AudioVideoPageController::artworkDropped(PRDragImageView *view)
+{
+    if (!isArtworkView(view) || view->geturlArray().isEmpty())
+        return;
+    const QString path = view->geturlArray().constFirst().toLocalFile();
+    // A file that is no picture (a dropped video) leaves every artwork as it was.
+    const QImage picture(path);
+    if (picture.isNull())
+        return;
+    // The rows are positions in the table's copy of the catalogue (mediaController).
+    for (const IKImageItemPtr &item : selectedMediaItems()) {
+        view->setPixmap(QPixmap::fromImage(picture));
+        item->fileImage = picture;
+        item->fileImagePath = path;
+    }
 }

@@ -1,6 +1,8 @@
 // The media commands on the table's rows: saving the audio panel into new files, writing copies
 // without metadata, exporting artwork and metadata; the Media menu; and the status line they
 // report in. Saves over several rows run on a worker thread behind a progress dialog.
+#include "app/media/AudioVideoPageController.h"
+
 #include "app/AppDelegate.h"
 #include "app/WalkProgress.h"
 #include "app/WidgetNames.h"
@@ -103,27 +105,25 @@ QList<IKImageItemPtr> mediaOnly(const QList<IKImageItemPtr> &items)
 
 } // namespace
 
-bool AppDelegate::isMediaWriteRunning() const { return m_mediaWrite != nullptr; }
-
-void AppDelegate::SaveMeidaFileChangesAction(QObject *)
+void AudioVideoPageController::SaveMeidaFileChangesAction()
 {
     runMediaWrite(tr("Save media changes"), false, selectedMediaItems());
 }
 
-void AppDelegate::RemoveSelectedMediaFileAction(QObject *)
+void AudioVideoPageController::RemoveSelectedMediaFileAction()
 {
     runMediaWrite(tr("Remove media metadata"), true, selectedMediaItems());
 }
 
-void AppDelegate::RemoveAllMediaFileAction(QObject *)
+void AudioVideoPageController::RemoveAllMediaFileAction()
 {
-    runMediaWrite(tr("Remove metadata of all media"), true, localPhotoItemArray.snapshot());
+    runMediaWrite(tr("Remove metadata of all media"), true, m_app.localPhotoItemArray.snapshot());
 }
 
-void AppDelegate::runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &rows)
+void AudioVideoPageController::runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &rows)
 {
     if (m_mediaWrite) {
-        showStatus(tr("Media files are still being written; try again when that has finished."));
+        m_app.showStatus(tr("Media files are still being written; try again when that has finished."));
         return;
     }
     // Copies: an artwork drop or a removal from the list during a background save changes the
@@ -136,13 +136,13 @@ void AppDelegate::runMediaWrite(const QString &title, bool removal, const QList<
         return;
     }
     const mediawriters::AudioPanel panel = shownAudioPanel();
-    const mediawriters::VideoWriters video = mediaVideoWriters ? *mediaVideoWriters : mediawriters::VideoWriters{};
-    const QString storage = storagelocation;
+    const mediawriters::VideoWriters video = m_app.mediaVideoWriters ? *m_app.mediaVideoWriters : mediawriters::VideoWriters{};
+    const QString storage = m_app.storagelocation;
     if (!storage.isEmpty())
         QDir().mkpath(storage);
-    auto task = std::make_shared<MediaWriteTask>(sharedRevealer());
+    auto task = std::make_shared<MediaWriteTask>(m_app.sharedRevealer());
 
-    if (items.size() <= kBackgroundMediaWriteThreshold) {
+    if (items.size() <= AppDelegate::kBackgroundMediaWriteThreshold) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         task->run(removal, items, panel, storage, video);
         QApplication::restoreOverrideCursor();
@@ -154,10 +154,10 @@ void AppDelegate::runMediaWrite(const QString &title, bool removal, const QList<
     m_mediaWrite = task;
     const int total = int(items.size());
     QProgressDialog *dialog =
-        showWalkProgressDialog(m_mainWindow, QStringLiteral("mediaWriteProgressDialog"), title, tr("Writing %1 media files…").arg(total), total);
+        showWalkProgressDialog(m_app.mainWindow(), QStringLiteral("mediaWriteProgressDialog"), title, tr("Writing %1 media files…").arg(total), total);
     connect(dialog, &QProgressDialog::canceled, this, [this, task] {
         task->cancel = true;
-        showStatus(tr("Stopping after the file being written…"));
+        m_app.showStatus(tr("Stopping after the file being written…"));
     });
     // The worker only counts; the dialog reads the count on the main thread.
     auto *poll = new QTimer(dialog);
@@ -186,7 +186,7 @@ void AppDelegate::runMediaWrite(const QString &title, bool removal, const QList<
     watcher->setFuture(task->future);
 }
 
-void AppDelegate::finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details,
+void AudioVideoPageController::finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details,
                                    int written, int skipped, bool cancelled, bool creationUnsupported)
 {
     QString text;
@@ -198,65 +198,63 @@ void AppDelegate::finishMediaWrite(const QString &title, const QList<std::pair<Q
             parts << tr("%1 skipped").arg(skipped);
         text = (cancelled ? tr("%1 stopped: ").arg(title) : title + QStringLiteral(": ")) + parts.join(QStringLiteral(", "));
     }
-    m_walk->showResult(text, details, creationUnsupported);
-    emit mediaWriteFinished();
+    m_app.walk().showResult(text, details, creationUnsupported);
+    emit m_app.mediaWriteFinished();
 }
 
-void AppDelegate::reportMediaExport(const QString &title, const mediawriters::Outcome &outcome)
+void AudioVideoPageController::reportMediaExport(const QString &title, const mediawriters::Outcome &outcome)
 {
     QList<std::pair<QString, QString>> details;
     for (const mediawriters::Skip &skip : outcome.skipped)
         details.append({skip.path, skip.reason});
     const int written = int(outcome.written.size());
     if (written == 0 && outcome.skipped.isEmpty()) {
-        m_walk->showResult(tr("%1: nothing to export").arg(title), {});
-        emit mediaWriteFinished();
+        m_app.walk().showResult(tr("%1: nothing to export").arg(title), {});
+        emit m_app.mediaWriteFinished();
         return;
     }
     finishMediaWrite(title, details, written, int(outcome.skipped.size()), false, outcome.creationDatesUnsupported);
 }
 
-void AppDelegate::ExportSelectedArtWokrmetadataAction(QObject *)
+void AudioVideoPageController::ExportSelectedArtWokrmetadataAction()
 {
-    QDir().mkpath(storagelocation);
-    reveal::RevealBatch batch(revealer());
-    reportMediaExport(tr("Export artwork"), mediawriters::exportArtwork(selectedMediaItems(), storagelocation, batch));
+    QDir().mkpath(m_app.storagelocation);
+    reveal::RevealBatch batch(m_app.revealer());
+    reportMediaExport(tr("Export artwork"), mediawriters::exportArtwork(selectedMediaItems(), m_app.storagelocation, batch));
 }
 
-void AppDelegate::ExportAllArtWokrmetadataAction(QObject *)
+void AudioVideoPageController::ExportAllArtWokrmetadataAction()
 {
-    QDir().mkpath(storagelocation);
-    reveal::RevealBatch batch(revealer());
+    QDir().mkpath(m_app.storagelocation);
+    reveal::RevealBatch batch(m_app.revealer());
     reportMediaExport(tr("Export artwork"),
-                      mediawriters::exportArtwork(localPhotoItemArray.snapshot(), storagelocation, batch));
+                      mediawriters::exportArtwork(m_app.localPhotoItemArray.snapshot(), m_app.storagelocation, batch));
 }
 
-void AppDelegate::ExportSelectedItemSelectedmetadataAction(QObject *)
+void AudioVideoPageController::ExportSelectedItemSelectedmetadataAction()
 {
-    QDir().mkpath(storagelocation);
+    QDir().mkpath(m_app.storagelocation);
     reportMediaExport(tr("Export metadata"),
-                      mediawriters::exportMetadata(selectedMediaItems(), storagelocation, revealer()));
+                      mediawriters::exportMetadata(selectedMediaItems(), m_app.storagelocation, m_app.revealer()));
 }
 
-void AppDelegate::ExportSelectedItemAllmetadataAction(QObject *)
+void AudioVideoPageController::ExportSelectedItemAllmetadataAction()
 {
-    QDir().mkpath(storagelocation);
+    QDir().mkpath(m_app.storagelocation);
     reportMediaExport(tr("Export metadata"),
-                      mediawriters::exportMetadata(localPhotoItemArray.snapshot(), storagelocation, revealer()));
+                      mediawriters::exportMetadata(m_app.localPhotoItemArray.snapshot(), m_app.storagelocation, m_app.revealer()));
 }
 
-void AppDelegate::buildMediaMenu()
+void AudioVideoPageController::buildMediaMenu()
 {
-    pressActions.insert(QStringLiteral("SaveMediaChangesBtn"), [this] { SaveMeidaFileChangesAction(SaveMediaChangesBtn); });
-
-    LT_NEW(mediaMenu, QMenu, m_mainWindow);
+    LT_NEW(mediaMenu, QMenu, m_app.mainWindow());
     mediaMenu->setTitle(tr("&Media"));
     auto command = [this](QMenu *menu, const QString &text, const char *name, void (AppDelegate::*slot)(QObject *),
                           const QKeySequence &shortcut = {}) {
         QAction *action = menu->addAction(text);
         action->setObjectName(QLatin1String(name));
         action->setShortcut(shortcut);
-        connect(action, &QAction::triggered, this, [this, slot, action] { (this->*slot)(action); });
+        connect(action, &QAction::triggered, this, [this, slot, action] { (m_app.*slot)(action); });
         return action;
     };
     command(mediaMenu, tr("Add Audio and Video…"), "addMediaMenuItem", &AppDelegate::AddMediaFileAction);
@@ -284,13 +282,13 @@ void AppDelegate::buildMediaMenu()
 
     // In the menu bar before View; the window carries the shortcuts (it has no native menu bar).
     QAction *before = nullptr;
-    for (QAction *top : mainMenuBar->actions())
+    for (QAction *top : m_app.mainMenuBar->actions())
         if (top->menu() && top->menu()->objectName() == QLatin1String("viewMenu"))
             before = top;
-    mainMenuBar->insertMenu(before, mediaMenu);
+    m_app.mainMenuBar->insertMenu(before, mediaMenu);
     for (QAction *action : mediaMenu->actions())
         if (!action->shortcut().isEmpty())
-            m_mainWindow->addAction(action);
+            m_app.mainWindow()->addAction(action);
 
     // The same commands on the table: its context menu and the bar above it.
     dragtableView->setContextMenuPolicy(Qt::CustomContextMenu);

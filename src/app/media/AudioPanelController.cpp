@@ -1,7 +1,7 @@
-// The audio panel: the shown item's facts, its editable fields with the texts they showed, its
-// artwork and the player; and reading the panel once for a save.
+#include "app/media/AudioPanelController.h"
+
 #include "app/AppDelegate.h"
-#include "app/MediaPlayerView.h"
+#include "app/media/MediaPlayerView.h"
 #include "app/WidgetNames.h"
 
 #include "media/writers/AudioPanel.h"
@@ -71,7 +71,15 @@ QLabel *classed(QLabel *label, const char *cls)
 
 } // namespace
 
-void AppDelegate::buildAudioPanel()
+AudioPanelController::AudioPanelController(AppDelegate &app, QWidget *view, PRDragImageView *artwork)
+    : m_app(app)
+    , audioContentView(view)
+    , audioArtImageView(artwork)
+{
+    build();
+}
+
+void AudioPanelController::build()
 {
     audioContentView->setAttribute(Qt::WA_StyledBackground);
     audioContentView->setStyleSheet(QLatin1String(kPanelStyle));
@@ -138,7 +146,7 @@ void AppDelegate::buildAudioPanel()
         member->setObjectName(QLatin1String(name));
         const auto shared = kSharedFields.find(QLatin1String(name));
         if (shared == kSharedFields.end())
-            watchEditingOf(member);
+            m_app.watchEditingOf(member);
         else
             watchSharedFieldEditing(member, shared->second);
         return member;
@@ -173,25 +181,24 @@ void AppDelegate::buildAudioPanel()
     layout->addStretch(1);
 }
 
-void AppDelegate::watchSharedFieldEditing(QLineEdit *field, bool basicGroup)
+void AudioPanelController::watchSharedFieldEditing(QLineEdit *field, bool basicGroup)
 {
     // As the editing hook does: the first edit since the field was filled or left raises the flag.
     connect(field, &QLineEdit::textEdited, this, [this, field, basicGroup] {
         if (field->property(kEditingBegun).toBool())
             return;
         field->setProperty(kEditingBegun, true);
-        (basicGroup ? changeFlags.basicInfoChange : changeFlags.cameraInfoChange) = true;
+        (basicGroup ? m_app.changeFlags.basicInfoChange : m_app.changeFlags.cameraInfoChange) = true;
     });
     connect(field, &QLineEdit::editingFinished, field, [field] { field->setProperty(kEditingBegun, false); });
 }
 
-void AppDelegate::ShowAudioViewWithItem(const IKImageItemPtr &item)
+void AudioPanelController::fill(const IKImageItemPtr &item)
 {
     if (!item)
         return;
-    currentAudioItem = item;
-    changeFlags.basicInfoChange = false;
-    changeFlags.cameraInfoChange = false;
+    m_app.changeFlags.basicInfoChange = false;
+    m_app.changeFlags.cameraInfoChange = false;
 
     audioFileNamelab->setText(line(tr("File Name:"), item->fileName));
     audioMoidfyDatelab->setText(line(tr("Modified Date:"), item->fileModifyDate.isValid()
@@ -226,24 +233,15 @@ void AppDelegate::ShowAudioViewWithItem(const IKImageItemPtr &item)
         (m_shownAudio.*field).shown = (m_shownAudio.*field).text;
 
     audioArtImageView->setPixmap(item->fileImage.isNull() ? m_audioArtPlaceholder : QPixmap::fromImage(item->fileImage));
-
-    hideMediaPanels();
-    if (auto *hint = mediaContentView->findChild<QLabel *>(QStringLiteral("mediaPanelHintlab")))
-        hint->hide();
-    audioContentView->show();
-    audioContentView->raise();
-    SaveMediaChangesBtn->show();
-    SaveMediaChangesBtn->raise();
-    theplayerView->playFile(item->filePath);
 }
 
-bool AppDelegate::audioArtworkShown() const
+bool AudioPanelController::audioArtworkShown() const
 {
     const QPixmap shown = audioArtImageView->pixmap();
     return !shown.isNull() && shown.cacheKey() != m_audioArtPlaceholder.cacheKey();
 }
 
-mediawriters::AudioPanel AppDelegate::shownAudioPanel() const
+mediawriters::AudioPanel AudioPanelController::shownAudioPanel() const
 {
     mediawriters::AudioPanel p = m_shownAudio;
     const QLineEdit *const edits[] = {audioTitlelab, subtitlelab,    abulmlab,          audioArtistlab, ablumAristlab,
@@ -252,8 +250,8 @@ mediawriters::AudioPanel AppDelegate::shownAudioPanel() const
     static_assert(std::size(edits) == std::size(kPanelFields));
     for (size_t i = 0; i < std::size(edits); ++i)
         (p.*kPanelFields[i]).text = edits[i]->text();
-    p.basicInfoChange = changeFlags.basicInfoChange;
-    p.cameraInfoChange = changeFlags.cameraInfoChange;
+    p.basicInfoChange = m_app.changeFlags.basicInfoChange;
+    p.cameraInfoChange = m_app.changeFlags.cameraInfoChange;
     p.artwork = audioArtworkShown() ? audioArtImageView->pixmap().toImage() : QImage();
     return p;
 }

@@ -1,4 +1,4 @@
-#include "app/MediaPlayerView.h"
+#include "app/media/MediaPlayerView.h"
 
 #include <QAudioOutput>
 #include <QHBoxLayout>
