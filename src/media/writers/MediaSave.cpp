@@ -3,6 +3,7 @@
 #include "media/writers/ExportWriter.h"
 #include "media/writers/FlacWriter.h"
 #include "media/writers/Mp3Writer.h"
+#include "media/writers/OutputCheck.h"
 
 #include "catalogue/ExtensionTables.h"
 
@@ -15,6 +16,9 @@ enum class Action { Save, Remove };
 ItemResult writeOne(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder,
                     const VideoWriters &video, Action action)
 {
+    // Whichever library writes the copy, it replaces nothing unless it still holds the source's
+    // streams and length.
+    const files::OutputCheckScope check(sameMediaAs(item.filePath));
     switch (routeFor(item.filePath)) {
     case AudioRoute::Mp3:
         return action == Action::Save ? mp3::save(item, panel, storageFolder)

@@ -113,6 +113,22 @@ AtomicFile::~AtomicFile()
     abort();
 }
 
+namespace {
+
+thread_local OutputCheck currentOutputCheck;
+
+} // namespace
+
+OutputCheckScope::OutputCheckScope(OutputCheck check) : m_previous(std::move(currentOutputCheck))
+{
+    currentOutputCheck = std::move(check);
+}
+
+OutputCheckScope::~OutputCheckScope()
+{
+    currentOutputCheck = std::move(m_previous);
+}
+
 FileResult AtomicFile::fail(const QString &message)
 {
     abort();
@@ -325,6 +341,10 @@ FileResult AtomicFile::commit()
     if (closed != 0 && errno != EINTR)
         return fail(QStringLiteral("cannot write %1: %2").arg(m_path, systemError(errno)));
 
+    if (currentOutputCheck) {
+        if (const QString why = currentOutputCheck(decodeNativePath(m_tempName)); !why.isEmpty())
+            return fail(why);
+    }
     const QByteArray target = nativePath(m_path);
     killPointBeforeRename(target);
     if (m_options.replaceExisting) {

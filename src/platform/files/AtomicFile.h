@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace files {
 
 struct WriteOptions
@@ -81,6 +83,23 @@ private:
     int m_mode = -1; // permissions of the file being replaced; -1: the user's default
     QByteArray m_buffer;
     qint64 m_written = 0;
+};
+
+// A check of every file this thread commits while the scope lives, made on the complete new file
+// just before it is renamed into place; a non-empty answer is the reason the commit fails (and
+// nothing is replaced). The media writers use it to refuse an output whose streams or length
+// differ from the source's, whichever library wrote it. Scopes nest; the innermost counts.
+using OutputCheck = std::function<QString(const QString &newFile)>;
+class OutputCheckScope
+{
+public:
+    explicit OutputCheckScope(OutputCheck check);
+    ~OutputCheckScope();
+    OutputCheckScope(const OutputCheckScope &) = delete;
+    OutputCheckScope &operator=(const OutputCheckScope &) = delete;
+
+private:
+    OutputCheck m_previous;
 };
 
 // True when a and b both exist and are the same file (same path, a link, or another hard link).

@@ -196,12 +196,15 @@ std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
     StreamFacts facts;
     if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
         facts.durationSeconds = double(ctx->duration) / AV_TIME_BASE;
-    int audioStreams = 0;
+    facts.durationEstimated = ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream *s = ctx->streams[i];
         const AVCodecParameters *par = s->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_AUDIO)
+            ++facts.audioStreams;
+        else if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            ++facts.videoStreams;
         if (par->codec_type == AVMEDIA_TYPE_AUDIO && !facts.audioSampleRate) {
-            ++audioStreams;
             if (par->sample_rate > 0)
                 facts.audioSampleRate = par->sample_rate;
             if (par->ch_layout.nb_channels > 0)
@@ -215,7 +218,7 @@ std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
         }
     }
     // An audio-only file whose stream gives no rate (VBR MP3, FLAC) has the container's.
-    if (audioStreams == 1 && !facts.pixelWidth && !facts.audioBitRate && ctx->bit_rate > 0)
+    if (facts.audioStreams == 1 && !facts.pixelWidth && !facts.audioBitRate && ctx->bit_rate > 0)
         facts.audioBitRate = ctx->bit_rate;
     facts.kind = kindOf(path);
     facts.album = tag(ctx->metadata, "album");

@@ -17,6 +17,9 @@ struct StreamFacts
     std::optional<int> audioChannelCount;
     std::optional<int> pixelWidth;         // first video stream
     std::optional<int> pixelHeight;
+    int audioStreams = 0;
+    int videoStreams = 0;                  // attached pictures (covers) not counted
+    bool durationEstimated = false;        // the length came from the bit rate, not the streams
     QString kind;                          // MIME type comment ("MP3 audio"), empty when unknown
     QString album;                         // container tags, for the fallback reader
     std::optional<int> recordingYear;
