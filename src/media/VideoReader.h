@@ -22,8 +22,8 @@ public:
     virtual IKImageItemPtr readVideo(const QString &path, ImportOrigin origin) const = 0;
 };
 
-// Fills only the facts every media reader sets (kind "Movie", name, path, size, dates,
-// duration, audio facts, pixel size); no metadata items.
+// Fills the facts every media reader sets (kind "Movie", name, path, size, dates, duration,
+// audio facts, pixel size) and the recording date; no other metadata items.
 class GenericVideoReader : public VideoReader
 {
 public:

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -219,6 +220,38 @@ TEST_F(MediaReaders, OggVorbisAndOpusComments)
         EXPECT_EQ(item->fileReleasedYear, "2019");
         EXPECT_EQ(item->shootDateStr, "2019-05-01");
         EXPECT_FALSE(item->fileduratStr.isEmpty());
+    }
+}
+
+// A video's recording date: the QuickTime creation date when there is one, else a whole ©day
+// date, else the movie header's creation time (UTC, in local time), else a ©day year.
+TEST_F(MediaReaders, VideoRecordingDateFromItemsOrTheMovieHeader)
+{
+    const QString utc = "2021-07-04T16:30:15Z";
+    const QString local = QDateTime::fromString(utc, Qt::ISODate).toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+    const struct
+    {
+        const char *name;
+        QStringList args;
+        QString shown;
+        bool dated;
+    } cases[] = {
+        {"keys.mp4", {"-movflags", "use_metadata_tags", "-metadata", "com.apple.quicktime.creationdate=2020-01-02T03:04:05+0800",
+                      "-metadata", "creation_time=" + utc}, "2020-01-02 03:04:05", true},
+        {"header.mp4", {"-metadata", "creation_time=" + utc}, local, true},
+        {"day.mov", {"-metadata", "date=2019-05-01T10:20:30", "-metadata", "creation_time=" + utc}, "2019-05-01 10:20:30", true},
+        {"year.mov", {"-metadata", "date=2010", "-metadata", "creation_time=" + utc}, local, true},
+        {"year-only.mov", {"-metadata", "date=2010", "-fflags", "+bitexact"}, "2010", false},
+        {"none.mp4", {"-fflags", "+bitexact"}, "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name);
+        ASSERT_TRUE(testsupport::makeClip(file, c.args));
+        const IKImageItemPtr item = read(file);
+        EXPECT_EQ(item->fileType.isEmpty(), false);
+        EXPECT_EQ(item->shootDateStr, c.shown);
+        EXPECT_EQ(item->shootDate.isValid(), c.dated);
     }
 }
 

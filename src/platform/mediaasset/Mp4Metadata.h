@@ -3,6 +3,7 @@
 #include "platform/mediaasset/MetadataItem.h"
 #include "platform/mediaasset/Mp4Boxes.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,9 @@ enum class Container { M4A, M4V, QuickTime };
 // moov or its boxes do not fit together.
 std::optional<MetadataItems> readItems(const QString &path, QString *error = nullptr);
 MetadataItems itemsFromMoov(const Box &moov);
+
+// The movie header's creation time (UTC); none when the file has none or it is 0 ("not set").
+std::optional<QDateTime> movieCreationTime(const QString &path);
 
 // ISO 6709 text ("+37.3349-122.0090+010.000/") of a 3GPP loci payload, empty when unreadable.
 QString lociToIso6709(const QByteArray &payload);

@@ -2,6 +2,9 @@
 #include "platform/mediaasset/Mp4Metadata.h"
 
 #include <QFile>
+#include <QTimeZone>
+
+#include <limits>
 #include <QStringDecoder>
 
 namespace mediaasset::mp4 {
@@ -344,9 +347,11 @@ MetadataItems itemsFromMoov(const Box &moov)
     return items;
 }
 
-std::optional<MetadataItems> readItems(const QString &path, QString *error)
+namespace {
+
+std::optional<Box> readMoov(const QString &path, QString *error)
 {
-    auto fail = [error](const QString &why) -> std::optional<MetadataItems> {
+    auto fail = [error](const QString &why) -> std::optional<Box> {
         if (error)
             *error = why;
         return std::nullopt;
@@ -370,12 +375,44 @@ std::optional<MetadataItems> readItems(const QString &path, QString *error)
         const QByteArray payload = file.read(h.size - h.headerSize);
         if (payload.size() != h.size - h.headerSize)
             return fail(QStringLiteral("moov cut off"));
-        const auto moov = parseBox("moov", payload);
+        auto moov = parseBox("moov", payload);
         if (!moov)
             return fail(QStringLiteral("moov boxes do not fit together"));
-        return itemsFromMoov(*moov);
+        return moov;
     }
     return fail(QStringLiteral("no moov box"));
+}
+
+} // namespace
+
+std::optional<MetadataItems> readItems(const QString &path, QString *error)
+{
+    const auto moov = readMoov(path, error);
+    if (!moov)
+        return std::nullopt;
+    return itemsFromMoov(*moov);
+}
+
+std::optional<QDateTime> movieCreationTime(const QString &path)
+{
+    const auto moov = readMoov(path, nullptr);
+    const Box *mvhd = moov ? moov->child("mvhd") : nullptr;
+    if (!mvhd)
+        return std::nullopt;
+    Reader r(mvhd->payload);
+    const auto version = r.u8();
+    if (!version || !r.skip(3))
+        return std::nullopt;
+    std::optional<quint64> seconds;
+    if (*version == 1)
+        seconds = r.u64();
+    else if (const auto s32 = r.u32())
+        seconds = *s32;
+    // 0 is "not set"; the count is of seconds since 1904 in UTC.
+    constexpr qint64 From1904To1970 = 2082844800;
+    if (!seconds || *seconds == 0 || *seconds > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(qint64(*seconds) - From1904To1970, Qt::UTC);
 }
 
 } // namespace mediaasset::mp4
