@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -28,11 +29,19 @@ int main(int argc, char **argv)
     qInstallMessageHandler(filteredMessages);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setOrganizationName(cli::preferences::Organization);
-    QGuiApplication::setApplicationName(cli::preferences::Application);
+    // What the tool tells about itself needs no drawing: no GUI application for it.
+    const QByteArray first = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    const bool aboutItself = first == "--version" || first == "--help" || first == "-h"
+                             || first == "--bash-completion" || first == "--man-page";
+    std::unique_ptr<QCoreApplication> app;
+    if (aboutItself)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    QCoreApplication::setOrganizationName(cli::preferences::Organization);
+    QCoreApplication::setApplicationName(cli::preferences::Application);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return cli::runCli(QGuiApplication::arguments().mid(1), out, err);
+    return cli::runCli(QCoreApplication::arguments().mid(1), out, err);
 }

@@ -20,12 +20,16 @@ struct ProgramRun
     QString err;
 };
 
-// The program with a display-less environment: no X or Wayland display, no platform chosen.
-ProgramRun runWithoutDisplay(const QString &path, const QStringList &arguments, const QString &folder = QString())
+// The program with a display-less environment: no X or Wayland display, and no platform chosen
+// or (platform non-empty) one that needs the missing display, so that any GUI application dies.
+ProgramRun runWithoutDisplay(const QString &path, const QStringList &arguments, const QString &platform,
+                             const QString &folder = QString())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     QProcess process;
     process.setProcessEnvironment(environment);
     if (!folder.isEmpty())
@@ -65,16 +69,19 @@ TEST(ProgramStart, VersionHelpAndUsageErrorsNeedNoDisplay)
         {"lumetag-cli", {QStringLiteral("--version")}, 0, "lumetag-cli " LUMETAG_VERSION "\n", ""},
         {"lumetag-cli", {QStringLiteral("--help")}, 0, "media save", ""},
     };
-    for (const NoDisplayCase &c : cases) {
-        SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(u' ').toStdString());
-        const ProgramRun run = runWithoutDisplay(program(c.program), c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
-        if (*c.stdoutHas)
-            EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.stdoutHas))) << run.out.toStdString();
-        if (*c.stderrHas)
-            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.stderrHas))) << run.err.toStdString();
-        // Nothing tried to reach a display.
-        EXPECT_FALSE(run.err.contains(QStringLiteral("could not connect to display"))) << run.err.toStdString();
+    for (const QString &platform : {QString(), QStringLiteral("xcb")}) {
+        for (const NoDisplayCase &c : cases) {
+            SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(u' ').toStdString() + " platform="
+                         + platform.toStdString());
+            const ProgramRun run = runWithoutDisplay(program(c.program), c.arguments, platform);
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+            if (*c.stdoutHas)
+                EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.stdoutHas))) << run.out.toStdString();
+            if (*c.stderrHas)
+                EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.stderrHas))) << run.err.toStdString();
+            // Nothing tried to reach a display.
+            EXPECT_FALSE(run.err.contains(QStringLiteral("could not connect to display"))) << run.err.toStdString();
+        }
     }
 }
 
