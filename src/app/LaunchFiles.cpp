@@ -2,9 +2,11 @@
 
 #include "app/AppDelegate.h"
 #include "catalogue/ExtensionTables.h"
+#include "ui/PRCustomeWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QUrl>
 
 LaunchFiles sortLaunchFiles(const QStringList &arguments)
@@ -45,5 +47,12 @@ QStringList openLaunchFiles(AppDelegate &app, const QStringList &arguments)
         app.openPanelDidEnd(1, sorted.photos);
     if (!sorted.media.isEmpty())
         app.openPanelDidEnd1(1, sorted.media);
+    // Opened with audio or video alone: their page is what the user came for.
+    if (sorted.photos.isEmpty() && !sorted.media.isEmpty()) {
+        auto *pages = app.mainWindow()->findChild<QTabWidget *>(QStringLiteral("mainTabView"));
+        auto *mediaPage = app.mainWindow()->findChild<QWidget *>(QStringLiteral("mediaPageView"));
+        if (pages && mediaPage)
+            pages->setCurrentWidget(mediaPage);
+    }
     return sorted.refused;
 }

@@ -18,6 +18,6 @@ struct LaunchFiles
 // Sorts the arguments (paths, relative ones taken from the working folder, or file: URLs).
 LaunchFiles sortLaunchFiles(const QStringList &arguments);
 
-// Imports what sortLaunchFiles finds through the controller's chooser paths and answers the
-// refused entries.
+// Imports what sortLaunchFiles finds through the controller's chooser paths, shows the Audio &
+// Video page when no photo was given, and answers the refused entries.
 QStringList openLaunchFiles(AppDelegate &app, const QStringList &arguments);

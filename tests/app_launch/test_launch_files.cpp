@@ -10,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -54,6 +55,14 @@ protected:
     }
 
     QString file(const QString &name) const { return home.filePath(name); }
+    static QTabWidget *tabs()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *pages = top->findChild<QTabWidget *>(QStringLiteral("mainTabView")))
+                return pages;
+        }
+        return nullptr;
+    }
     QString touch(const QString &name) const
     {
         EXPECT_TRUE(testsupport::writeAll(file(name), QByteArray("x")));
@@ -117,6 +126,21 @@ TEST_F(LaunchFilesTest, StartsWithPhotosInTheCatalogueAndAudioInTheMediaList)
         artists[rows->index(row, 0).data(Qt::ToolTipRole).toString()] = rows->index(row, 4).data().toString();
     EXPECT_EQ(artists.value(QStringLiteral("song.mp3")), QStringLiteral("Launch Artist"));
     EXPECT_TRUE(artists.contains(QStringLiteral("photo.jpg")));
+    EXPECT_EQ(tabs()->currentIndex(), 0) << "with photos, the photo page stays in front";
+}
+
+TEST_F(LaunchFilesTest, AudioAloneStartsOnTheAudioAndVideoPage)
+{
+    const QString song = file(QStringLiteral("song.wav"));
+    ASSERT_TRUE(testsupport::makeTone(song));
+    AppDelegate app;
+    app.awakeFromNib();
+    app.applicationDidFinishLaunching();
+    ASSERT_EQ(tabs()->currentIndex(), 0);
+
+    EXPECT_TRUE(openLaunchFiles(app, {song}).isEmpty());
+    ASSERT_TRUE(tabs()->currentWidget());
+    EXPECT_EQ(tabs()->currentWidget()->objectName(), QStringLiteral("mediaPageView"));
 }
 
 TEST(DesktopEntry, EveryMimeTypeItOffersIsOneTheProgramImports)
