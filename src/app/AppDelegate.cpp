@@ -6,6 +6,7 @@
 #include "app/datestamp/DateStampController.h"
 #include "app/gps/GpsWindowController.h"
 #include "app/media/AudioVideoPageController.h"
+#include "app/photo/PhotoPageController.h"
 #include "app/plist/PlistActionsController.h"
 #include "app/walk/PhotoWalkController.h"
 #include "app/preferences/PreferencesController.h"
@@ -162,7 +163,7 @@ void AppDelegate::awakeFromNib()
 
     const std::pair<QLabel *, const char *> backgrounds[] = {
         {deviceWindowImageView, "mainwindow.png"}, {devicebottomWindowImageView, "bottomwindow.png"},
-        {hasDeviceImageView, "bgroud.png"},        {editImageView, "editimageview.png"},
+        {hasDeviceImageView, "bgroud.png"},
     };
     for (const auto &[view, picture] : backgrounds) {
         view->setScaledContents(true);
@@ -171,13 +172,11 @@ void AppDelegate::awakeFromNib()
 
     m_mediaPage->awake();
 
-    for (QListView *browser : {static_cast<QListView *>(localImageBrowserView), imageBrowserView}) {
-        browser->setGridSize(QSize(85, 85));
-        QPalette pal = browser->palette();
-        pal.setColor(QPalette::Base, QColor(63, 58, 57));
-        browser->setPalette(pal);
-    }
-    localImageBrowserView->setBackgroundColor(QColor(63, 58, 57));
+    m_photoPage->awake();
+    imageBrowserView->setGridSize(QSize(85, 85));
+    QPalette pal = imageBrowserView->palette();
+    pal.setColor(QPalette::Base, QColor(63, 58, 57));
+    imageBrowserView->setPalette(pal);
 
     for (PRButton *button : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
         button->setEnabled(false);
@@ -197,11 +196,7 @@ void AppDelegate::applicationDidFinishLaunching()
     theImageData.clear();
     // The camera device browser is started by the devices module.
 
-    localphotoView->move(0, 0);
-
-    leftphotoScrView->hide();
-    leftTipCameraImageView->hide();
-    leftTipView->show();
+    m_photoPage->launch();
 
     QPalette pal = m_mainWindow->palette();
     pal.setColor(QPalette::Window, QColor(44, 62, 80));
@@ -213,8 +208,6 @@ void AppDelegate::applicationDidFinishLaunching()
     bDownloadandimportToEdit = false;
     applyTitleBarPictures();
 
-    editView->hide();
-    currentlocalMapView->hide();
 
     if (m_mainWindow->isVisible()) {
         m_mainWindow->raise();
@@ -243,10 +236,6 @@ bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
             event->ignore();
         return true;
     }
-    if (editView && watched == editView->parentWidget() && event->type() == QEvent::Resize && editView->isVisible()
-        && editView->x() == 500)
-        editView->setGeometry(500, 0, qMax(320, editView->parentWidget()->width() - 500),
-                              editView->parentWidget()->height());
     return QObject::eventFilter(watched, event);
 }
 
@@ -266,7 +255,7 @@ void AppDelegate::showStatus(const QString &message)
 
 void AppDelegate::reloadLocalBrowser()
 {
-    localBrowserModel->reloadData();
+    m_photoPage->reload();
     LoadImportedMediasonMainThread(); // the media table's copy follows the catalogue too
     const qsizetype n = localPhotoItemArray.count();
     if (catalogueCountlab)

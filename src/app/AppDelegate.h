@@ -68,6 +68,7 @@ class ColorWell;
 class DateStampController;
 class DateWindowController;
 class GpsWindowController;
+class PhotoPageController;
 class PhotoWalkController;
 class PlistActionsController;
 class PreferencesController;
@@ -315,46 +316,6 @@ public:
     PRButton *localphotoBtn = nullptr;
     QTabWidget *mainTabView = nullptr;
 
-    QWidget *localphotoView = nullptr;
-    QWidget *leftContentView = nullptr;
-    QWidget *leftphotoScrView = nullptr;
-    NSDragImageBrowserView *localImageBrowserView = nullptr;
-    PhotoBrowserModel *localBrowserModel = nullptr;
-    PRDragImageView *leftTipView = nullptr;
-    QLabel *leftTipCameraImageView = nullptr;
-    QWidget *localPhotoViewImageView = nullptr;
-    QLabel *localPhotoImageView = nullptr;
-    QTreeView *localExifDataView = nullptr;
-    photo::PropertyTreeModel *localTreeController = nullptr;
-    mapview::MapView *currentlocalMapView = nullptr;
-
-    QLabel *photoNamelab = nullptr;
-    QLabel *photoCreateDatelab = nullptr;
-    QLabel *photoFileSizelab = nullptr;
-    QLabel *photoImageSizelab = nullptr;
-    QLabel *photoDPIlab = nullptr;
-    QLabel *photoModDatelab = nullptr;
-
-    QWidget *editView = nullptr;
-    QLabel *editImageView = nullptr;
-    QLabel *editHeaderlab = nullptr; // which photos an apply writes to
-    QLineEdit *titlelab = nullptr;
-    QLineEdit *artistlab = nullptr;
-    QLineEdit *imageDescrilab = nullptr;
-    QLineEdit *copyrightlab = nullptr;
-    QLineEdit *commentslab = nullptr;
-    QLineEdit *keywordslab = nullptr;
-    QLineEdit *cameraMakelab = nullptr;
-    QLineEdit *cameraModelab = nullptr;
-    QLineEdit *cameraDatelab = nullptr;
-    QLineEdit *gpsDatelab = nullptr;
-    QLineEdit *gpsTimelab = nullptr;
-    QLineEdit *gpsAitlab = nullptr;
-    QLineEdit *gpsLatilab = nullptr;
-    QLineEdit *gpsLongtlab = nullptr;
-    PRButton *editBackBtn = nullptr;
-    PRButton *editTemplateBtn = nullptr;
-    PRButton *editApplyBtn = nullptr;
 
 
     QMenu *importPhotoMenu = nullptr;
@@ -462,6 +423,7 @@ public:
     // Hands chosen or dropped media paths to the import (the installed starter, or the page's).
     void handOverToMediaImporter(const QStringList &paths);
     AudioVideoPageController &mediaPage() { return *m_mediaPage; }
+    PhotoPageController &photoPage() { return *m_photoPage; }
 
 signals:
     void mediaImportEnded(); // every running media import has finished
@@ -481,21 +443,10 @@ private:
     void buildMainWindow();
     QWidget *buildHeader();
     QWidget *buildBanner();
-    QWidget *buildPhotoPage();
-    QWidget *buildRightPane();
-    QWidget *buildEditView(QWidget *parent);
     void buildMenus();
     void buildAboutWindow();
     void buildCameraWindow();
-    void wirePhotoBrowser();
-    void installEditingHooks();
     void applyTitleBarPictures();
-    QList<IKImageItemPtr> selectedLocalItems() const;
-    void updateEditHeader();
-    void showPhotoFields(const QList<std::pair<QString, QString>> &entries);
-    void rememberShownFields();
-    void showPhotoMap(bool hasGPS);
-    void loadPreview(const QString &path, bool wholePhoto);
     void runRemoval(int what);
 
     std::shared_ptr<FileChooser> m_fileChooser;
@@ -507,8 +458,7 @@ private:
     std::unique_ptr<PlistActionsController> m_plistActions;
     std::unique_ptr<DateStampController> m_dateStamp;
     std::unique_ptr<AudioVideoPageController> m_mediaPage;
+    std::unique_ptr<PhotoPageController> m_photoPage;
     std::shared_ptr<MediaImportStarter> m_mediaImportStarter;
     std::shared_ptr<reveal::Revealer> m_revealer;
-    quint64 m_previewGeneration = 0;                  // newer selections drop older previews
-    editorsave::EditorFields m_shownEditor;           // the .shown texts of the photo editor
 };

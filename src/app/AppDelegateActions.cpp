@@ -7,6 +7,11 @@
 #include "app/datestamp/DateStampController.h"
 #include "app/gps/GpsWindowController.h"
 #include "app/media/AudioVideoPageController.h"
+#include "app/photo/PhotoPageController.h"
+
+#include "ui/NSDragImageBrowserView.h"
+
+#include <QListView>
 #include "app/plist/PlistActionsController.h"
 #include "app/preferences/PreferencesController.h"
 
@@ -80,3 +85,39 @@ mediawriters::AudioPanel AppDelegate::shownAudioPanel() const { return m_mediaPa
 bool AppDelegate::audioArtworkShown() const { return m_mediaPage->audioArtworkShown(); }
 bool AppDelegate::isMediaWriteRunning() const { return m_mediaPage->isMediaWriteRunning(); }
 IKImageItemPtr AppDelegate::currentAudioItem() const { return m_mediaPage->currentAudioItem(); }
+
+void AppDelegate::StartEditViewAction(QObject *) { m_photoPage->StartEditViewAction(); }
+void AppDelegate::HideEditViewAction(QObject *) { m_photoPage->HideEditViewAction(); }
+void AppDelegate::ClickApplyChangeAction(QObject *) { m_photoPage->ClickApplyChangeAction(); }
+void AppDelegate::imageBrowserSelectionDidChange(QObject *browser)
+{
+    if (browser == m_photoPage->browser())
+        m_photoPage->imageBrowserSelectionDidChange();
+}
+void AppDelegate::cellWasDoubleClickedAtIndex(QObject *browser, int index)
+{
+    if (browser == m_photoPage->browser())
+        m_photoPage->cellWasDoubleClickedAtIndex(index);
+}
+QList<int> AppDelegate::selectedLocalRows() const { return m_photoPage ? m_photoPage->selectedLocalRows() : QList<int>{}; }
+editorsave::EditorFields AppDelegate::photoEditorFields() const { return m_photoPage->photoEditorFields(); }
+QString AppDelegate::shownCreatedDate() const { return m_photoPage->shownCreatedDate(); }
+
+int AppDelegate::numberOfItemsInImageBrowser(QObject *browser) const
+{
+    if (browser == m_photoPage->browser())
+        return int(localPhotoItemArray.count());
+    if (browser == imageBrowserView)
+        return int(cameItemArray.count());
+    return 0;
+}
+
+IKImageItemPtr AppDelegate::imageBrowserItemAtIndex(QObject *browser, int index) const
+{
+    if (browser == m_photoPage->browser())
+        return localPhotoItemArray.at(index);
+    if (browser == imageBrowserView)
+        return cameItemArray.at(index);
+    return nullptr;
+}
+

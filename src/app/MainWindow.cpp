@@ -4,6 +4,7 @@
 #include "app/AppDelegate.h"
 #include "app/WidgetNames.h"
 #include "app/media/AudioVideoPageController.h"
+#include "app/photo/PhotoPageController.h"
 #include "app/walk/PhotoWalkController.h"
 
 #include "photo/PropertyTreeModel.h"
@@ -100,12 +101,6 @@ PRButton *toolbarButton(PRButton *button, const QString &text, const QString &pi
     return button;
 }
 
-QLabel *withClass(QLabel *label, const char *cls)
-{
-    label->setProperty("class", QLatin1String(cls));
-    return label;
-}
-
 } // namespace
 
 void AppDelegate::buildMainWindow()
@@ -132,7 +127,8 @@ void AppDelegate::buildMainWindow()
     centralLayout->setContentsMargins(0, 0, 0, 0);
     LT_NEW(mainTabView, QTabWidget, central);
     mainTabView->setDocumentMode(true);
-    mainTabView->addTab(buildPhotoPage(), tr("Photos"));
+    m_photoPage = std::make_unique<PhotoPageController>(*this);
+    mainTabView->addTab(m_photoPage->buildPage(), tr("Photos"));
     m_mediaPage = std::make_unique<AudioVideoPageController>(*this);
     mainTabView->addTab(m_mediaPage->buildPage(), tr("Audio && Video"));
     centralLayout->addWidget(mainTabView);
@@ -146,8 +142,7 @@ void AppDelegate::buildMainWindow()
     m_walk = std::make_unique<PhotoWalkController>(*this, statusBar);
 
     buildMenus();
-    wirePhotoBrowser();
-    installEditingHooks();
+    m_photoPage->wire();
     m_mediaPage->buildSide(); // Audio & Video page: media table, audio panel, Media menu
 }
 
@@ -214,204 +209,6 @@ QWidget *AppDelegate::buildBanner()
     return bannerView;
 }
 
-QWidget *AppDelegate::buildPhotoPage()
-{
-    LT_NEW(localphotoView, QWidget);
-    auto *layout = new QHBoxLayout(localphotoView);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *splitter = new QSplitter(Qt::Horizontal, localphotoView);
-    splitter->setHandleWidth(1);
-    splitter->setChildrenCollapsible(false);
-    layout->addWidget(splitter);
 
-    LT_NEW(leftContentView, QWidget, splitter);
-    auto *left = new QVBoxLayout(leftContentView);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(0);
 
-    LT_NEW(leftphotoScrView, QWidget, leftContentView);
-    auto *scr = new QVBoxLayout(leftphotoScrView);
-    scr->setContentsMargins(6, 6, 0, 0);
-    LT_NEW(localImageBrowserView, NSDragImageBrowserView, leftphotoScrView);
-    localBrowserModel = new PhotoBrowserModel(&localPhotoItemArray, this);
-    localImageBrowserView->setModel(localBrowserModel);
-    scr->addWidget(localImageBrowserView);
-    left->addWidget(leftphotoScrView);
-
-    LT_NEW(leftTipView, PRDragImageView, leftContentView);
-    leftTipView->setAlignment(Qt::AlignCenter);
-    leftTipView->setWordWrap(true);
-    leftTipView->setTextFormat(Qt::RichText);
-    {
-        // The hint carries its picture inline so that picture and text stay centred together.
-        QByteArray png;
-        QBuffer buffer(&png);
-        Pictures::art(QStringLiteral("drophint"), QSize(120, 120)).save(&buffer, "PNG");
-        leftTipView->setText(
-            QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"120\" height=\"120\"><br><br>"
-                           "<span style=\"font-size:15px; color:#ecf0f1;\">%2</span><br>"
-                           "<span style=\"font-size:12px; color:#95a5a6;\">%3</span>")
-                .arg(QString::fromLatin1(png.toBase64()), tr("Drop photos here or choose Import"),
-                     tr("JPEG, HEIC, PNG, TIFF, RAW and video files")));
-    }
-    left->addWidget(leftTipView);
-
-    LT_NEW(leftTipCameraImageView, QLabel, leftContentView);
-    leftTipCameraImageView->setAlignment(Qt::AlignCenter);
-    leftTipCameraImageView->setTextFormat(Qt::RichText);
-    {
-        QByteArray png;
-        QBuffer buffer(&png);
-        Pictures::art(QStringLiteral("camerahint"), QSize(110, 110)).save(&buffer, "PNG");
-        leftTipCameraImageView->setText(
-            QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"110\" height=\"110\"><br><br>"
-                           "<span style=\"font-size:15px; color:#ecf0f1;\">%2</span><br>"
-                           "<span style=\"font-size:12px; color:#95a5a6;\">%3</span>")
-                .arg(QString::fromLatin1(png.toBase64()), tr("No camera or phone connected"),
-                     tr("Connect a camera or phone with a USB cable and unlock it")));
-    }
-    left->addWidget(leftTipCameraImageView);
-
-    splitter->addWidget(leftContentView);
-    splitter->addWidget(buildRightPane());
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    splitter->setSizes({700, 480});
-
-    buildEditView(localphotoView);
-    return localphotoView;
-}
-
-QWidget *AppDelegate::buildRightPane()
-{
-    LT_NEW(localPhotoViewImageView, QWidget);
-    localPhotoViewImageView->setMinimumWidth(360);
-    auto *layout = new QVBoxLayout(localPhotoViewImageView);
-    layout->setContentsMargins(14, 12, 14, 10);
-    layout->setSpacing(8);
-
-    LT_NEW(localPhotoImageView, QLabel, localPhotoViewImageView);
-    localPhotoImageView->setAlignment(Qt::AlignCenter);
-    localPhotoImageView->setMinimumHeight(120);
-    localPhotoImageView->setMaximumHeight(170);
-    localPhotoImageView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    localPhotoImageView->setText(tr("No photo selected"));
-    layout->addWidget(localPhotoImageView);
-
-    layout->addWidget(withClass(new QLabel(tr("FILE")), "sectionTitle"));
-    auto *facts = new QGridLayout;
-    facts->setHorizontalSpacing(12);
-    facts->setVerticalSpacing(3);
-    const std::pair<QLabel **, QString> rows[] = {
-        {&photoNamelab, tr("Name")},      {&photoCreateDatelab, tr("Created")}, {&photoFileSizelab, tr("Size")},
-        {&photoImageSizelab, tr("Pixels")}, {&photoDPIlab, tr("Camera")},       {&photoModDatelab, tr("Digitized")},
-    };
-    static const char *const names[] = {"photoNamelab",      "photoCreateDatelab", "photoFileSizelab",
-                                        "photoImageSizelab", "photoDPIlab",        "photoModDatelab"};
-    int row = 0;
-    for (const auto &[member, caption] : rows) {
-        *member = withClass(new QLabel(localPhotoViewImageView), "factValue");
-        (*member)->setObjectName(QLatin1String(names[row]));
-        (*member)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        facts->addWidget(withClass(new QLabel(caption), "factName"), row / 2, (row % 2) * 2, Qt::AlignRight);
-        facts->addWidget(*member, row / 2, (row % 2) * 2 + 1);
-        ++row;
-    }
-    facts->setColumnStretch(1, 1);
-    facts->setColumnStretch(3, 1);
-    layout->addLayout(facts);
-
-    layout->addWidget(withClass(new QLabel(tr("PROPERTIES")), "sectionTitle"));
-    LT_NEW(localExifDataView, QTreeView, localPhotoViewImageView);
-    LT_NEW(localTreeController, photo::PropertyTreeModel, this);
-    localExifDataView->setModel(localTreeController);
-    localExifDataView->setAlternatingRowColors(true);
-    localExifDataView->setUniformRowHeights(true);
-    localExifDataView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    localExifDataView->header()->setStretchLastSection(true);
-    localExifDataView->header()->resizeSection(0, 170);
-    localExifDataView->setVerticalScrollBar(new QMScroller(Qt::Vertical, localExifDataView));
-    localExifDataView->setHorizontalScrollBar(new QMScroller(Qt::Horizontal, localExifDataView));
-    layout->addWidget(localExifDataView, 1);
-
-    LT_NEW(currentlocalMapView, mapview::MapView, localPhotoViewImageView);
-    currentlocalMapView->setMinimumHeight(140);
-    currentlocalMapView->setMaximumHeight(180);
-    // The window's light text colour must not reach the map's light zoom buttons.
-    currentlocalMapView->setStyleSheet(QStringLiteral(
-        "QToolButton { color: #2c3e50; background: rgba(255,255,255,0.92); border: 1px solid #95a5a6;"
-        " border-radius: 3px; font-weight: bold; }"
-        "QToolButton:hover { background: white; }"));
-    layout->addWidget(currentlocalMapView);
-    return localPhotoViewImageView;
-}
-
-QWidget *AppDelegate::buildEditView(QWidget *parent)
-{
-    // The editor panel floats over the photo page; it is placed and animated when opened.
-    LT_NEW(editView, QWidget, parent);
-    editView->setAttribute(Qt::WA_StyledBackground);
-    editView->resize(420, 640);
-    auto *layout = new QVBoxLayout(editView);
-    layout->setContentsMargins(16, 10, 16, 12);
-    LT_NEW(editImageView, QLabel, editView);
-    editImageView->setFixedHeight(4);
-    layout->addWidget(editImageView);
-
-    auto *bar = new QHBoxLayout;
-    LT_NEW(editBackBtn, PRButton, editView);
-    LT_NEW(editTemplateBtn, PRButton, editView);
-    LT_NEW(editApplyBtn, PRButton, editView);
-    const std::tuple<PRButton *, QString, QString> buttons[] = {
-        {editBackBtn, tr("Back"), QStringLiteral("backnom.png")},
-        {editTemplateBtn, tr("Save as Template"), QStringLiteral("templatenom.png")},
-        {editApplyBtn, tr("Apply"), QStringLiteral("applynom.png")},
-    };
-    for (const auto &[button, text, picture] : buttons) {
-        button->setText(text);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setIconSize(QSize(18, 18));
-        Pictures::setOn(button, picture);
-    }
-    bar->addWidget(editBackBtn);
-    bar->addStretch(1);
-    bar->addWidget(editTemplateBtn);
-    bar->addWidget(editApplyBtn);
-    layout->addLayout(bar);
-    LT_NEW(editHeaderlab, QLabel, editView);
-    editHeaderlab->setTextFormat(Qt::RichText);
-    editHeaderlab->setContentsMargins(0, 4, 0, 6);
-    layout->addWidget(editHeaderlab);
-
-    // One form for all groups, so that the captions of every group line up.
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight);
-    form->setVerticalSpacing(5);
-    layout->addLayout(form);
-    auto section = [&](const QString &title, std::initializer_list<std::tuple<QLineEdit **, const char *, QString>> fields) {
-        form->addRow(withClass(new QLabel(title), "sectionTitle"));
-        for (const auto &[member, name, caption] : fields) {
-            *member = new QLineEdit(editView);
-            (*member)->setObjectName(QLatin1String(name));
-            form->addRow(withClass(new QLabel(caption), "factName"), *member);
-        }
-    };
-    section(tr("DESCRIPTION"), {{&titlelab, "titlelab", tr("Title")},
-                                {&artistlab, "artistlab", tr("Artist")},
-                                {&imageDescrilab, "imageDescrilab", tr("Description")},
-                                {&copyrightlab, "copyrightlab", tr("Copyright")},
-                                {&commentslab, "commentslab", tr("Comments")},
-                                {&keywordslab, "keywordslab", tr("Keywords")}});
-    section(tr("CAMERA"), {{&cameraMakelab, "cameraMakelab", tr("Make")},
-                           {&cameraModelab, "cameraModelab", tr("Model")},
-                           {&cameraDatelab, "cameraDatelab", tr("Date")}});
-    section(tr("GPS"), {{&gpsDatelab, "gpsDatelab", tr("Date")},
-                        {&gpsTimelab, "gpsTimelab", tr("Time")},
-                        {&gpsAitlab, "gpsAitlab", tr("Altitude")},
-                        {&gpsLatilab, "gpsLatilab", tr("Latitude")},
-                        {&gpsLongtlab, "gpsLongtlab", tr("Longitude")}});
-    layout->addStretch(1);
-    editView->hide();
-    return editView;
-}
 

@@ -1,6 +1,7 @@
 // Local-photo and camera modes, the exit question, the about, guide and support commands, the
 // camera progress indicator and the batch-date button pair.
 #include "app/AppDelegate.h"
+#include "app/photo/PhotoPageController.h"
 
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
@@ -18,10 +19,8 @@
 
 void AppDelegate::updateLeftPane()
 {
-    const bool hasItems = !localPhotoItemArray.isEmpty();
-    leftTipCameraImageView->hide();
-    leftphotoScrView->setVisible(hasItems);
-    leftTipView->setVisible(!hasItems);
+    m_photoPage->showLeftPane(localPhotoItemArray.isEmpty() ? PhotoPageController::LeftPane::Hint
+                                                            : PhotoPageController::LeftPane::Photos);
 }
 
 void AppDelegate::ChangeToImportComputerPhoto(QObject *)
@@ -33,20 +32,15 @@ void AppDelegate::ChangeToImportComputerPhoto(QObject *)
 void AppDelegate::ChangeToImportiOSDevicePhoto(QObject *)
 {
     if (mCameras.isEmpty()) {
-        leftTipCameraImageView->show();
-        leftphotoScrView->hide();
-        leftTipView->hide();
+        m_photoPage->showLeftPane(PhotoPageController::LeftPane::CameraHint);
         return;
     }
-    leftTipCameraImageView->hide();
     if (!localPhotoItemArray.isEmpty()) {
-        leftphotoScrView->show();
-        leftTipView->hide();
+        m_photoPage->showLeftPane(PhotoPageController::LeftPane::Photos);
         Pictures::setOn(cameraphotoBtn, QStringLiteral("cameraphotonom.png"));
         Pictures::setOn(localphotoBtn, QStringLiteral("localphotodown.png"));
     } else {
-        leftphotoScrView->hide();
-        leftTipView->show();
+        m_photoPage->showLeftPane(PhotoPageController::LeftPane::Hint);
     }
     cameraWindow->show();
     if (QScreen *screen = m_mainWindow->screen()) {

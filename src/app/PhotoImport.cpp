@@ -4,6 +4,7 @@
 #include "app/FileChooser.h"
 #include "app/MediaImportStarter.h"
 #include "app/media/AudioVideoPageController.h"
+#include "app/photo/PhotoPageController.h"
 
 #include "ui/NotificationCenter.h"
 #include "ui/NSDragImageBrowserView.h"
@@ -21,15 +22,6 @@
 
 namespace {
 const char *const kChooserMessage = "Please select videos or auidos to import.";
-
-QStringList localPaths(const QList<QUrl> &urls)
-{
-    QStringList paths;
-    for (const QUrl &url : urls)
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    return paths;
-}
 } // namespace
 
 void AppDelegate::OpenComputerFoldertoImportAction(QObject *)
@@ -76,9 +68,7 @@ void AppDelegate::openPanelDidEnd1(int returnCode1, const QStringList &paths)
 {
     if (returnCode1 != 1 || paths.isEmpty())
         return;
-    leftphotoScrView->show();
-    leftTipView->hide();
-    leftTipCameraImageView->hide();
+    m_photoPage->showLeftPane(PhotoPageController::LeftPane::Photos);
     handOverToMediaImporter(paths);
     blocalMode = true;
 }
@@ -93,20 +83,7 @@ void AppDelegate::handOverToMediaImporter(const QStringList &paths)
 
 void AppDelegate::PRDragOperationImageNoteHandle(const Notification &note)
 {
-    auto *browser = qobject_cast<NSDragImageBrowserView *>(note.sender);
-    if (!browser || browser != localImageBrowserView)
-        return;
-    blocalMode = true;
-    QList<IKImageItemPtr> items;
-    for (const QString &path : localPaths(browser->geturlArray()))
-        items.append(IKImageItem::fromPath(path));
-    localPhotoItemArray.append(items);
-    reloadLocalBrowser();
-    updateLeftPane();
-    // The first item of the whole catalogue, not the first dropped one, becomes the selection.
-    const QModelIndex first = localBrowserModel->index(0);
-    if (first.isValid())
-        localImageBrowserView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+    m_photoPage->photoDropped(qobject_cast<NSDragImageBrowserView *>(note.sender));
 }
 
 void AppDelegate::PRDragOperationMediaNoteHandle(const Notification &note)
@@ -114,25 +91,11 @@ void AppDelegate::PRDragOperationMediaNoteHandle(const Notification &note)
     m_mediaPage->mediaDropped(qobject_cast<PRDragTableView *>(note.sender));
 }
 
-QList<IKImageItemPtr> AppDelegate::selectedLocalItems() const
-{
-    QList<int> rows;
-    for (const QModelIndex &index : localImageBrowserView->selectionModel()->selectedIndexes())
-        rows.append(index.row());
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QList<IKImageItemPtr> items;
-    for (int row : rows)
-        if (IKImageItemPtr item = localPhotoItemArray.at(row))
-            items.append(item);
-    return items;
-}
-
 void AppDelegate::ClearSelectedLeftPhotos(QObject *)
 {
     if (!blocalMode)
         return;
-    const QList<IKImageItemPtr> items = selectedLocalItems();
+    const QList<IKImageItemPtr> items = m_photoPage->selectedLocalItems();
     if (items.isEmpty())
         return;
     localPhotoItemArray.remove(items);
@@ -144,12 +107,6 @@ void AppDelegate::ClearLeftPhotos(QObject *)
 {
     localPhotoItemArray.clear();
     reloadLocalBrowser();
-    for (QLabel *field : {photoNamelab, photoCreateDatelab, photoFileSizelab, photoImageSizelab, photoDPIlab,
-                          photoModDatelab})
-        field->setText(QString());
-    for (QLineEdit *field : {titlelab, artistlab, imageDescrilab, copyrightlab, cameraMakelab, cameraModelab,
-                             cameraDatelab, commentslab, keywordslab, gpsDatelab, gpsTimelab, gpsAitlab, gpsLatilab,
-                             gpsLongtlab})
-        field->setText(QString());
+    m_photoPage->clearShownFields();
     updateLeftPane();
 }

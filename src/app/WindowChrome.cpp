@@ -48,6 +48,7 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
     auto pictured = [&](PRButton *button, const char *name) { picture(button, name); };
     // A button of another window, known by its name.
     auto *control = qobject_cast<QWidget *>(s);
+    auto *pressed = qobject_cast<PRButton *>(s);
     auto inWindow = [control, s](QWidget *window, const char *name) {
         return control && window && window->isAncestorOf(control) && s->objectName() == QLatin1String(name);
     };
@@ -93,15 +94,15 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
         ChangeToImportComputerPhoto(localphotoBtn);
         picture(cameraphotoBtn, "cameraphotonom.png");
         picture(localphotoBtn, "localphotodown.png");
-    } else if (s == editBackBtn) {
-        picture(editBackBtn, "backdown.png");
-        HideEditViewAction(editBackBtn);
-    } else if (s == editTemplateBtn) {
-        picture(editTemplateBtn, "templatedown.png");
-        ExportTemplateDataToPlist(editTemplateBtn);
-    } else if (s == editApplyBtn) {
-        picture(editApplyBtn, "applydown.png");
-        ClickApplyChangeAction(editApplyBtn);
+    } else if (inWindow(m_mainWindow, "editBackBtn")) {
+        picture(pressed, "backdown.png");
+        HideEditViewAction(s);
+    } else if (inWindow(m_mainWindow, "editTemplateBtn")) {
+        picture(pressed, "templatedown.png");
+        ExportTemplateDataToPlist(s);
+    } else if (inWindow(m_mainWindow, "editApplyBtn")) {
+        picture(pressed, "applydown.png");
+        ClickApplyChangeAction(s);
     } else if (s == starteditBtn) {
         picture(starteditBtn, "editdown.png");
         StartEditViewAction(starteditBtn);

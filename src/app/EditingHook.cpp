@@ -1,16 +1,13 @@
-// The metadata editor panel: opening and closing it, the editing hook that raises a group's change
-// flag when the user begins typing in a field, and applying the editor to the selected photos.
+// The editing hook: when the user begins typing in a field (its first edit since it was filled or
+// last left), the change flag of the field's group is raised. The photo editor, the audio panel
+// and the video panel name their fields; the table below gives each name its group.
 #include "app/AppDelegate.h"
 
 #include "photo/EditorSave.h"
-#include "ui/PRButton.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 
-#include <QLabel>
 #include <QLineEdit>
-#include <QPropertyAnimation>
-#include <QShortcut>
 
 namespace {
 
@@ -81,22 +78,6 @@ const HookEntry kHookTable[] = {
 
 } // namespace
 
-void AppDelegate::installEditingHooks()
-{
-    for (QLineEdit *field : {titlelab, artistlab, imageDescrilab, copyrightlab, commentslab, keywordslab, cameraMakelab,
-                             cameraModelab, cameraDatelab, gpsDatelab, gpsTimelab, gpsAitlab, gpsLatilab, gpsLongtlab})
-        watchEditingOf(field);
-    // The panel keeps reaching the page's right edge when the window is resized.
-    editView->parentWidget()->installEventFilter(this);
-    auto *apply = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), editView);
-    apply->setObjectName(QStringLiteral("editApplyShortcut"));
-    apply->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(apply, &QShortcut::activated, this, [this] { ClickApplyChangeAction(editApplyBtn); });
-    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), editView);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(back, &QShortcut::activated, this, [this] { HideEditViewAction(editBackBtn); });
-}
-
 void AppDelegate::watchEditingOf(QLineEdit *field)
 {
     if (!field)
@@ -153,46 +134,3 @@ bool AppDelegate::controlTextShouldBeginEditing(QWidget *control)
     return true;
 }
 
-void AppDelegate::StartEditViewAction(QObject *)
-{
-    changeFlags.basicInfoChange = changeFlags.cameraInfoChange = changeFlags.gpsInfoChange = false;
-    // A new editing round: the first edit of every field counts again.
-    for (QLineEdit *field : editView->findChildren<QLineEdit *>())
-        field->setProperty(kEditingBegun, false);
-    updateEditHeader();
-    QWidget *page = editView->parentWidget();
-    // The panel slides in from the right edge of the photo area to x = 500 and reaches the
-    // page's right edge, however wide the window is.
-    const int startX = localPhotoViewImageView->mapTo(page, QPoint(localPhotoViewImageView->width(), 0)).x();
-    const int width = qMax(320, page->width() - 500);
-    editView->setGeometry(startX, 0, width, page->height());
-    editView->show();
-    editView->raise();
-    auto *slide = new QPropertyAnimation(editView, "pos", editView);
-    slide->setObjectName(QStringLiteral("editViewSlide"));
-    slide->setDuration(200);
-    slide->setStartValue(QPoint(startX, 0));
-    slide->setEndValue(QPoint(500, 0));
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void AppDelegate::HideEditViewAction(QObject *) { editView->hide(); }
-
-void AppDelegate::updateEditHeader()
-{
-    const qsizetype selected = selectedLocalRows().size();
-    const QString name = currentFileName.toHtmlEscaped();
-    QString text = QStringLiteral("<span style='font-size:14px; font-weight:600;'>%1</span>")
-                       .arg(name.isEmpty() ? tr("No photo shown") : name);
-    if (selected > 1)
-        text += QStringLiteral("<br><span style='color:#95a5a6;'>%1</span>")
-                    .arg(tr("Apply writes the changed fields into all %1 selected photos.").arg(selected));
-    else if (selected == 0)
-        text += QStringLiteral("<br><span style='color:#95a5a6;'>%1</span>").arg(tr("Select the photos to change."));
-    editHeaderlab->setText(text);
-}
-
-void AppDelegate::ClickApplyChangeAction(QObject *)
-{
-    runPhotoWalk(tr("Apply changes"), editorsave::choices(), editorsave::operation(photoEditorFields(), changeFlags));
-}

@@ -1,6 +1,8 @@
 // The photo browser's data source and what selecting or double-clicking a photo shows: the
 // property tree, the file, descriptive, camera and GPS fields, the map, and the remembered texts
 // the editor compares against.
+#include "app/photo/PhotoPageController.h"
+
 #include "app/AppDelegate.h"
 
 #include "photo/EditorSave.h"
@@ -58,33 +60,15 @@ QImage decodeForView(const QString &path, QSize box, bool wholePhoto)
 
 } // namespace
 
-void AppDelegate::wirePhotoBrowser()
+void PhotoPageController::wireBrowser()
 {
     connect(localImageBrowserView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { imageBrowserSelectionDidChange(localImageBrowserView); });
+            [this] { m_app.imageBrowserSelectionDidChange(localImageBrowserView); });
     connect(localImageBrowserView, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { cellWasDoubleClickedAtIndex(localImageBrowserView, index.row()); });
+            [this](const QModelIndex &index) { m_app.cellWasDoubleClickedAtIndex(localImageBrowserView, index.row()); });
 }
 
-int AppDelegate::numberOfItemsInImageBrowser(QObject *browser) const
-{
-    if (browser == localImageBrowserView)
-        return int(localPhotoItemArray.count());
-    if (browser == imageBrowserView)
-        return int(cameItemArray.count());
-    return 0;
-}
-
-IKImageItemPtr AppDelegate::imageBrowserItemAtIndex(QObject *browser, int index) const
-{
-    if (browser == localImageBrowserView)
-        return localPhotoItemArray.at(index);
-    if (browser == imageBrowserView)
-        return cameItemArray.at(index);
-    return nullptr;
-}
-
-QList<int> AppDelegate::selectedLocalRows() const
+QList<int> PhotoPageController::selectedLocalRows() const
 {
     QList<int> rows;
     if (!localImageBrowserView || !localImageBrowserView->selectionModel())
@@ -96,20 +80,18 @@ QList<int> AppDelegate::selectedLocalRows() const
     return rows;
 }
 
-void AppDelegate::imageBrowserSelectionDidChange(QObject *browser)
+void PhotoPageController::imageBrowserSelectionDidChange()
 {
-    if (browser != localImageBrowserView)
-        return;
     const QList<int> rows = selectedLocalRows();
     if (editView->isVisible())
         updateEditHeader();
     if (rows.isEmpty())
         return;
-    const IKImageItemPtr item = localPhotoItemArray.at(rows.constFirst());
+    const IKImageItemPtr item = m_app.localPhotoItemArray.at(rows.constFirst());
     if (!item || item->fileType == kMovieKind)
         return;
 
-    currentChooseFilePath = item->filePath;
+    m_app.currentChooseFilePath = item->filePath;
     const photo::PhotoDisplay shown = photo::displayPhoto(item->filePath, item->fileName);
     if (!shown.shown()) {
         localTreeController->clear();
@@ -121,12 +103,12 @@ void AppDelegate::imageBrowserSelectionDidChange(QObject *browser)
     localTreeController->setTree(photo::propTree(shown.properties));
     localExifDataView->expandToDepth(0);
     if (shown.hasGPS)
-        currentCoords = {shown.coords.latitude, shown.coords.longitude};
-    bMapPreview = shown.hasGPS;
+        m_app.currentCoords = {shown.coords.latitude, shown.coords.longitude};
+    m_app.bMapPreview = shown.hasGPS;
     showPhotoMap(shown.hasGPS);
 
-    currentExifDictionary = shown.properties;
-    currentFileName = item->fileName;
+    m_app.currentExifDictionary = shown.properties;
+    m_app.currentFileName = item->fileName;
     showPhotoFields(shown.fields.entries());
     rememberShownFields();
     if (editView->isVisible())
@@ -135,14 +117,12 @@ void AppDelegate::imageBrowserSelectionDidChange(QObject *browser)
     loadPreview(item->filePath, false);
 }
 
-void AppDelegate::cellWasDoubleClickedAtIndex(QObject *browser, int index)
+void PhotoPageController::cellWasDoubleClickedAtIndex(int index)
 {
-    if (browser != localImageBrowserView)
-        return;
-    const IKImageItemPtr item = localPhotoItemArray.at(index);
+    const IKImageItemPtr item = m_app.localPhotoItemArray.at(index);
     if (!item)
         return;
-    currentChooseFilePath = item->filePath;
+    m_app.currentChooseFilePath = item->filePath;
     const photo::PhotoDisplay shown = photo::displayPhoto(item->filePath, item->fileName);
     if (!shown.shown()) {
         localTreeController->clear();
@@ -153,17 +133,17 @@ void AppDelegate::cellWasDoubleClickedAtIndex(QObject *browser, int index)
     localTreeController->setTree(photo::propTree(shown.properties));
     localExifDataView->expandToDepth(0);
     if (shown.hasGPS)
-        currentCoords = {shown.coords.latitude, shown.coords.longitude};
-    bMapPreview = shown.hasGPS;
-    currentExifDictionary = shown.properties;
+        m_app.currentCoords = {shown.coords.latitude, shown.coords.longitude};
+    m_app.bMapPreview = shown.hasGPS;
+    m_app.currentExifDictionary = shown.properties;
     loadPreview(item->filePath, true);
-    currentFileName = item->fileName;
+    m_app.currentFileName = item->fileName;
 }
 
-void AppDelegate::showPhotoFields(const QList<std::pair<QString, QString>> &entries)
+void PhotoPageController::showPhotoFields(const QList<std::pair<QString, QString>> &entries)
 {
     for (const auto &[name, text] : entries) {
-        QWidget *field = m_mainWindow->findChild<QWidget *>(name);
+        QWidget *field = localphotoView->findChild<QWidget *>(name);
         if (auto *label = qobject_cast<QLabel *>(field)) {
             label->setText(text);
         } else if (auto *edit = qobject_cast<QLineEdit *>(field)) {
@@ -174,14 +154,14 @@ void AppDelegate::showPhotoFields(const QList<std::pair<QString, QString>> &entr
     }
 }
 
-void AppDelegate::rememberShownFields()
+void PhotoPageController::rememberShownFields()
 {
     m_shownEditor = photoEditorFields();
     for (editorsave::Field editorsave::EditorFields::*field : kEditorFields)
         (m_shownEditor.*field).shown = (m_shownEditor.*field).text;
 }
 
-editorsave::EditorFields AppDelegate::photoEditorFields() const
+editorsave::EditorFields PhotoPageController::photoEditorFields() const
 {
     editorsave::EditorFields f = m_shownEditor;
     const QLineEdit *const edits[] = {titlelab,      keywordslab,   artistlab,  imageDescrilab, copyrightlab,
@@ -193,7 +173,7 @@ editorsave::EditorFields AppDelegate::photoEditorFields() const
     return f;
 }
 
-void AppDelegate::showPhotoMap(bool hasGPS)
+void PhotoPageController::showPhotoMap(bool hasGPS)
 {
     if (!hasGPS) {
         currentlocalMapView->hide();
@@ -201,12 +181,12 @@ void AppDelegate::showPhotoMap(bool hasGPS)
     }
     currentlocalMapView->show();
     currentlocalMapView->setZoomEnabled(true);
-    currentlocalMapView->setCenter(currentCoords.latitude, currentCoords.longitude, 0.1255, 0.234, true);
+    currentlocalMapView->setCenter(m_app.currentCoords.latitude, m_app.currentCoords.longitude, 0.1255, 0.234, true);
     currentlocalMapView->removeAllPins();
-    currentlocalMapView->setPin(currentCoords.latitude, currentCoords.longitude);
+    currentlocalMapView->setPin(m_app.currentCoords.latitude, m_app.currentCoords.longitude);
 }
 
-void AppDelegate::loadPreview(const QString &path, bool wholePhoto)
+void PhotoPageController::loadPreview(const QString &path, bool wholePhoto)
 {
     const quint64 generation = ++m_previewGeneration;
     const qreal ratio = localPhotoImageView->devicePixelRatioF();
@@ -227,4 +207,4 @@ void AppDelegate::loadPreview(const QString &path, bool wholePhoto)
     watcher->setFuture(QtConcurrent::run([path, box, wholePhoto] { return decodeForView(path, box, wholePhoto); }));
 }
 
-QString AppDelegate::shownCreatedDate() const { return photoCreateDatelab->text(); }
+QString PhotoPageController::shownCreatedDate() const { return photoCreateDatelab->text(); }

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "catalogue/IKImageItem.h"
+#include "photo/EditorSave.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <utility>
+
+class AppDelegate;
+class NSDragImageBrowserView;
+class PhotoBrowserModel;
+class PRButton;
+class PRDragImageView;
+class QLabel;
+class QLineEdit;
+class QTreeView;
+class QWidget;
+namespace mapview {
+class MapView;
+}
+namespace photo {
+class PropertyTreeModel;
+}
+
+// The photo page: the browser over the catalogue with its drop hint, what selecting a photo shows
+// (property tree, file facts, map, large preview) and the metadata editor panel over the page,
+// with the texts its fields showed kept as an EditorFields snapshot.
+class PhotoPageController : public QObject
+{
+    Q_OBJECT
+public:
+    enum class LeftPane { Photos, Hint, CameraHint };
+
+    explicit PhotoPageController(AppDelegate &app);
+
+    QWidget *buildPage();
+    // The browser's selection and double-click, the editor's hooks and shortcuts.
+    void wire();
+    void awake();
+    void launch();
+
+    void showLeftPane(LeftPane pane);
+    void reload();
+    // A drop onto the photo browser: its files join the catalogue.
+    void photoDropped(NSDragImageBrowserView *browser);
+    // Empties the file facts and the editor fields (the catalogue was cleared).
+    void clearShownFields();
+
+    void imageBrowserSelectionDidChange();
+    void cellWasDoubleClickedAtIndex(int index);
+    void StartEditViewAction();
+    void HideEditViewAction();
+    void ClickApplyChangeAction();
+
+    QList<int> selectedLocalRows() const;
+    QList<IKImageItemPtr> selectedLocalItems() const;
+    editorsave::EditorFields photoEditorFields() const;
+    QString shownCreatedDate() const;
+    NSDragImageBrowserView *browser() const { return localImageBrowserView; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildRightPane();
+    void wireBrowser();
+    QWidget *buildEditView(QWidget *parent);
+    void updateEditHeader();
+    void showPhotoFields(const QList<std::pair<QString, QString>> &entries);
+    void rememberShownFields();
+    void showPhotoMap(bool hasGPS);
+    void loadPreview(const QString &path, bool wholePhoto);
+
+    AppDelegate &m_app;
+    quint64 m_previewGeneration = 0;         // newer selections drop older previews
+    editorsave::EditorFields m_shownEditor; // the .shown texts of the editor fields
+
+    QWidget *localphotoView = nullptr;
+    QWidget *leftContentView = nullptr;
+    QWidget *leftphotoScrView = nullptr;
+    NSDragImageBrowserView *localImageBrowserView = nullptr;
+    PhotoBrowserModel *localBrowserModel = nullptr;
+    PRDragImageView *leftTipView = nullptr;
+    QLabel *leftTipCameraImageView = nullptr;
+    QWidget *localPhotoViewImageView = nullptr;
+    QLabel *localPhotoImageView = nullptr;
+    QTreeView *localExifDataView = nullptr;
+    photo::PropertyTreeModel *localTreeController = nullptr;
+    mapview::MapView *currentlocalMapView = nullptr;
+
+    QLabel *photoNamelab = nullptr;
+    QLabel *photoCreateDatelab = nullptr;
+    QLabel *photoFileSizelab = nullptr;
+    QLabel *photoImageSizelab = nullptr;
+    QLabel *photoDPIlab = nullptr;
+    QLabel *photoModDatelab = nullptr;
+
+    QWidget *editView = nullptr;
+    QLabel *editImageView = nullptr;
+    QLabel *editHeaderlab = nullptr; // which photos an apply writes to
+    QLineEdit *titlelab = nullptr;
+    QLineEdit *artistlab = nullptr;
+    QLineEdit *imageDescrilab = nullptr;
+    QLineEdit *copyrightlab = nullptr;
+    QLineEdit *commentslab = nullptr;
+    QLineEdit *keywordslab = nullptr;
+    QLineEdit *cameraMakelab = nullptr;
+    QLineEdit *cameraModelab = nullptr;
+    QLineEdit *cameraDatelab = nullptr;
+    QLineEdit *gpsDatelab = nullptr;
+    QLineEdit *gpsTimelab = nullptr;
+    QLineEdit *gpsAitlab = nullptr;
+    QLineEdit *gpsLatilab = nullptr;
+    QLineEdit *gpsLongtlab = nullptr;
+    PRButton *editBackBtn = nullptr;
+    PRButton *editTemplateBtn = nullptr;
+    PRButton *editApplyBtn = nullptr;
+};
