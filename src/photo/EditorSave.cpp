@@ -39,11 +39,11 @@ void writeGps(imageio::PropertySet &gps, const EditorFields &f)
     const double longitude = leadingNumber(f.longitude.text);
     const double altitude = leadingNumber(f.altitude.text);
     if (f.latitude.changed())
-        gps.insert(keys::GPSLatitude, float(std::fabs(latitude)));
+        gps.insert(keys::GPSLatitude, std::fabs(latitude));
     if (f.longitude.changed())
-        gps.insert(keys::GPSLongitude, float(std::fabs(longitude)));
+        gps.insert(keys::GPSLongitude, std::fabs(longitude));
     if (f.altitude.changed())
-        gps.insert(keys::GPSAltitude, float(std::fabs(altitude)));
+        gps.insert(keys::GPSAltitude, std::fabs(altitude));
     if (f.gpsDate.changed())
         gps.insert(keys::GPSDateStamp, f.gpsDate.text);
     if (f.gpsTime.changed())

@@ -137,9 +137,9 @@ imageio::PropertySet gpsSet(const GpsFields &fields)
     const double longitude = editorsave::leadingNumber(fields.longitude);
     const double altitude = editorsave::leadingNumber(fields.altitude);
     return {
-        {keys::GPSLatitude, float(std::fabs(latitude))},
-        {keys::GPSLongitude, float(std::fabs(longitude))},
-        {keys::GPSAltitude, float(std::fabs(altitude))},
+        {keys::GPSLatitude, std::fabs(latitude)},
+        {keys::GPSLongitude, std::fabs(longitude)},
+        {keys::GPSAltitude, std::fabs(altitude)},
         {keys::GPSVersion, QVariantList{2, 2, 0, 0}},
         {keys::GPSTimeStamp, fields.timeStamp},
         {keys::GPSDateStamp, fields.dateStamp},

@@ -69,6 +69,9 @@ std::optional<Coordinates> signedCoordinates(const imageio::PropertySet &propert
     if (properties.value(k::GPSDictionary).metaType().id() != QMetaType::QVariantMap)
         return std::nullopt;
     const imageio::PropertySet gps = imageio::subset(properties, k::GPSDictionary);
+    // A GPS set without both coordinates (an empty GPS IFD) places the photo nowhere, not at 0, 0.
+    if (!gps.contains(k::GPSLatitude) || !gps.contains(k::GPSLongitude))
+        return std::nullopt;
     // + 0.0 turns the -0 of a negated zero into 0.
     const auto number = [](const std::optional<QVariant> &v) { return v ? v->toDouble() + 0.0 : 0.0; };
     Coordinates c;
@@ -120,7 +123,11 @@ DisplayFields displayFields(const imageio::PropertySet &properties, const QStrin
 
     f.gpsDatelab = fieldText(gps.value(k::GPSDateStamp));
     f.gpsTimelab = fieldText(gps.value(k::GPSTimeStamp));
-    f.gpsAitlab = fieldText(gps.value(k::GPSAltitude));
+    // Below sea level is a positive altitude with reference 1: shown signed, as the GPS window
+    // shows it, so that saving the editor unchanged keeps the photo below sea level.
+    const QVariant altitude = gps.value(k::GPSAltitude);
+    f.gpsAitlab = fieldText(gps.value(k::GPSAltitudeRef).toInt() == 1 && altitude.isValid() ? negatedNumber(altitude)
+                                                                                          : altitude);
     if (const auto lat = signedCoordinate(gps.value(k::GPSLatitude), gps.value(k::GPSLatitudeRef), QStringLiteral("N")))
         f.gpsLatilab = fieldText(*lat);
     if (const auto lon = signedCoordinate(gps.value(k::GPSLongitude), gps.value(k::GPSLongitudeRef), QStringLiteral("E")))

@@ -49,9 +49,9 @@ TEST_F(GpsBatchFixture, SaveReplacesTheGpsSetWithSignsAsReferences)
         const rewrite::Result result = run({source}, gpsedit::saveChangeGPS(fields(c.lat, c.lon, c.alt)));
         ASSERT_EQ(result.written.size(), 1);
         const QJsonObject tags = testsupport::exiftoolTags(result.written.first());
-        // Values pass through 32-bit floats: about seven significant digits survive.
-        EXPECT_NEAR(tagNumber(tags, "GPS:GPSLatitude"), double(float(c.latitude)), 1e-6);
-        EXPECT_NEAR(tagNumber(tags, "GPS:GPSLongitude"), double(float(c.longitude)), 1e-6);
+        // Doubles from the field to the file: 151.2093 stays 151.2093 (a float would give 151.2093048).
+        EXPECT_NEAR(tagNumber(tags, "GPS:GPSLatitude"), c.latitude, 1e-9);
+        EXPECT_NEAR(tagNumber(tags, "GPS:GPSLongitude"), c.longitude, 1e-9);
         EXPECT_NEAR(tagNumber(tags, "GPS:GPSAltitude"), c.altitude, 1e-6);
         EXPECT_EQ(tagText(tags, "GPS:GPSLatitudeRef"), QString::fromUtf8(c.latRef));
         EXPECT_EQ(tagText(tags, "GPS:GPSLongitudeRef"), QString::fromUtf8(c.lonRef));

@@ -87,7 +87,7 @@ TEST_F(ImageioRead, ExiftoolFixtureReadsWithPlatformKeysAndTypes)
 
     const PropertySet gps = subset(p, keys::GPSDictionary);
     for (const QString &key : {keys::GPSLatitude, keys::GPSLongitude, keys::GPSAltitude})
-        EXPECT_EQ(gps.value(key).metaType().id(), QMetaType::Float) << key.toStdString();
+        EXPECT_EQ(gps.value(key).metaType().id(), QMetaType::Double) << key.toStdString();
     EXPECT_NEAR(gps.value(keys::GPSLatitude).toDouble(), 33.8688, 1e-4);
     EXPECT_NEAR(gps.value(keys::GPSLongitude).toDouble(), 70.6693, 1e-4);
     EXPECT_NEAR(gps.value(keys::GPSAltitude).toDouble(), 58.5, 1e-4);

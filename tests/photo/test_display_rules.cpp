@@ -61,7 +61,6 @@ TEST(DisplayRules, CoordinatesAreNegatedUnlessTheReferenceIsNorthOrEast)
         {48.137, "N", 11.575, "W", "48.137", "-11.575", 48.137, -11.575},
         {48.137, "n", 11.575, "e", "-48.137", "-11.575", -48.137, -11.575}, // references are exact texts
         {QVariant::fromValue(12.345f), "N", 0.0, "W", "12.345", "0", double(12.345f), 0.0},
-        {{}, "N", {}, "E", "", "", 0.0, 0.0}, // a group without values
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.latText.toStdString() + " " + c.lonText.toStdString());
@@ -76,6 +75,11 @@ TEST(DisplayRules, CoordinatesAreNegatedUnlessTheReferenceIsNorthOrEast)
         EXPECT_FALSE(std::signbit(coords->longitude) && coords->longitude == 0);
     }
     EXPECT_FALSE(signedCoordinates(PropertySet{{k::ExifDictionary, PropertySet{}}}));
+    // An empty GPS IFD (or one with a reference but no coordinate) is no position, not 0, 0.
+    const PropertySet empty = gpsSet({}, "N", {}, "E");
+    EXPECT_EQ(displayFields(empty, "x.jpg", {}).gpsLatilab, QString());
+    EXPECT_FALSE(signedCoordinates(empty));
+    EXPECT_FALSE(signedCoordinates(PropertySet{{k::GPSDictionary, PropertySet{}}}));
 }
 
 TEST(DisplayRules, TiffMakeWinsOverLensMake)
@@ -169,4 +173,20 @@ TEST(DisplayRules, ValueTexts)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(fieldText(c.value), QString::fromUtf8(c.text));
     }
+}
+
+TEST(DisplayRules, AltitudeBelowSeaLevelShowsItsSign)
+{
+    // Stored as a positive altitude with reference 1; the editor field is signed, so saving the
+    // panel unchanged keeps the photo below sea level.
+    const auto altitudeText = [](const QVariant &altitude, const QVariant &ref) {
+        PropertySet gps{{k::GPSAltitude, altitude}};
+        if (ref.isValid())
+            gps.insert(k::GPSAltitudeRef, ref);
+        return displayFields(PropertySet{{k::GPSDictionary, gps}}, "x.jpg", {}).gpsAitlab;
+    };
+    EXPECT_EQ(altitudeText(12.5, 1), "-12.5");
+    EXPECT_EQ(altitudeText(12.5, 0), "12.5");
+    EXPECT_EQ(altitudeText(12.5, {}), "12.5");
+    EXPECT_EQ(altitudeText(0.0, 1), "0");
 }

@@ -59,7 +59,9 @@ VOLATILE = re.compile(
     r"^(SourceFile|System:.*|ExifTool:.*|Composite:.*|File:(FileSize|CurrentIPTCDigest|ExifByteOrder)"
     r"|.*:(\w*Offsets?|\w*Start|ThumbnailLength|PreviewImageLength|JpgFromRawLength)"
     r"|.*:(Copy\d+:)?(ThumbnailImage|PreviewImage|JpgFromRaw|OtherImage)"
-    r"|XMP-x:XMPToolkit|File:Warning)$")
+    r"|XMP-x:XMPToolkit|File:Warning"
+    # A simple WebP becomes an extended one to hold EXIF or XMP: the container must say so.
+    r"|RIFF:WebP_Flags)$")
 
 STAMP = "2021:03:04 05:06:07"
 STAMP2 = "2021:03:04 05:06:08"
@@ -91,8 +93,8 @@ def removed_rule(pattern, what):
 # may change (regex over exiftool's "Group:Tag"), and extra checks (src tags, out tags) -> [problems].
 PHOTO_OPERATIONS = [
     {"name": "dates", "args": ["dates", "--original", STAMP, "--digitized", STAMP2],
-     "changes": r"^(ExifIFD|XMP-exif|XMP-xmp|XMP-photoshop):(DateTimeOriginal|CreateDate|DateTimeDigitized"
-                r"|DateCreated|SubSecTime\w*|OffsetTime\w*)$"},
+     "changes": r"^(IFD\d+:ModifyDate|(ExifIFD|XMP-exif|XMP-xmp|XMP-photoshop):(DateTimeOriginal|CreateDate|DateTimeDigitized"
+                r"|DateCreated|SubSecTime\w*|OffsetTime\w*))$"},
     {"name": "gps", "args": ["gps", "--lat", "-33.8568", "--lon", "151.2153", "--alt", "-12.5",
                              "--date", "2021:03:04", "--time", "05:06:07"],
      "changes": r"^(GPS:.*|XMP-exif:GPS\w*)$"},
@@ -105,8 +107,8 @@ PHOTO_OPERATIONS = [
     {"name": "file-dates", "args": ["file-dates", "--date", STAMP], "changes": r"^$"},
     {"name": "copy-exif-to-file", "args": ["copy", "exif-to-file"], "changes": r"^$"},
     {"name": "copy-file-to-exif", "args": ["copy", "file-to-exif"],
-     "changes": r"^(ExifIFD|XMP-exif|XMP-xmp):(DateTimeOriginal|CreateDate|DateTimeDigitized"
-                r"|SubSecTime\w*|OffsetTime\w*)$"},
+     "changes": r"^(IFD\d+:ModifyDate|(ExifIFD|XMP-exif|XMP-xmp):(DateTimeOriginal|CreateDate|DateTimeDigitized"
+                r"|SubSecTime\w*|OffsetTime\w*))$"},
     {"name": "copy-name-to-comment", "args": ["copy", "name-to-comment"],
      "changes": r"^(ExifIFD:UserComment|IFD0:(ImageDescription|XPComment)|XMP-exif:UserComment)$"},
     {"name": "strip-gps", "args": ["strip", "gps"], "changes": r"^(GPS:.*|XMP-exif:GPS\w*)$",
@@ -152,9 +154,14 @@ def exiftool_dump(paths, jobs):
     return result
 
 
-def normalise_tags(record):
-    """Copy numbers depend on order only; keep them as they come, but fold copy-numbered warnings."""
-    return {k: v for k, v in record.items()}
+def by_tag(record):
+    """{"Group:Tag": [values]}: exiftool numbers duplicate tag names (Copy1, Copy2, …) in the order it
+    meets them, so a tag added before another of the same name renumbers it; compare by group and
+    name, as multisets."""
+    out = {}
+    for key, value in record.items():
+        out.setdefault(re.sub(r":Copy\d+:", ":", key), []).append(json.dumps(value, sort_keys=True))
+    return out
 
 
 def warnings_of(record):
@@ -169,16 +176,22 @@ def compare(src, out, changes):
     problems = []
     allowed = re.compile(changes)
     lost, changed = [], []
-    for key, value in src.items():
-        if VOLATILE.match(key):
+    src_tags, out_tags = by_tag(src), by_tag(out)
+    for key, values in src_tags.items():
+        if VOLATILE.match(key) or allowed.match(key):
             continue
-        plain = re.sub(r":Copy\d+:", ":", key)
-        if allowed.match(plain):
+        if key == "File:FileType" and values == ['"WEBP"'] and out_tags.get(key) == ['"Extended WEBP"']:
             continue
-        if key not in out:
+        if key not in out_tags:
             lost.append(key)
-        elif out[key] != value:
-            changed.append(f"{key}: {str(value)[:40]!r} -> {str(out[key])[:40]!r}")
+            continue
+        remaining = list(out_tags[key])
+        for value in values:
+            if value in remaining:
+                remaining.remove(value)
+            else:
+                changed.append(f"{key}: {value[:40]} -> {' | '.join(v[:40] for v in out_tags[key])}")
+                break
     if lost:
         problems.append(("kept", f"{len(lost)} tags lost: " + ", ".join(lost[:8]) + (" …" if len(lost) > 8 else "")))
     if changed:

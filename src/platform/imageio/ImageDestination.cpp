@@ -2,6 +2,7 @@
 
 #include "platform/imageio/ContainerScan.h"
 #include "platform/imageio/LibraryInit.h"
+#include "platform/imageio/MetadataSplice.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/PropertyMerge.h"
 #include "platform/imageio/PropertyWriter.h"
@@ -85,6 +86,80 @@ bool resultIsSound(const QByteArray &result, const AddedImage &first, int count)
     return true;
 }
 
+bool isTiffStructured(const QString &type)
+{
+    return type == types::Tiff || type == types::Dng || type == types::Nef || type == types::Cr2
+           || type == types::Pef || type == types::Arw;
+}
+
+// The new file with only the changed blocks written (see MetadataSplice.h); empty when this way
+// cannot be taken and Exiv2 must write the file.
+QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const Exiv2::ExifData &exifBefore,
+                         bool xmpChanged, bool iptcChanged, bool removeJfif)
+{
+    const QByteArray &source = s.images.first().bytes;
+    const Exiv2::ByteOrder order = image.byteOrder() == Exiv2::bigEndian ? Exiv2::bigEndian : Exiv2::littleEndian;
+    if (s.type == types::Jpeg) {
+        const std::optional<QByteArray> old = jpegExifBlock(source);
+        const bool big = old ? tiffIsBigEndian(*old) : false;
+        auto edits = exifEditsBetween(exifBefore, image.exifData(), old ? (big ? Exiv2::bigEndian : Exiv2::littleEndian)
+                                                                         : Exiv2::littleEndian);
+        if (!edits)
+            return {};
+        std::optional<QByteArray> exif;
+        if (!edits->isEmpty()) {
+            edits->whenCreated = jpegExifDefaults(source, big).whenCreated;
+            exif = editExifIfds(old ? *old : emptyExifStructure(big), *edits);
+            if (!exif)
+                return {};
+            if (exifStructureIsEmpty(*exif))
+                exif = QByteArray();
+        }
+        QByteArray rewritten;
+        if (xmpChanged || iptcChanged) {
+            {
+                const auto lock = lockXmpToolkit();
+                image.writeMetadata();
+            }
+            rewritten = exiv2Bytes(image);
+            if (rewritten.isEmpty())
+                return {};
+        }
+        return spliceJpeg(source, exif, rewritten, xmpChanged, iptcChanged, removeJfif);
+    }
+    if (isTiffStructured(s.type) && tiffPageCount(source) > 0) {
+        auto edits = exifEditsBetween(exifBefore, image.exifData(), order);
+        if (!edits)
+            return {};
+        addTiffXmpAndIptc(*edits, image, xmpChanged, iptcChanged, order == Exiv2::bigEndian);
+        if (edits->isEmpty())
+            return source;
+        edits->dropIfd1 = false; // in a TIFF the next directory is the next page
+        edits->whenCreated[ExifIfd::Exif] = newExifIfdEntries(order == Exiv2::bigEndian);
+        edits->whenCreated[ExifIfd::Gps] = newTiffGpsIfdEntries();
+        return editExifIfds(source, *edits).value_or(QByteArray());
+    }
+    if (s.type == types::Png && !xmpChanged && !iptcChanged) {
+        const std::optional<QByteArray> old = pngExifBlock(source);
+        const bool hasOther = !old && !exifBefore.empty();
+        if (hasOther)
+            return {}; // EXIF in a legacy text chunk: Exiv2 reads it, the eXIf chunk replaces it
+        auto edits = exifEditsBetween(exifBefore, image.exifData(), old && tiffIsBigEndian(*old) ? Exiv2::bigEndian
+                                                                                                : Exiv2::littleEndian);
+        if (!edits)
+            return {};
+        if (edits->isEmpty())
+            return source;
+        edits->dropIfd1 = false;
+        edits->whenCreated[ExifIfd::Exif] = newExifIfdEntries(old && tiffIsBigEndian(*old));
+        const auto exif = editExifIfds(old ? *old : emptyExifStructure(false), *edits);
+        if (!exif)
+            return {};
+        return pngWithExifChunk(source, exifStructureIsEmpty(*exif) ? QByteArray() : *exif);
+    }
+    return {};
+}
+
 // Writes the metadata of every added image into a copy of the source's bytes.
 QByteArray rewriteMetadata(const DestinationState &s)
 {
@@ -97,7 +172,13 @@ QByteArray rewriteMetadata(const DestinationState &s)
     std::unique_ptr<Exiv2::Image> image = openExiv2(working);
     if (!image)
         return {};
-    image->readMetadata();
+    {
+        const auto lock = lockXmpToolkit();
+        image->readMetadata();
+    }
+    const Exiv2::ExifData exifBefore = image->exifData();
+    const Exiv2::IptcData iptcBefore = image->iptcData();
+    const Exiv2::XmpData xmpBefore = image->xmpData();
     bool removeJfif = false;
     QList<std::pair<int, QList<TiffEntryEdit>>> laterPages;
     const bool bigEndian = tiffIsBigEndian(working);
@@ -108,16 +189,30 @@ QByteArray rewriteMetadata(const DestinationState &s)
         else
             removeJfif |= applyChanges(*image, added.sourceProperties, after, added.type, added.index).removeJfif;
     }
-    // Exiv2 puts PNG EXIF into a legacy text chunk; the standard eXIf chunk replaces it below.
-    const QByteArray pngExif = s.type == types::Png ? encodedExif(image->exifData()) : QByteArray();
-    if (s.type == types::Png)
-        image->exifData().clear();
-    image->writeMetadata();
-    QByteArray result = exiv2Bytes(*image);
-    if (result.isEmpty())
-        return {};
-    if (s.type == types::Png)
-        result = pngWithExifChunk(result, pngExif);
+    const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData());
+    const bool iptcChanged = !sameIptc(iptcBefore, image->iptcData());
+    // A packet the operation leaves alone is written back as it was read, even one Exiv2 could not
+    // parse (which it would otherwise drop).
+    image->writeXmpFromPacket(!xmpChanged);
+
+    QByteArray result = spliceChanges(s, *image, exifBefore, xmpChanged, iptcChanged, removeJfif);
+    if (result.isEmpty()) {
+        // Exiv2 puts PNG EXIF into a legacy text chunk; the standard eXIf chunk replaces it below.
+        const QByteArray pngExif = s.type == types::Png ? encodedExif(image->exifData()) : QByteArray();
+        if (s.type == types::Png)
+            image->exifData().clear();
+        {
+            const auto lock = lockXmpToolkit();
+            image->writeMetadata();
+        }
+        result = exiv2Bytes(*image);
+        if (result.isEmpty())
+            return {};
+        if (s.type == types::Png)
+            result = pngWithExifChunk(result, pngExif);
+        if (s.type == types::Jpeg && removeJfif)
+            result = jpegWithoutJfif(result);
+    }
     for (const auto &[page, edits] : laterPages) {
         if (edits.isEmpty())
             continue;
@@ -125,8 +220,6 @@ QByteArray rewriteMetadata(const DestinationState &s)
         if (result.isEmpty())
             return {};
     }
-    if (s.type == types::Jpeg && removeJfif)
-        result = jpegWithoutJfif(result);
     return result;
 }
 
@@ -189,6 +282,7 @@ QByteArray fallbackTiff(const DestinationState &s)
     std::unique_ptr<Exiv2::Image> image = openExiv2(working);
     if (!image)
         return {};
+    auto xmpLock = lockXmpToolkit();
     image->readMetadata();
     applyChanges(*image, before, after, types::Tiff, 0);
     image->writeMetadata();

@@ -83,7 +83,10 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(const QByteArray &bytes
         state->image = internal::openExiv2(state->bytes);
         if (!state->image)
             return nullptr;
-        state->image->readMetadata();
+        {
+            const auto xmpLock = internal::lockXmpToolkit();
+            state->image->readMetadata();
+        }
         state->type = internal::typeIdentifierOf(*state->image, state->bytes);
     } catch (const std::exception &) {
         return nullptr;

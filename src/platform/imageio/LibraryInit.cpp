@@ -2,20 +2,23 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include <mutex>
-
 namespace imageio::internal {
 
 namespace {
 
-std::mutex xmpMutex;
-
-void xmpLock(void *, bool lock)
+std::recursive_mutex &xmpMutex()
 {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+void xmpLock(void *data, bool lock)
+{
+    auto *mutex = static_cast<std::recursive_mutex *>(data);
     if (lock)
-        xmpMutex.lock();
+        mutex->lock();
     else
-        xmpMutex.unlock();
+        mutex->unlock();
 }
 
 } // namespace
@@ -25,9 +28,15 @@ void ensureLibraryReady()
     static std::once_flag once;
     std::call_once(once, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(xmpLock, nullptr);
+        Exiv2::XmpParser::initialize(xmpLock, &xmpMutex());
         Exiv2::enableBMFF(true);
     });
+}
+
+std::unique_lock<std::recursive_mutex> lockXmpToolkit()
+{
+    ensureLibraryReady();
+    return std::unique_lock<std::recursive_mutex>(xmpMutex());
 }
 
 } // namespace imageio::internal

@@ -37,12 +37,26 @@ QString trimmedText(std::string s)
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// A real from a value, in double precision and with unsigned rationals read as unsigned (Exiv2's
+// toRational gives signed 32-bit parts, so 4294967295/1 would read as -1).
 double realAt(const Exiv2::Value &v, long i)
 {
+    if (v.typeId() == Exiv2::unsignedRational) {
+        if (const auto *u = dynamic_cast<const Exiv2::URationalValue *>(&v); u && i >= 0 && i < long(u->value_.size())) {
+            const Exiv2::URational r = u->value_.at(size_t(i));
+            return r.second == 0 ? 0.0 : double(r.first) / double(r.second);
+        }
+    }
     if (isRational(v.typeId())) {
         const Exiv2::Rational r = v.toRational(i);
         return r.second == 0 ? 0.0 : double(r.first) / double(r.second);
     }
+    if (v.typeId() == Exiv2::tiffDouble) {
+        if (const auto *d = dynamic_cast<const Exiv2::DoubleValue *>(&v); d && i >= 0 && i < long(d->value_.size()))
+            return d->value_.at(size_t(i));
+    }
+    if (v.typeId() == Exiv2::xmpText || v.typeId() == Exiv2::asciiString)
+        return QString::fromStdString(v.toString(i)).trimmed().toDouble();
     return double(v.toFloat(i));
 }
 
@@ -306,12 +320,12 @@ QVariant toProperty(const Exiv2::Value &v, ValueForm form)
         }
         return realList(v);
     case ValueForm::Float:
-        return float(realAt(v, 0));
+        return realAt(v, 0);
     case ValueForm::GpsCoord: {
         double degrees = 0;
         for (long i = 0; i < std::min(3L, v.count()); ++i)
             degrees += realAt(v, i) / std::pow(60.0, double(i));
-        return float(degrees);
+        return degrees;
     }
     case ValueForm::GpsTime: {
         const double h = realAt(v, 0), m = v.count() > 1 ? realAt(v, 1) : 0, s = v.count() > 2 ? realAt(v, 2) : 0;

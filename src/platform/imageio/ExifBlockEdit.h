@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/imageio/TiffPageEdit.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+#include <optional>
+
+// Edits the EXIF directories of a TIFF structure — a JPEG's or PNG's EXIF block, or a TIFF-based
+// file itself — without moving anything that stays. A changed directory is written anew at the end
+// and linked in place of the old one; entries that stay keep their bytes and their offsets. That
+// matters for maker notes above all: their readers find their own data by offsets that a re-encoding
+// would break. The old tables and the values of removed or replaced entries are overwritten with
+// zeros, so what was removed is gone from the file, not just unlinked.
+namespace imageio::internal {
+
+enum class ExifIfd { Ifd0, Exif, Gps, Interop };
+
+struct ExifEdits
+{
+    QMap<ExifIfd, QList<TiffEntryEdit>> entries;
+    // Entries a directory gets only when these edits create it (ExifVersion for a new EXIF
+    // directory, the resolution a new JPEG IFD0 must state); explicit entries win.
+    QMap<ExifIfd, QList<TiffEntryEdit>> whenCreated;
+    bool dropIfd1 = false; // the thumbnail directory after IFD0
+    bool isEmpty() const { return entries.isEmpty() && !dropIfd1; }
+};
+
+// The structure with the edits made; none when it cannot be followed safely (then the caller writes
+// the block another way). A directory left without entries is unlinked, IFD0 excepted.
+std::optional<QByteArray> editExifIfds(const QByteArray &tiff, const ExifEdits &edits);
+// A TIFF header with an empty IFD0, to build a new EXIF block from.
+QByteArray emptyExifStructure(bool bigEndian);
+// True when the structure's IFD0 has no entries and nothing follows it: an EXIF block saying nothing.
+bool exifStructureIsEmpty(const QByteArray &tiff);
+
+} // namespace imageio::internal
