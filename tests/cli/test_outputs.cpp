@@ -358,9 +358,17 @@ TEST_F(Outputs, AResultThatLostTheSourcesDataIsSkippedWithTheReason)
         const char *name;
         const char *reason;
     };
+    // The DNG's metadata is edited in place, so its strips (damaged table included) stay as they
+    // are: nothing is lost and the output is written.
+    for (const QStringList &command : {QStringList{"copy", "name-to-comment"}, QStringList{"edit", "--title", "New"}}) {
+        QTemporaryDir storage;
+        const CliRun r = runCli(QStringList{"--storage", storage.path()} + command + QStringList{dir.filePath("strips.dng")});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QByteArray out = readAll(storage.filePath("strips.dng"));
+        const qsizetype pixels = 64 * 64 * 2; // the fixture's strip closes its file
+        EXPECT_EQ(out.mid(dng.size() - pixels, pixels), dng.right(pixels)) << "the image data stays where it was";
+    }
     const QList<Case> cases{
-        {{"copy", "name-to-comment"}, "strips.dng", "image data is damaged"},
-        {{"edit", "--title", "New"}, "strips.dng", "image data is damaged"},
         {{"media", "save", "--title", "New"}, "samples.m4a", "stopped after 7 of 45 packets"},
         {{"media", "strip"}, "samples.m4a", "stopped after 7 of 45 packets"},
     };
