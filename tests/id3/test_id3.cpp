@@ -249,7 +249,7 @@ TEST(Id3Writer, BadRequestsFailAndLeaveTheFileAlone)
     const id3::TagContent cases[] = {
         {{{"TIT2", "ok"}, {"XXXX", "no such frame"}}, {}},
         {{{"APIC", "not a text frame"}}, {}},
-        {{{"TDRC", "a frame id3lib does not know"}}, {}},
+        {{{"SEEK", "a frame id3lib does not know"}}, {}},
         {{{"TIT2", "ok"}}, id3::Picture{{}, "image/jpeg"}},
     };
     for (const auto &content : cases) {

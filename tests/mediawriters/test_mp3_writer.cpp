@@ -156,7 +156,7 @@ TEST_F(Mp3Writer, AFrameTheSaveDoesNotWriteKeepsItsValue)
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     const QString out = ws.output("song.mp3");
     EXPECT_EQ(r.output, out);
-    EXPECT_TRUE(r.note.contains("TSOP")) << r.note.toStdString(); // ID3v2.4 only: said, not hidden
+    EXPECT_TRUE(r.note.isEmpty()) << r.note.toStdString();
 
     const QJsonObject tags = exiftoolTags(out);
     const struct { const char *tag, *value; } kept[] = {
@@ -190,6 +190,7 @@ TEST_F(Mp3Writer, AFrameTheSaveDoesNotWriteKeepsItsValue)
 
     EXPECT_EQ(ffprobeTags(out).value("title").toString(), NonAscii);
     EXPECT_EQ(ffprobeTags(out).value("date").toString(), "2001-05-06"); // TYER and TDAT together
+    EXPECT_EQ(ffprobeTags(out).value("artist-sort").toString(), "Artist, The"); // ID3v2.4's, kept as it is
     TagLib::MPEG::File tl(QFile::encodeName(out).constData());
     ASSERT_TRUE(tl.isValid());
     EXPECT_EQ(tl.tag()->year(), 2001u);

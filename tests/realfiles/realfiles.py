@@ -37,6 +37,37 @@ EXCEPTIONS = {
     ("exiv2/test__data__h02.psd", "written"): "damaged PSD header (exiftool: File format error)",
     ("exiv2/test__data__exiv2_0-26_exiv2_uncontrolled-recursion_printIFDStructure.tif", "written"):
         "self-referencing IFD0 without image data (exiftool: Bad IFD0 directory)",
+    # Media samples that hold their metadata only, or were cut or broken on purpose: the writers
+    # refuse them with the reason (ffprobe finds no whole stream in them either).
+    ("libimage-exiftool-perl/t__images__AIFF.aif", "written"): "metadata only: no COMM or SSND chunk",
+    ("libimage-exiftool-perl/t__images__FLAC.ogg", "written"): "metadata only: the Ogg FLAC headers, no audio",
+    ("libimage-exiftool-perl/t__images__MP3.mp3", "written"): "metadata only: no MPEG audio frame",
+    ("libimage-exiftool-perl/t__images__QuickTime.m4a", "written"): "metadata only: the moov without its media data",
+    ("taglib/tests__data__ilst-is-last.m4a", "written"): "cut off after its moov: no media data",
+    ("taglib/tests__data__compressed_id3_frame.mp3", "written"): "its ID3v2 tag runs past the end of the file",
+    ("taglib/tests__data__w000.mp3", "written"): "its ID3v2 tag runs past the end of the file",
+    ("taglib/tests__data__excessive_alloc.mp3", "written"): "forged ID3v2 size past the end of the file",
+    ("taglib/tests__data__excessive_alloc.aif", "written"): "forged chunk sizes (FFmpeg: invalid data)",
+    ("taglib/tests__data__segfault.aif", "written"): "forged chunk size past the end of the file",
+    ("taglib/tests__data__infloop.wav", "written"): "forged chunk size past the end of the file",
+    ("taglib/tests__data__segfault.wav", "written"): "a 2-byte format chunk: no WAVE format",
+    ("taglib/tests__data__multiple-vc.flac", "kept"):
+        "two Vorbis comment blocks; TagLib reads and keeps the first only (the second's ARTIST is lost)",
+    ("libimage-exiftool-perl/t__images__Vorbis.ogg", "kept"):
+        "cut short: ffprobe reads neither the source's nor the output's tags (exiftool reads both)",
+    ("taglib/tests__data__infloop.m4a", "written"): "forged box sizes (FFmpeg: invalid data)",
+    ("taglib/tests__data__id3v22-tda.mp3", "written"): "cut off inside its last audio frame",
+    ("taglib/tests__data__lame_cbr.mp3", "written"): "cut off inside its last audio frame",
+    ("taglib/tests__data__lame_vbr.mp3", "written"): "cut off inside its last audio frame",
+    ("taglib/tests__data__mpeg2.mp3", "written"): "cut off inside its last audio frame",
+    ("taglib/tests__data__rare_frames.mp3", "written"): "cut off inside its last audio frame",
+    ("taglib/tests__data__xing.mp3", "written"): "cut off inside its last audio frame",
+    ("taglib/tests__data__*.wma", "written"): "WMA: an M4A file cannot carry it and there is no ASF tag writer",
+    ("taglib/tests__data__ape*.mp3", "audio"):
+        "its last audio frame runs into the APE tag after it: FFmpeg's last packet of the source holds tag "
+        "bytes, the output's (without the tag) only the frame's own",
+    ("taglib/tests__data__lowercase-fields.ogg", "streams"):
+        "a CRC mismatch in the source's header page hides its stream from FFmpeg; the rewritten pages are sound",
 }
 
 # Rules of an operation known not to hold yet, each with the work that will make it hold. Failures
@@ -124,8 +155,95 @@ PHOTO_OPERATIONS = [
 
 # The media operations (audio, video), checked with ffprobe. Each entry: name, the command line
 # after `lumetag-cli --storage DIR`, "kinds" (corpus folders: "audio", "video") and "checks", a list
-# of functions (source path, output path) -> [problems]. Empty until the media rules are added.
-MEDIA_OPERATIONS = []
+# of functions (source path, output path) -> [(rule, problem)]. Each file runs on its own (the panel
+# shows the first file, and its values would otherwise go into the others).
+def ffprobe(path):
+    proc = subprocess.run(["ffprobe", "-v", "error", "-of", "json", "-show_format", "-show_streams", path],
+                          capture_output=True, text=True, errors="replace")
+    try:
+        return json.loads(proc.stdout or "{}")
+    except json.JSONDecodeError:
+        return {}
+
+
+def media_streams(info):
+    """(audio streams, video streams without covers, duration or None)."""
+    streams = info.get("streams", [])
+    audio = [s for s in streams if s.get("codec_type") == "audio"]
+    video = [s for s in streams if s.get("codec_type") == "video" and not s.get("disposition", {}).get("attached_pic")]
+    duration = info.get("format", {}).get("duration")
+    return len(audio), len(video), float(duration) if duration else None
+
+
+def audio_md5(path):
+    proc = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a", "-c", "copy", "-f", "md5", "-"],
+                          capture_output=True, text=True, errors="replace")
+    return proc.stdout.strip() if proc.returncode == 0 else None
+
+
+def format_tags(info):
+    """The container's tags, and the audio stream's (where Ogg keeps its comments)."""
+    tags = {}
+    for s in info.get("streams", []):
+        if s.get("codec_type") == "audio":
+            tags.update({k.lower(): v for k, v in s.get("tags", {}).items()})
+            break
+    tags.update({k.lower(): v for k, v in info.get("format", {}).get("tags", {}).items()})
+    return tags
+
+
+# Format tags that name the program that wrote the file or its layout, not what it says.
+MEDIA_VOLATILE = re.compile(r"^(language|encoder|major_brand|minor_version|compatible_brands|creation_time|vendor_id"
+                            r"|encoded_by|handler_name|id3v2_priv\..*)$")
+
+
+def same_media(src, out):
+    """The output holds the source's streams, length and audio packets."""
+    a, b = ffprobe(src), ffprobe(out)
+    (sa, sv, sd), (oa, ov, od) = media_streams(a), media_streams(b)
+    problems = []
+    if (sa, sv) != (oa, ov):
+        problems.append(("streams", f"audio/video streams {sa}/{sv} -> {oa}/{ov}"))
+    if sd and od and abs(sd - od) > max(0.1, 0.01 * sd):
+        problems.append(("streams", f"duration {sd:.3f} s -> {od:.3f} s"))
+    if sa and audio_md5(src) != audio_md5(out):
+        problems.append(("audio", "the audio packets differ"))
+    return problems
+
+
+def tags_kept_except(changed):
+    def check(src, out):
+        s, o = format_tags(ffprobe(src)), format_tags(ffprobe(out))
+        lost = [k for k in s if k not in changed and not MEDIA_VOLATILE.match(k) and s[k] and k not in o]
+        moved = [f"{k}: {s[k][:30]!r} -> {o[k][:30]!r}" for k in s
+                 if k not in changed and not MEDIA_VOLATILE.match(k) and k in o and o[k] != s[k]]
+        problems = []
+        if lost:
+            problems.append(("kept", "tags lost: " + ", ".join(sorted(lost)[:8])))
+        if moved:
+            problems.append(("kept", "values changed: " + "; ".join(moved[:4])))
+        return problems
+    return check
+
+
+def title_is(title):
+    def check(src, out):
+        got = format_tags(ffprobe(out)).get("title")
+        return [] if got == title else [("kept", f"title {got!r}, expected {title!r}")]
+    return check
+
+
+def no_tags_left(src, out):
+    left = [k for k, v in format_tags(ffprobe(out)).items() if v and not MEDIA_VOLATILE.match(k)]
+    return [("removed", "tags left: " + ", ".join(sorted(left)[:8]))] if left else []
+
+
+MEDIA_OPERATIONS = [
+    {"name": "media-save", "args": ["media", "save", "--title", "Real title"], "kinds": ["audio"],
+     "checks": [same_media, title_is("Real title"), tags_kept_except({"title"})]},
+    {"name": "media-strip", "args": ["media", "strip"], "kinds": ["audio"],
+     "checks": [same_media, no_tags_left]},
+]
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -259,11 +377,12 @@ def main():
     failures, pending, used_exceptions = [], [], set()
     counts = {"outputs": 0, "not writable": 0}
 
-    def fail(label, op, rule, text):
+    def fail(label, op, rule, text, media=False):
         exc = exception_for(label, rule)
         if exc:
             used_exceptions.add(exc)
-        elif any(fnmatch.fnmatch(op, o) and rule == r for o, r in PENDING):
+        # The photo entries ("*") do not cover the media operations: those name them.
+        elif any(fnmatch.fnmatch(op, o) and rule == r and not (media and o == "*") for o, r in PENDING):
             pending.append(f"{op:22} {rule:9} {label}: {text}")
         else:
             failures.append(f"{op:22} {rule:9} {label}: {text}")
@@ -318,28 +437,29 @@ def main():
                 elif open(a, "rb").read() != open(b, "rb").read():
                     fail(src_label, "edit", "identical", "outputs of two runs differ")
 
+    def run_media(op, kind, pkg, f):
+        label = f"{pkg}/{os.path.basename(f)}"
+        storage = os.path.join(scratch, op["name"], kind, pkg, os.path.basename(f))
+        rc, outs, skips = run_cli(opts.cli, storage, op["args"], [f], env)
+        if not outs:
+            return [(label, "written", skips.get(os.path.realpath(f), f"no output (exit {rc})"))]
+        return [(label, rule, text) for check in op["checks"] for rule, text in check(f, outs[0])]
+
+    media_jobs = []
     for op in MEDIA_OPERATIONS:
         if not fnmatch.fnmatch(op["name"], opts.operations):
             continue
         for kind in op["kinds"]:
             root = os.path.join(corpus, kind)
             for pkg in sorted(os.listdir(root)) if os.path.isdir(root) else []:
-                files = [os.path.join(root, pkg, n) for n in sorted(os.listdir(os.path.join(root, pkg)))
-                         if fnmatch.fnmatch(f"{pkg}/{n}", opts.only)]
-                if not files:
-                    continue
-                storage = os.path.join(scratch, op["name"], kind, pkg)
-                rc, outs, skips = run_cli(opts.cli, storage, op["args"], files, env)
-                by_name = {os.path.basename(o): o for o in outs}
-                for f in files:
-                    label = f"{pkg}/{os.path.basename(f)}"
-                    out = by_name.get(os.path.basename(f))
-                    if out is None:
-                        fail(label, op["name"], "written", skips.get(os.path.realpath(f), f"no output (exit {rc})"))
-                        continue
-                    for check in op["checks"]:
-                        for text in check(f, out):
-                            fail(label, op["name"], "media", text)
+                for n in sorted(os.listdir(os.path.join(root, pkg))):
+                    if fnmatch.fnmatch(f"{pkg}/{n}", opts.only):
+                        media_jobs.append((op, kind, pkg, os.path.join(root, pkg, n)))
+    with futures.ThreadPoolExecutor(jobs) as pool:
+        for (op, _, _, _), found in zip(media_jobs, pool.map(lambda j: run_media(*j), media_jobs)):
+            counts["outputs"] += 1
+            for label, rule, text in found:
+                fail(label, op["name"], rule, text, media=True)
 
     stale = [k for k in EXCEPTIONS if k not in used_exceptions]
     print(f"realfiles: {len(label_of)} photos, {len(selected)} photo operations, "

@@ -57,6 +57,14 @@ std::optional<ChunkFile> scan(QFile &file, const QByteArray &magic, Order order,
         if (header.size() < 8)
             return fail(QStringLiteral("the file cannot be read"));
         ChunkRef chunk{header.left(4), pos + 8, sizeFrom(header.constData() + 4, order)};
+        // A WAVE written as a stream leaves its data size 0; its readers take the data to the end
+        // of the file, and so does the copy (with the size it then has).
+        if (chunk.id == "data" && chunk.size == 0 && order == Order::Little && fileSize - chunk.bodyOffset > 0
+            && fileSize - chunk.bodyOffset <= 0xFFFFFFF0LL) {
+            chunk.size = quint32(fileSize - chunk.bodyOffset);
+            out.chunks.append(chunk);
+            break;
+        }
         if (chunk.bodyOffset + chunk.size > fileSize)
             return fail(QStringLiteral("its \"%1\" chunk runs past the end of the file (the file is truncated)")
                             .arg(QString::fromLatin1(chunk.id)));

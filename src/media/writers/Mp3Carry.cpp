@@ -84,8 +84,12 @@ Carried carriedFrames(const QList<audioinfo::Id3FrameParts> &source, const Repla
         }
         if (p.id == "TDRC" || p.id == "TDOR") {
             QList<id3::Frame> frames = fromTimestamp(p.texts.value(0), p.id == "TDOR");
-            if (p.id == "TDOR" && !frames.isEmpty())
+            // TORY holds only the year: the whole date stays in TDOR beside it, for the readers
+            // that know ID3v2.4 frames.
+            if (p.id == "TDOR" && !frames.isEmpty()) {
                 frames.first().id = QStringLiteral("TORY");
+                frames << rebuilt(p);
+            }
             if (p.id == "TDRC" && yearWritten && !frames.isEmpty())
                 frames.removeFirst();
             if (frames.isEmpty() && !(p.id == "TDRC" && yearWritten))

@@ -26,9 +26,11 @@ struct Replaced
 };
 
 // The source frames, minus the replaced ones, in ID3v2.3 form: an ID3v2.4 recording time
-// becomes TYER, TDAT and TIME, an original release time TORY. A written year replaces the
-// source's recording time; a written comment replaces only the comments without a description
-// (players keep their own data in described ones).
+// becomes TYER, TDAT and TIME, an original release time TORY (and stays as TDOR). ID3v2.4 text
+// frames without an ID3v2.3 form (TSOP, TSOA, TSOT, TMOO, …) are kept as they are, as other
+// writers of ID3v2.3 tags do. A written year replaces the source's recording time; a written
+// comment replaces only the comments without a description (players keep their own data in
+// described ones).
 Carried carriedFrames(const QList<audioinfo::Id3FrameParts> &source, const Replaced &replaced);
 
 // The picture the source's readers show (the last APIC that has bytes); none when it has none.

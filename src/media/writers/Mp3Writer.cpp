@@ -73,13 +73,27 @@ ItemResult writeCopy(const IKImageItem &item, const AudioPanel &panel, const QSt
 
 SourceTag readSourceTag(const QString &path)
 {
-    const QByteArray bytes = audioinfo::leadingId3Tag(path);
-    if (bytes.isEmpty())
-        return {};
-    const auto frames = audioinfo::readId3FrameParts(bytes);
-    if (!frames)
-        return {{}, false};
-    return {*frames, true};
+    // A file may hold several tags in a row (a new one put in front of an old one); readers take
+    // the first tag's frames, then those of later tags that the first does not have.
+    SourceTag source;
+    QSet<QByteArray> seen;
+    for (const QByteArray &bytes : audioinfo::leadingId3Tags(path)) {
+        const auto frames = audioinfo::readId3FrameParts(bytes);
+        if (!frames) {
+            source.readable = false;
+            continue;
+        }
+        QSet<QByteArray> here;
+        for (const audioinfo::Id3FrameParts &f : *frames) {
+            const QByteArray key = f.id + '\0' + f.description.toUtf8();
+            if (seen.contains(key))
+                continue;
+            here.insert(key);
+            source.frames.append(f);
+        }
+        seen += here;
+    }
+    return source;
 }
 
 Content saveContent(const IKImageItem &item, const AudioPanel &panel, const QList<audioinfo::Id3FrameParts> &source)

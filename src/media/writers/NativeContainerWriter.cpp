@@ -143,7 +143,7 @@ Result writeWaveCopy(const QString &source, const QString &output, const Edit &e
     QList<Piece> pieces;
     static const QSet<QByteArray> metadataChunks{"id3 ", "ID3 ", "_PMX", "iXML"};
     for (const ChunkRef &chunk : layout->chunks) {
-        hasFormat = hasFormat || chunk.id == "fmt ";
+        hasFormat = hasFormat || (chunk.id == "fmt " && chunk.size >= 14); // WAVEFORMAT's own fields
         hasData = hasData || chunk.id == "data";
         if (isInfoList(file, chunk)) {
             info += parseInfo(chunks::readBody(file, chunk, MaxTagChunk));
@@ -162,12 +162,19 @@ Result writeWaveCopy(const QString &source, const QString &output, const Edit &e
         return {QStringLiteral("a WAVE file without its format or data chunk")};
 
     if (!edit.removeAll) {
+        // An empty data chunk of size 0 (a WAVE written as a stream that got no audio) would take
+        // what follows it as audio: new chunks go in front of it.
+        qsizetype at = pieces.size();
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (pieces[i].id == "data" && pieces[i].fromSource && pieces[i].fromSource->size == 0)
+                at = i;
+        }
         const auto fields = editedInfo(info, edit);
         if (!fields.isEmpty())
-            pieces.append(made("LIST", renderInfo(fields)));
+            pieces.insert(at++, made("LIST", renderInfo(fields)));
         const QByteArray tag = editedId3Tag(id3, edit);
         if (!tag.isEmpty())
-            pieces.append(made("id3 ", tag));
+            pieces.insert(at, made("id3 ", tag));
     }
     if (const QString why = chunks::writeCopy(file, *layout, pieces, output); !why.isEmpty())
         return {why};

@@ -209,10 +209,12 @@ std::optional<QList<Id3Frame>> readId3Frames(const QByteArray &tag)
     return frames;
 }
 
-QByteArray leadingId3Tag(const QString &path)
+namespace {
+
+// The tag starting at offset: header and body (and footer), or empty when none is there.
+QByteArray id3TagAt(QFile &file, qint64 offset)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.seek(offset))
         return {};
     const QByteArray head = file.read(10);
     if (head.size() < 10 || !head.startsWith("ID3"))
@@ -227,7 +229,37 @@ QByteArray leadingId3Tag(const QString &path)
         size += 10; // footer
     if (size > MaxTagSize)
         return {};
-    return head + file.read(size);
+    const QByteArray body = file.read(size);
+    return body.size() == size ? head + body : QByteArray();
+}
+
+} // namespace
+
+QByteArray leadingId3Tag(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return id3TagAt(file, 0);
+}
+
+QList<QByteArray> leadingId3Tags(const QString &path)
+{
+    constexpr int MaxTags = 16;
+    QList<QByteArray> tags;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return tags;
+    qint64 offset = 0;
+    qint64 total = 0;
+    while (tags.size() < MaxTags) {
+        const QByteArray tag = id3TagAt(file, offset);
+        if (tag.isEmpty() || (total += tag.size()) > MaxTagSize)
+            break;
+        tags.append(tag);
+        offset += tag.size();
+    }
+    return tags;
 }
 
 } // namespace audioinfo

@@ -45,5 +45,7 @@ std::optional<QList<Id3FrameParts>> readId3FrameParts(const QByteArray &tag);
 
 // The ID3v2 tag at the start of an MP3 file (empty when there is none).
 QByteArray leadingId3Tag(const QString &path);
+// Every ID3v2 tag at the start, in order (some writers put a new tag in front of the old one).
+QList<QByteArray> leadingId3Tags(const QString &path);
 
 } // namespace audioinfo

@@ -1,6 +1,7 @@
 #include "platform/id3/Id3Writer.h"
 
 #include "platform/id3/Mp3AudioRange.h"
+#include "platform/id3/OwnTextFrames.h"
 #include "platform/id3/Utf16Repair.h"
 
 #include "platform/files/AtomicFile.h"
@@ -155,11 +156,17 @@ Shape shapeOf(const QString &id)
     return Shape::None;
 }
 
+// A text frame id3lib does not know: written by our own layer.
+bool isOwnTextFrame(const QString &id)
+{
+    return frameIdFor(id) == ID3FID_NOFRAME && internal::isTextFrameId(id);
+}
+
 // Checked before the file is touched, so a bad request leaves the file as it was.
 Result checkFrames(const TagContent &content)
 {
     for (const Frame &frame : content.frames) {
-        if (shapeOf(frame.id) == Shape::None)
+        if (shapeOf(frame.id) == Shape::None && !isOwnTextFrame(frame.id))
             return Result::failure(QStringLiteral("unsupported ID3 frame \"%1\"").arg(frame.id));
         if (frame.id == QLatin1String("APIC") && frame.data.isEmpty())
             return Result::failure(QStringLiteral("the picture has no bytes"));
@@ -278,17 +285,21 @@ Result addPicture(ID3_Tag &tag, const Picture &picture)
     return addFrame(tag, parts);
 }
 
-// Rewrites the tag at the start of path with empty UTF-16 strings given their byte-order mark.
-Result repairWrittenTag(const QString &path)
+// Rewrites the tag at the start of path with empty UTF-16 strings given their byte-order mark
+// and the frames id3lib cannot write added.
+Result repairWrittenTag(const QString &path, const QList<QByteArray> &ownFrames)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return Result::failure(QStringLiteral("cannot read back %1").arg(path));
     QByteArray bytes = in.readAll();
     in.close();
-    if (internal::id3v2TagLength(bytes) == 0)
+    if (internal::id3v2TagLength(bytes) == 0 && ownFrames.isEmpty())
         return Result::failure(QStringLiteral("no ID3v2 tag was written to %1").arg(path));
-    if (!internal::addMissingByteOrderMarks(bytes))
+    const bool repaired = internal::addMissingByteOrderMarks(bytes);
+    if (!internal::appendFrames(bytes, ownFrames))
+        return Result::failure(QStringLiteral("id3lib wrote a tag of another form to %1").arg(path));
+    if (!repaired && ownFrames.isEmpty())
         return Result::success();
     files::WriteOptions options;
     options.syncToDisk = false; // the caller's commit flushes the file
@@ -310,7 +321,12 @@ Result retag(const QString &path, const TagContent &content)
     const QByteArray name = QFile::encodeName(path);
     ID3_Tag tag;
     tag.Link(name.constData(), ID3TT_NONE);
+    QList<QByteArray> ownFrames;
     for (const Frame &frame : content.frames) {
+        if (isOwnTextFrame(frame.id)) {
+            ownFrames << internal::renderTextFrame(frame.id, frame.text);
+            continue;
+        }
         if (Result r = addFrame(tag, frame); !r.ok())
             return r;
     }
@@ -320,11 +336,11 @@ Result retag(const QString &path, const TagContent &content)
     }
     tag.SetPadding(false);
     tag.SetUnsync(false);
-    if (tag.NumFrames() == 0)
+    if (tag.NumFrames() == 0 && ownFrames.isEmpty())
         return Result::success(); // stripped, and nothing to write
-    if (!(tag.Update(ID3TT_ID3V2) & ID3TT_ID3V2))
+    if (tag.NumFrames() > 0 && !(tag.Update(ID3TT_ID3V2) & ID3TT_ID3V2))
         return Result::failure(QStringLiteral("id3lib could not write the tag of %1").arg(path));
-    return repairWrittenTag(path);
+    return repairWrittenTag(path, ownFrames);
 }
 
 } // namespace
@@ -408,7 +424,7 @@ Result writeTaggedCopy(const QString &source, const QString &output, const TagCo
 
 bool canWriteFrame(const QString &id)
 {
-    return shapeOf(id) != Shape::None;
+    return shapeOf(id) != Shape::None || isOwnTextFrame(id);
 }
 
 } // namespace id3
