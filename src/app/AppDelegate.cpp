@@ -1,42 +1,28 @@
-#include "app/AppDelegate.h"
 
+
+
+#include "app/AppDelegate.h"
 #include "app/FileChooser.h"
+#include "app/MediaImportStarter.h"
+#include "app/datestamp/DateStampController.h"
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
-#include "app/datestamp/DateStampController.h"
 #include "app/gps/GpsWindowController.h"
+#include "app/main/MainWindowController.h"
 #include "app/media/AudioVideoPageController.h"
 #include "app/photo/PhotoPageController.h"
 #include "app/plist/PlistActionsController.h"
-#include "app/walk/PhotoWalkController.h"
 #include "app/preferences/PreferencesController.h"
-#include "app/MediaImportStarter.h"
-#include "ui/map/MapTileLoader.h"
-#include "ui/map/MapView.h"
+#include "app/walk/PhotoWalkController.h"
 #include "ui/NotificationCenter.h"
-#include "ui/NSDragImageBrowserView.h"
-#include "ui/Pictures.h"
-#include "ui/PhotoBrowserModel.h"
-#include "ui/PRButton.h"
-#include "ui/PRClosedButton.h"
 #include "ui/PRCustomeWindow.h"
-#include "ui/PRDragImageView.h"
-#include "ui/PRDragTableView.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QFontDialog>
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QEvent>
-#include <QLabel>
-#include <QListView>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QStatusBar>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QSysInfo>
-#include <QWidget>
 
 #include <climits>
 
@@ -99,13 +85,8 @@ AppDelegate::AppDelegate(QObject *parent)
     terminateApplication = [](int code) { QCoreApplication::exit(code); };
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_fileChooser = std::make_shared<QtFileChooser>();
-
     registerObservers();
-    changeFlags.basicInfoChange = changeFlags.cameraInfoChange = changeFlags.gpsInfoChange = false;
-    currentExifDictionary = imageio::PropertySet();
-    currentChooseFilePath = QString();
-    blocalMode = true;
-    // The lists and remembered values start empty as members.
+    // The flags, the selection and the remembered values start empty as members.
 }
 
 AppDelegate::~AppDelegate()
@@ -114,10 +95,6 @@ AppDelegate::~AppDelegate()
     if (m_walk)
         m_walk->waitForWalk();
     NotificationCenter::defaultCenter().removeObserver(this);
-    // The windows have no parent; the controller owns them.
-    delete aboutWindow;
-    delete cameraWindow;
-    delete m_mainWindow;
 }
 
 void AppDelegate::registerObservers()
@@ -146,97 +123,44 @@ void AppDelegate::setMediaImportStarter(std::shared_ptr<MediaImportStarter> star
 
 void AppDelegate::awakeFromNib()
 {
-    buildMainWindow();
+    // The pages first: the main window shows them in its tabs.
+    m_photoPage = std::make_unique<PhotoPageController>(*this);
+    m_mediaPage = std::make_unique<AudioVideoPageController>(*this);
+    m_main = std::make_unique<MainWindowController>(*this);
+    QWidget *photoPage = m_photoPage->buildPage();
+    m_main->build(photoPage, m_mediaPage->buildPage());
+    m_walk = std::make_unique<PhotoWalkController>(*this, m_main->statusBar());
+    m_photoPage->wire();
+    m_mediaPage->buildSide(); // media table, audio panel, Media menu
     m_preferences = std::make_unique<PreferencesController>(*this);
-    buildAboutWindow();
-    buildCameraWindow();
     m_batchDateWindow = std::make_unique<BatchDateWindowController>(*this);
     m_dateWindow = std::make_unique<DateWindowController>(*this);
     m_gpsWindow = std::make_unique<GpsWindowController>(*this);
     m_plistActions = std::make_unique<PlistActionsController>(*this);
     m_dateStamp = std::make_unique<DateStampController>(*this);
-    wireMetadataCommands();
+    m_main->wireMetadataCommands();
 
     const SystemVersion version = parseSystemVersionText(runningSystemVersionText());
     macOSmajor = version.major;
     macOsVer = version.minor;
 
-    const std::pair<QLabel *, const char *> backgrounds[] = {
-        {deviceWindowImageView, "mainwindow.png"}, {devicebottomWindowImageView, "bottomwindow.png"},
-        {hasDeviceImageView, "bgroud.png"},
-    };
-    for (const auto &[view, picture] : backgrounds) {
-        view->setScaledContents(true);
-        view->setPixmap(Pictures::pixmap(QLatin1String(picture), QSize(256, 256)));
-    }
-
+    m_main->awake();
     m_mediaPage->awake();
-
     m_photoPage->awake();
-    imageBrowserView->setGridSize(QSize(85, 85));
-    QPalette pal = imageBrowserView->palette();
-    pal.setColor(QPalette::Base, QColor(63, 58, 57));
-    imageBrowserView->setPalette(pal);
-
-    for (PRButton *button : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
-        button->setEnabled(false);
-    taskProgressor->setValue(0);
-    for (QProgressBar *bar : {taskProgressor, previewProgressor, camerataskProgressor, nextProgressor})
-        bar->hide();
-    changtoiOSmodemenu->setEnabled(false);
     bAddGPS = false;
-
     m_batchDateWindow->awake();
-
     m_preferences->awake();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    theImageData.clear();
-    // The camera device browser is started by the devices module.
-
+    // The camera device browser is started by the devices module, the volume survey by the
+    // diagnostics module.
     m_photoPage->launch();
-
-    QPalette pal = m_mainWindow->palette();
-    pal.setColor(QPalette::Window, QColor(44, 62, 80));
-    m_mainWindow->setPalette(pal);
-
     m_mediaPage->launch();
-    // The volume survey belongs to the diagnostics module.
-
-    bDownloadandimportToEdit = false;
-    applyTitleBarPictures();
-
-
-    if (m_mainWindow->isVisible()) {
-        m_mainWindow->raise();
-        m_mainWindow->activateWindow();
-    }
-
+    m_main->launch();
     m_preferences->loadPreferences();
     reloadLocalBrowser();
-}
-
-void AppDelegate::applyTitleBarPictures()
-{
-    // Only the second number of the version decides the look.
-    const bool flat = macOsVer > 9;
-    Pictures::setOn(closedButton, flat ? QStringLiteral("Close_Nom.png") : QStringLiteral("titlebarred.png"));
-    Pictures::setOn(minButton, flat ? QStringLiteral("Min_Nom.png") : QStringLiteral("titlebaryellow.png"));
-    Pictures::setOn(maxButton, flat ? QStringLiteral("Resize_Nom.png") : QStringLiteral("titlebargreen.png"));
-}
-
-bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_mainWindow && event->type() == QEvent::Close) {
-        if (windowShouldClose(m_mainWindow))
-            event->accept();
-        else
-            event->ignore();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 bool AppDelegate::windowShouldClose(QWidget *)
@@ -247,22 +171,67 @@ bool AppDelegate::windowShouldClose(QWidget *)
     return true;
 }
 
+PRCustomeWindow *AppDelegate::mainWindow() const { return m_main ? m_main->window() : nullptr; }
+
+QStatusBar *AppDelegate::statusBar() const { return m_main ? m_main->statusBar() : nullptr; }
+
+QMenuBar *AppDelegate::mainMenuBar() const { return m_main ? m_main->menuBar() : nullptr; }
+
+std::shared_ptr<reveal::Revealer> AppDelegate::sharedRevealer()
+{
+    revealer();
+    return m_revealer;
+}
+
 void AppDelegate::showStatus(const QString &message)
 {
-    if (statusBar)
-        statusBar->showMessage(message, 6000);
+    if (statusBar())
+        statusBar()->showMessage(message, 6000);
 }
+
+void AppDelegate::updateLeftPane() { m_main->updateLeftPane(); }
 
 void AppDelegate::reloadLocalBrowser()
 {
     m_photoPage->reload();
     LoadImportedMediasonMainThread(); // the media table's copy follows the catalogue too
-    const qsizetype n = localPhotoItemArray.count();
-    if (catalogueCountlab)
-        catalogueCountlab->setText(n == 0 ? tr("No files") : n == 1 ? tr("1 file") : tr("%1 files").arg(n));
+    m_main->showCatalogueCount(localPhotoItemArray.count());
 }
 
 QString AppDelegate::defaultStoragePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/com.Quillmar.corvexadata");
 }
+
+QString AppDelegate::webHost()
+{
+    return QSettings().value(QStringLiteral("webHost"), QStringLiteral("www.lumetag.app")).toString();
+}
+
+QUrl AppDelegate::webPage(const QString &path)
+{
+    // The host comes from the settings: only a plain host name is taken, never a path or
+    // credentials smuggled in with it.
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(webHost(), QUrl::StrictMode);
+    const bool plainHost = url.isValid() && !url.host().isEmpty() && !webHost().contains(QLatin1Char('/'))
+                           && !webHost().contains(QLatin1Char('@')) && !webHost().contains(QLatin1Char(':'));
+    if (!plainHost)
+        url.setHost(QStringLiteral("www.lumetag.app"));
+    url.setPath(path);
+    return url;
+}
+
+void AppDelegate::CLICkProductGuide(QObject *)
+{
+    if (openUrl)
+        openUrl(webPage(QStringLiteral("/guide/how-to-use-lumetag.html")));
+}
+
+void AppDelegate::CLICkSupport(QObject *)
+{
+    if (openUrl)
+        openUrl(webPage(QStringLiteral("/support.html")));
+}
+

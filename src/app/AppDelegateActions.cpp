@@ -6,6 +6,7 @@
 #include "app/dates/DateWindowController.h"
 #include "app/datestamp/DateStampController.h"
 #include "app/gps/GpsWindowController.h"
+#include "app/main/MainWindowController.h"
 #include "app/media/AudioVideoPageController.h"
 #include "app/photo/PhotoPageController.h"
 
@@ -107,7 +108,7 @@ int AppDelegate::numberOfItemsInImageBrowser(QObject *browser) const
 {
     if (browser == m_photoPage->browser())
         return int(localPhotoItemArray.count());
-    if (browser == imageBrowserView)
+    if (browser == m_main->cameraBrowser())
         return int(cameItemArray.count());
     return 0;
 }
@@ -116,8 +117,15 @@ IKImageItemPtr AppDelegate::imageBrowserItemAtIndex(QObject *browser, int index)
 {
     if (browser == m_photoPage->browser())
         return localPhotoItemArray.at(index);
-    if (browser == imageBrowserView)
+    if (browser == m_main->cameraBrowser())
         return cameItemArray.at(index);
     return nullptr;
 }
 
+
+void AppDelegate::ClickAbout(QObject *) { m_main->ClickAbout(); }
+void AppDelegate::ChangeToImportComputerPhoto(QObject *) { m_main->ChangeToImportComputerPhoto(); }
+void AppDelegate::ChangeToImportiOSDevicePhoto(QObject *) { m_main->ChangeToImportiOSDevicePhoto(); }
+void AppDelegate::CloseTheMainWindow() { m_main->CloseTheMainWindow(); }
+void AppDelegate::startProgreess() { m_main->startProgreess(); }
+void AppDelegate::endProgress() { m_main->endProgress(); }

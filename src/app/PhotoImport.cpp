@@ -27,14 +27,14 @@ const char *const kChooserMessage = "Please select videos or auidos to import.";
 void AppDelegate::OpenComputerFoldertoImportAction(QObject *)
 {
     FileChooser::Request request{FileChooser::Mode::Files, tr(kChooserMessage)};
-    m_fileChooser->choose(m_mainWindow, request,
+    m_fileChooser->choose(mainWindow(), request,
                           [this](int code, const QStringList &paths) { openPanelDidEnd(code, paths); });
 }
 
 void AppDelegate::ClickImportPhotosAction(QObject *)
 {
     FileChooser::Request request{FileChooser::Mode::FilesAndFolders, tr(kChooserMessage)};
-    m_fileChooser->choose(m_mainWindow, request,
+    m_fileChooser->choose(mainWindow(), request,
                           [this](int code, const QStringList &paths) { openPanelDidEnd1(code, paths); });
 }
 
@@ -42,7 +42,7 @@ void AppDelegate::ClickClearandImportPhotosAction(QObject *)
 {
     ClearLeftPhotos();
     FileChooser::Request request{FileChooser::Mode::Files, tr(kChooserMessage)};
-    m_fileChooser->choose(m_mainWindow, request,
+    m_fileChooser->choose(mainWindow(), request,
                           [this](int code, const QStringList &paths) { openPanelDidEnd1(code, paths); });
 }
 

@@ -37,7 +37,7 @@ bool AppDelegate::checkPhotoSelection()
 {
     if (!selectedLocalRows().isEmpty())
         return true;
-    showAlert(m_mainWindow, QStringLiteral("selectionAlert"), tr("No Item has been selected"),
+    showAlert(mainWindow(), QStringLiteral("selectionAlert"), tr("No Item has been selected"),
               tr("Please select at least one item to process."));
     return false;
 }
@@ -58,3 +58,12 @@ void AppDelegate::showActionResult(const QString &text, const QList<rewrite::Ski
 }
 
 bool AppDelegate::isWalkRunning() const { return m_walk && m_walk->isRunning(); }
+
+void AppDelegate::popUpMenu(QMenu *menu, QWidget *button, bool below)
+{
+    if (!menu || !button)
+        return;
+    // "below" drops the menu right under the button; "low" leaves a small gap under it.
+    const QPoint origin = below ? QPoint(0, button->height()) : QPoint(0, button->height() + 4);
+    menu->popup(button->mapToGlobal(origin));
+}

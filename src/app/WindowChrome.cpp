@@ -1,7 +1,8 @@
-// The press, hover and close dispatch of the notifying buttons, and the artwork drop.
+// The notifications of the notifying buttons and drop views, dispatched to the controllers of their windows.
 #include "app/AppDelegate.h"
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
+#include "app/main/MainWindowController.h"
 #include "app/media/AudioVideoPageController.h"
 
 #include "ui/NotificationCenter.h"
@@ -40,73 +41,26 @@ const HoverPictures kHover[] = {
 void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
 {
     QObject *s = note.sender;
-    if (!s)
+    if (!s || m_main->press(s))
         return;
-    auto picture = [](PRButton *button, const char *name) { Pictures::setOn(button, QLatin1String(name)); };
-    // The camera buttons only take their pressed pictures here: their commands come with the
-    // camera module.
-    auto pictured = [&](PRButton *button, const char *name) { picture(button, name); };
-    // A button of another window, known by its name.
+    // The buttons of the other windows and panels, known by their names.
     auto *control = qobject_cast<QWidget *>(s);
     auto *pressed = qobject_cast<PRButton *>(s);
     auto inWindow = [control, s](QWidget *window, const char *name) {
         return control && window && window->isAncestorOf(control) && s->objectName() == QLatin1String(name);
     };
-
-    if (s == opendeviceBtn) {
-        pictured(opendeviceBtn, "opendevice.png");
-        // The camera buttons are enabled whether or not the device opened.
-        for (PRButton *b : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
-            b->setEnabled(true);
-    } else if (s == deletePhotoBtn) {
-        pictured(deletePhotoBtn, "delete.png");
-    } else if (s == downloadPhotoBtn) {
-        pictured(downloadPhotoBtn, "downloadphoto.png");
-    } else if (s == importEditPhotoBtn) {
-        pictured(importEditPhotoBtn, "importphototoedit.png");
-    } else if (s == viewExifBtn) {
-        picture(viewExifBtn, "editphotometa.png");
-        popUpMenu(editExifMenu, viewExifBtn, true);
-    } else if (s == removeExifBtn) {
-        picture(removeExifBtn, "deletemetadata.png");
-        popUpMenu(removeExifMenu, removeExifBtn, true);
-    } else if (s == importPhotobtn) {
-        popUpMenu(importPhotoMenu, importPhotobtn, false);
-    } else if (s == remoMetaDataLocalBtn) {
-        popUpMenu(removeExifMenu, remoMetaDataLocalBtn, false);
-    } else if (s == extractMetaBtn) {
-        popUpMenu(extractMetaMenu, extractMetaBtn, false);
-    } else if (inWindow(m_mainWindow, "SaveMediaChangesBtn")) {
+    auto picture = [pressed](const char *name) { Pictures::setOn(pressed, QLatin1String(name)); };
+    if (inWindow(mainWindow(), "SaveMediaChangesBtn")) {
         SaveMeidaFileChangesAction(s);
-    } else if (s == editMetaDataLocalBtn) {
-        popUpMenu(editExifMenu, editMetaDataLocalBtn, true);
-    } else if (s == importandExportBtn) {
-        popUpMenu(importandExportMenu, importandExportBtn, true);
-    } else if (s == cameraphotoBtn) {
-        picture(cameraphotoBtn, "cameraphotodown.png");
-        picture(localphotoBtn, "localphotonom.png");
-        ChangeToImportiOSDevicePhoto(cameraphotoBtn);
-        picture(cameraphotoBtn, "cameraphotodown.png");
-        picture(localphotoBtn, "localphotonom.png");
-    } else if (s == localphotoBtn) {
-        picture(cameraphotoBtn, "cameraphotonom.png");
-        picture(localphotoBtn, "localphotodown.png");
-        ChangeToImportComputerPhoto(localphotoBtn);
-        picture(cameraphotoBtn, "cameraphotonom.png");
-        picture(localphotoBtn, "localphotodown.png");
-    } else if (inWindow(m_mainWindow, "editBackBtn")) {
-        picture(pressed, "backdown.png");
+    } else if (inWindow(mainWindow(), "editBackBtn")) {
+        picture("backdown.png");
         HideEditViewAction(s);
-    } else if (inWindow(m_mainWindow, "editTemplateBtn")) {
-        picture(pressed, "templatedown.png");
+    } else if (inWindow(mainWindow(), "editTemplateBtn")) {
+        picture("templatedown.png");
         ExportTemplateDataToPlist(s);
-    } else if (inWindow(m_mainWindow, "editApplyBtn")) {
-        picture(pressed, "applydown.png");
+    } else if (inWindow(mainWindow(), "editApplyBtn")) {
+        picture("applydown.png");
         ClickApplyChangeAction(s);
-    } else if (s == starteditBtn) {
-        picture(starteditBtn, "editdown.png");
-        StartEditViewAction(starteditBtn);
-        picture(starteditBtn, "editnom.png");
     } else if (inWindow(m_dateWindow->window(), "changePhotoDateBtn")) {
         m_dateWindow->pressSaveButton();
     } else if (inWindow(m_batchDateWindow->window(), "changeMutiPhotoDateBtn")) {
@@ -115,15 +69,7 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
     // Any other sender: not a button this dispatcher knows.
 }
 
-void AppDelegate::MyClosebuttonMouseDownHandle(const Notification &note)
-{
-    if (note.sender != closedButton)
-        return;
-    const bool flat = macOsVer > 9;
-    Pictures::setOn(closedButton, flat ? QStringLiteral("Close_Down.png") : QStringLiteral("titlebarreddown.png"));
-    CloseTheMainWindow();
-    Pictures::setOn(closedButton, flat ? QStringLiteral("Close_Nom.png") : QStringLiteral("titlebarred.png"));
-}
+void AppDelegate::MyClosebuttonMouseDownHandle(const Notification &note) { m_main->pressClose(note.sender); }
 
 static void setHoverPicture(QObject *sender, bool entered)
 {

@@ -222,15 +222,15 @@ void AudioVideoPageController::buildMediaTable()
         stack->addWidget(hint, 0, 0);
     }
 
-    LT_NEW(mediaImportStatuslab, QLabel, m_app.statusBar);
-    LT_NEW(mediaImportCancelBtn, QToolButton, m_app.statusBar);
+    LT_NEW(mediaImportStatuslab, QLabel, m_app.statusBar());
+    LT_NEW(mediaImportCancelBtn, QToolButton, m_app.statusBar());
     mediaImportCancelBtn->setText(tr("Stop"));
     mediaImportCancelBtn->setToolTip(tr("Stop reading; the files read so far stay in the list"));
     mediaImportCancelBtn->setCursor(Qt::PointingHandCursor);
     mediaImportCancelBtn->setStyleSheet(QStringLiteral("QToolButton { color: #5dade2; border: none; padding: 0 6px;"
                                                        " text-decoration: underline; background: transparent; }"));
-    m_app.statusBar->addPermanentWidget(mediaImportStatuslab);
-    m_app.statusBar->addPermanentWidget(mediaImportCancelBtn);
+    m_app.statusBar()->addPermanentWidget(mediaImportStatuslab);
+    m_app.statusBar()->addPermanentWidget(mediaImportCancelBtn);
     mediaImportStatuslab->hide();
     mediaImportCancelBtn->hide();
     connect(mediaImportCancelBtn, &QToolButton::clicked, this, [this] {

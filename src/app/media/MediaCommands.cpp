@@ -282,10 +282,10 @@ void AudioVideoPageController::buildMediaMenu()
 
     // In the menu bar before View; the window carries the shortcuts (it has no native menu bar).
     QAction *before = nullptr;
-    for (QAction *top : m_app.mainMenuBar->actions())
+    for (QAction *top : m_app.mainMenuBar()->actions())
         if (top->menu() && top->menu()->objectName() == QLatin1String("viewMenu"))
             before = top;
-    m_app.mainMenuBar->insertMenu(before, mediaMenu);
+    m_app.mainMenuBar()->insertMenu(before, mediaMenu);
     for (QAction *action : mediaMenu->actions())
         if (!action->shortcut().isEmpty())
             m_app.mainWindow()->addAction(action);

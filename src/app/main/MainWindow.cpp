@@ -1,0 +1,385 @@
+// The main window's layout: header strip with the title-bar buttons and the menu, the banner with
+// the toolbar buttons, the photo page (browser left, facts right, editor panel over them) and the
+// media page.
+#include "app/main/MainWindowController.h"
+
+#include "app/AppDelegate.h"
+#include "app/WidgetNames.h"
+
+#include "photo/PropertyTreeModel.h"
+#include "ui/map/MapTileLoader.h"
+#include "ui/map/MapView.h"
+#include "ui/NSDragImageBrowserView.h"
+#include "ui/Pictures.h"
+#include "ui/PhotoBrowserModel.h"
+#include "ui/PRButton.h"
+#include "ui/PRClosedButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PRDragImageView.h"
+#include "ui/PRDragTableView.h"
+#include "ui/PWindowView.h"
+#include "ui/QMHeaderView.h"
+#include "ui/QMScroller.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kWindowStyle = R"(
+QMainWindow, QWidget#centralView { background: rgb(44,62,80); }
+QWidget { color: #ecf0f1; }
+QMenuBar { background: transparent; color: #dfe6e9; font-size: 12px; }
+QMenuBar::item { padding: 3px 9px; background: transparent; border-radius: 3px; }
+QMenuBar::item:selected { background: rgba(255,255,255,0.14); }
+QMenu { background: #2c3e50; color: #ecf0f1; border: 1px solid #1b2631; padding: 4px; }
+QMenu::item { padding: 5px 26px 5px 20px; border-radius: 3px; }
+QMenu::item:selected { background: #3c7fb1; }
+QMenu::item:disabled { color: #7f8c8d; }
+QMenu::separator { height: 1px; background: #3d566e; margin: 4px 8px; }
+QLabel#windowTitlelab { color: #bdc3c7; font-size: 12px; font-weight: 600; }
+QToolButton#importPhotobtn, QToolButton#remoMetaDataLocalBtn, QToolButton#extractMetaBtn,
+QToolButton#editMetaDataLocalBtn, QToolButton#importandExportBtn, QToolButton#starteditBtn,
+QToolButton#cameraphotoBtn, QToolButton#localphotoBtn {
+  color: #ecf0f1; font-size: 11px; border: none; border-radius: 6px; padding: 3px 8px;
+  background: transparent; }
+QToolButton#importPhotobtn:hover, QToolButton#remoMetaDataLocalBtn:hover, QToolButton#extractMetaBtn:hover,
+QToolButton#editMetaDataLocalBtn:hover, QToolButton#importandExportBtn:hover, QToolButton#starteditBtn:hover,
+QToolButton#cameraphotoBtn:hover, QToolButton#localphotoBtn:hover { background: rgba(255,255,255,0.10); }
+QToolButton#localphotoBtn[picture="localphotodown.png"], QToolButton#cameraphotoBtn[picture="cameraphotodown.png"] {
+  background: rgba(93,173,226,0.22); }
+QTabWidget::pane { border: none; }
+QTabBar::tab { background: transparent; color: #95a5a6; padding: 6px 18px; border: none;
+  border-bottom: 2px solid transparent; font-size: 12px; }
+QTabBar::tab:selected { color: #ecf0f1; border-bottom: 2px solid #5dade2; }
+QTabBar::tab:hover { color: #ecf0f1; }
+QWidget#leftContentView { background: rgb(63,58,57); }
+QLabel#leftTipView, QLabel#leftTipCameraImageView { background: rgb(63,58,57); color: #bdc3c7; font-size: 13px; }
+QLabel#leftTipView[dropTarget="true"] { background: rgb(75,70,69); }
+QWidget#localPhotoViewImageView { background: #22313f; }
+QLabel#localPhotoImageView { background: #1b2631; border-radius: 6px; color: #7f8c8d; }
+QLabel.sectionTitle { color: #5dade2; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
+QLabel.factName { color: #95a5a6; font-size: 11px; }
+QLabel.factValue { color: #ecf0f1; font-size: 11px; }
+QTreeView { background: #1b2631; alternate-background-color: #1f2d3a; color: white; border: none;
+  border-radius: 6px; font-size: 11px; }
+QTreeView::item { color: white; padding: 2px 0; }
+QTreeView::item:selected { background: #3c7fb1; }
+QHeaderView::section { background: #2c3e50; color: #bdc3c7; border: none; padding: 4px 8px; font-size: 11px; }
+QWidget#editView { background: #2c3e50; border-left: 1px solid #1b2631; }
+QLineEdit { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px; padding: 3px 6px;
+  selection-background-color: #3c7fb1; }
+QLineEdit:focus { border-color: #5dade2; }
+QTableView { background: rgb(63,58,57); color: #ecf0f1; gridline-color: #4a4544; border: none;
+  selection-background-color: #3c7fb1; }
+QStatusBar { background: #1b2631; color: #95a5a6; font-size: 11px; }
+QStatusBar QLabel { color: #95a5a6; padding: 0 8px; }
+QSplitter::handle { background: #1b2631; }
+)";
+
+PRButton *toolbarButton(PRButton *button, const QString &text, const QString &picture, const QString &tip)
+{
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumWidth(64);
+    Pictures::setOn(button, picture);
+    return button;
+}
+
+} // namespace
+
+MainWindowController::MainWindowController(AppDelegate &app)
+    : m_app(app)
+{
+}
+
+MainWindowController::~MainWindowController()
+{
+    // The windows have no parent; the controller owns them.
+    delete aboutWindow;
+    delete cameraWindow;
+    delete mainWindow;
+}
+
+void MainWindowController::build(QWidget *photoPage, QWidget *mediaPage)
+{
+    LT_NEW(mainWindow, PRCustomeWindow);
+    mainWindow->setWindowTitle(QStringLiteral("Lumetag"));
+    mainWindow->setWindowIcon(QIcon(Pictures::art(QStringLiteral("lumetag"), QSize(128, 128))));
+    mainWindow->setStyleSheet(QLatin1String(kWindowStyle));
+    mainWindow->resize(1200, 760);
+    mainWindow->setMinimumSize(900, 560);
+    mainWindow->installEventFilter(this);
+
+    auto *top = new QWidget;
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    topLayout->addWidget(buildHeader());
+    topLayout->addWidget(buildBanner());
+    mainWindow->setMenuWidget(top);
+
+    auto *central = new QWidget;
+    central->setObjectName(QStringLiteral("centralView"));
+    auto *centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    LT_NEW(mainTabView, QTabWidget, central);
+    mainTabView->setDocumentMode(true);
+    mainTabView->addTab(photoPage, tr("Photos"));
+    mainTabView->addTab(mediaPage, tr("Audio && Video"));
+    centralLayout->addWidget(mainTabView);
+    mainWindow->setCentralWidget(central);
+
+    m_statusBar = new QStatusBar(mainWindow);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    LT_NEW(catalogueCountlab, QLabel, m_statusBar);
+    m_statusBar->addPermanentWidget(catalogueCountlab);
+    m_statusBar->setSizeGripEnabled(true);
+    mainWindow->setStatusBar(m_statusBar);
+    buildMenus();
+    buildAboutWindow();
+    buildCameraWindow();
+}
+
+QWidget *MainWindowController::buildHeader()
+{
+    QMHeaderView *header = mainWindow->headerView;
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(9, 0, 8, 0);
+    layout->setSpacing(7);
+    LT_NEW(closedButton, PRClosedButton, header);
+    LT_NEW(minButton, QToolButton, header);
+    LT_NEW(maxButton, QToolButton, header);
+    // Minimise and zoom are plain window commands, not part of the notifying press dispatch.
+    connect(minButton, &QToolButton::clicked, mainWindow, &QWidget::showMinimized);
+    connect(maxButton, &QToolButton::clicked, mainWindow,
+            [this] { mainWindow->isMaximized() ? mainWindow->showNormal() : mainWindow->showMaximized(); });
+    closedButton->setToolTip(tr("Close"));
+    minButton->setToolTip(tr("Minimize"));
+    maxButton->setToolTip(tr("Zoom"));
+    for (QToolButton *b : {static_cast<QToolButton *>(closedButton), static_cast<QToolButton *>(minButton),
+                           static_cast<QToolButton *>(maxButton)}) {
+        b->setFixedSize(14, 14);
+        b->setIconSize(QSize(13, 13));
+        b->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
+        layout->addWidget(b);
+    }
+    layout->addSpacing(10);
+    LT_NEW(mainMenuBar, QMenuBar, header);
+    mainMenuBar->setNativeMenuBar(false);
+    layout->addWidget(mainMenuBar);
+    layout->addStretch(1);
+    LT_NEW(windowTitlelab, QLabel, header);
+    windowTitlelab->setText(QStringLiteral("Lumetag"));
+    layout->addWidget(windowTitlelab);
+    layout->addStretch(1);
+    layout->addSpacing(mainMenuBar->sizeHint().width() / 2);
+    return header;
+}
+
+QWidget *MainWindowController::buildBanner()
+{
+    LT_NEW(bannerView, PWindowView);
+    bannerView->setFixedHeight(62);
+    auto *layout = new QHBoxLayout(bannerView);
+    layout->setContentsMargins(12, 4, 12, 4);
+    layout->setSpacing(4);
+    layout->addWidget(toolbarButton(LT_NEW(importPhotobtn, PRButton, bannerView), tr("Import"),
+                                    QStringLiteral("importphotonom.png"), tr("Import photos, audio and video")));
+    layout->addWidget(toolbarButton(LT_NEW(editMetaDataLocalBtn, PRButton, bannerView), tr("Dates && GPS"),
+                                    QStringLiteral("editexifnom.png"), tr("Change dates and GPS of the selected photos")));
+    layout->addWidget(toolbarButton(LT_NEW(remoMetaDataLocalBtn, PRButton, bannerView), tr("Remove"),
+                                    QStringLiteral("quickactnom.png"), tr("Remove metadata from the selected photos")));
+    layout->addWidget(toolbarButton(LT_NEW(extractMetaBtn, PRButton, bannerView), tr("Export"),
+                                    QStringLiteral("extractmetanom.png"), tr("Export metadata to property lists")));
+    layout->addWidget(toolbarButton(LT_NEW(importandExportBtn, PRButton, bannerView), tr("Templates"),
+                                    QStringLiteral("importexportnom.png"), tr("Apply templates and property lists")));
+    layout->addWidget(toolbarButton(LT_NEW(starteditBtn, PRButton, bannerView), tr("Edit"),
+                                    QStringLiteral("editnom.png"), tr("Open the metadata editor")));
+    layout->addStretch(1);
+    layout->addWidget(toolbarButton(LT_NEW(localphotoBtn, PRButton, bannerView), tr("Computer"),
+                                    QStringLiteral("localphotodown.png"), tr("Photos from this computer")));
+    layout->addWidget(toolbarButton(LT_NEW(cameraphotoBtn, PRButton, bannerView), tr("Camera"),
+                                    QStringLiteral("cameraphotonom.png"), tr("Photos on a camera or phone")));
+    return bannerView;
+}
+
+// The about window and the frame of the camera window.
+namespace {
+const char *const kDarkDialog =
+    "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
+    "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
+    " padding: 4px 14px; } QToolButton { color: #ecf0f1; border: none; padding: 4px; }"
+    "QToolButton:hover { background: rgba(255,255,255,0.1); border-radius: 4px; }"
+    "QToolButton:disabled { color: #7f8c8d; }";
+}
+
+void MainWindowController::buildAboutWindow()
+{
+    LT_NEW(aboutWindow, QDialog);
+    aboutWindow->setWindowTitle(tr("About Lumetag"));
+    aboutWindow->setStyleSheet(QLatin1String(kDarkDialog));
+    auto *layout = new QVBoxLayout(aboutWindow);
+    layout->setContentsMargins(36, 24, 36, 24);
+    auto *icon = new QLabel(aboutWindow);
+    icon->setPixmap(Pictures::art(QStringLiteral("lumetag"), QSize(96, 96)));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    auto *name = new QLabel(QStringLiteral("<span style='font-size:20px; font-weight:600;'>Lumetag</span>"), aboutWindow);
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    auto *version = new QLabel(tr("Version %1").arg(QCoreApplication::applicationVersion()), aboutWindow);
+    version->setObjectName(QStringLiteral("aboutVersionlab"));
+    version->setAlignment(Qt::AlignCenter);
+    layout->addWidget(version);
+    auto *blurb = new QLabel(tr("Metadata editor for photos, audio and video."), aboutWindow);
+    blurb->setAlignment(Qt::AlignCenter);
+    blurb->setStyleSheet(QStringLiteral("color: #95a5a6;"));
+    layout->addWidget(blurb);
+}
+
+void MainWindowController::buildCameraWindow()
+{
+    LT_NEW(cameraWindow, QDialog);
+    cameraWindow->setWindowTitle(tr("Camera and Phone"));
+    cameraWindow->setStyleSheet(QLatin1String(kDarkDialog));
+    cameraWindow->resize(860, 560);
+    auto *grid = new QGridLayout(cameraWindow);
+    grid->setContentsMargins(0, 0, 0, 0);
+    LT_NEW(deviceWindowImageView, QLabel, cameraWindow);
+    grid->addWidget(deviceWindowImageView, 0, 0, 3, 1);
+
+    auto *top = new QWidget(cameraWindow);
+    auto *bar = new QHBoxLayout(top);
+    LT_NEW(deviceNamelab, QLabel, top);
+    bar->addWidget(deviceNamelab);
+    bar->addStretch(1);
+    const std::tuple<PRButton **, const char *, QString, QString> buttons[] = {
+        {&opendeviceBtn, "opendeviceBtn", tr("Open"), QStringLiteral("opendevicenom.png")},
+        {&downloadPhotoBtn, "downloadPhotoBtn", tr("Download"), QStringLiteral("downloadphotonom.png")},
+        {&importEditPhotoBtn, "importEditPhotoBtn", tr("Download to Edit"), QStringLiteral("importphototoeditnom.png")},
+        {&viewExifBtn, "viewExifBtn", tr("Edit"), QStringLiteral("editexifnom.png")},
+        {&removeExifBtn, "removeExifBtn", tr("Remove"), QStringLiteral("deletemetadatanom.png")},
+        {&deletePhotoBtn, "deletePhotoBtn", tr("Delete"), QStringLiteral("deletenom.png")},
+    };
+    for (const auto &[member, name, text, picture] : buttons) {
+        *member = new PRButton(top);
+        (*member)->setObjectName(QLatin1String(name));
+        (*member)->setText(text);
+        (*member)->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        (*member)->setIconSize(QSize(22, 22));
+        Pictures::setOn(*member, picture);
+        bar->addWidget(*member);
+    }
+    grid->addWidget(top, 0, 0);
+
+    LT_NEW(hasDeviceImageView, QLabel, cameraWindow);
+    grid->addWidget(hasDeviceImageView, 1, 0);
+    LT_NEW(imageBrowserView, QListView, cameraWindow);
+    imageBrowserView->setViewMode(QListView::IconMode);
+    imageBrowserView->setResizeMode(QListView::Adjust);
+    imageBrowserView->setUniformItemSizes(true);
+    cameraBrowserModel = new PhotoBrowserModel(&m_app.cameItemArray, this);
+    imageBrowserView->setModel(cameraBrowserModel);
+    grid->addWidget(imageBrowserView, 1, 0);
+
+    auto *bottom = new QWidget(cameraWindow);
+    auto *progress = new QHBoxLayout(bottom);
+    LT_NEW(devicebottomWindowImageView, QLabel, cameraWindow);
+    grid->addWidget(devicebottomWindowImageView, 2, 0);
+    for (QProgressBar **bar : {&taskProgressor, &previewProgressor, &camerataskProgressor, &nextProgressor}) {
+        *bar = new QProgressBar(bottom);
+        (*bar)->setTextVisible(false);
+        (*bar)->setMaximumHeight(6);
+        progress->addWidget(*bar);
+    }
+    taskProgressor->setObjectName(QStringLiteral("taskProgressor"));
+    previewProgressor->setObjectName(QStringLiteral("previewProgressor"));
+    camerataskProgressor->setObjectName(QStringLiteral("camerataskProgressor"));
+    nextProgressor->setObjectName(QStringLiteral("nextProgressor"));
+    grid->addWidget(bottom, 2, 0);
+    grid->setRowStretch(1, 1);
+}
+
+
+void MainWindowController::awake()
+{
+    const std::pair<QLabel *, const char *> backgrounds[] = {
+        {deviceWindowImageView, "mainwindow.png"},
+        {devicebottomWindowImageView, "bottomwindow.png"},
+        {hasDeviceImageView, "bgroud.png"},
+    };
+    for (const auto &[view, picture] : backgrounds) {
+        view->setScaledContents(true);
+        view->setPixmap(Pictures::pixmap(QLatin1String(picture), QSize(256, 256)));
+    }
+    imageBrowserView->setGridSize(QSize(85, 85));
+    QPalette pal = imageBrowserView->palette();
+    pal.setColor(QPalette::Base, QColor(63, 58, 57));
+    imageBrowserView->setPalette(pal);
+
+    for (PRButton *button : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
+        button->setEnabled(false);
+    taskProgressor->setValue(0);
+    for (QProgressBar *bar : {taskProgressor, previewProgressor, camerataskProgressor, nextProgressor})
+        bar->hide();
+    changtoiOSmodemenu->setEnabled(false);
+}
+
+void MainWindowController::launch()
+{
+    QPalette pal = mainWindow->palette();
+    pal.setColor(QPalette::Window, QColor(44, 62, 80));
+    mainWindow->setPalette(pal);
+    applyTitleBarPictures();
+    if (mainWindow->isVisible()) {
+        mainWindow->raise();
+        mainWindow->activateWindow();
+    }
+}
+
+void MainWindowController::applyTitleBarPictures()
+{
+    // Only the second number of the version decides the look.
+    const bool flat = m_app.macOsVer > 9;
+    Pictures::setOn(closedButton, flat ? QStringLiteral("Close_Nom.png") : QStringLiteral("titlebarred.png"));
+    Pictures::setOn(minButton, flat ? QStringLiteral("Min_Nom.png") : QStringLiteral("titlebaryellow.png"));
+    Pictures::setOn(maxButton, flat ? QStringLiteral("Resize_Nom.png") : QStringLiteral("titlebargreen.png"));
+}
+
+void MainWindowController::showCatalogueCount(qsizetype n)
+{
+    catalogueCountlab->setText(n == 0 ? tr("No files") : n == 1 ? tr("1 file") : tr("%1 files").arg(n));
+}
+
+bool MainWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mainWindow && event->type() == QEvent::Close) {
+        if (m_app.windowShouldClose(mainWindow))
+            event->accept();
+        else
+            event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

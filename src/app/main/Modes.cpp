@@ -1,0 +1,84 @@
+// Local-photo and camera modes, the exit question, the about, guide and support commands, the
+// camera progress indicator and the batch-date button pair.
+#include "app/main/MainWindowController.h"
+
+#include "app/AppDelegate.h"
+#include "app/photo/PhotoPageController.h"
+
+#include "ui/Pictures.h"
+#include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/PRDragImageView.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+
+void MainWindowController::updateLeftPane()
+{
+    m_app.photoPage().showLeftPane(m_app.localPhotoItemArray.isEmpty() ? PhotoPageController::LeftPane::Hint
+                                                            : PhotoPageController::LeftPane::Photos);
+}
+
+void MainWindowController::ChangeToImportComputerPhoto()
+{
+    updateLeftPane();
+    m_app.blocalMode = true;
+}
+
+void MainWindowController::ChangeToImportiOSDevicePhoto()
+{
+    if (m_app.mCameras.isEmpty()) {
+        m_app.photoPage().showLeftPane(PhotoPageController::LeftPane::CameraHint);
+        return;
+    }
+    if (!m_app.localPhotoItemArray.isEmpty()) {
+        m_app.photoPage().showLeftPane(PhotoPageController::LeftPane::Photos);
+        Pictures::setOn(cameraphotoBtn, QStringLiteral("cameraphotonom.png"));
+        Pictures::setOn(localphotoBtn, QStringLiteral("localphotodown.png"));
+    } else {
+        m_app.photoPage().showLeftPane(PhotoPageController::LeftPane::Hint);
+    }
+    cameraWindow->show();
+    if (QScreen *screen = mainWindow->screen()) {
+        QRect frame = cameraWindow->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        cameraWindow->move(frame.topLeft());
+    }
+    cameraWindow->raise();
+    cameraWindow->activateWindow();
+}
+
+void MainWindowController::ClickAbout()
+{
+    if (!aboutWindow->isVisible())
+        aboutWindow->show();
+}
+
+void MainWindowController::CloseTheMainWindow()
+{
+    QMessageBox alert(QMessageBox::Question, QStringLiteral("Lumetag"), tr("Are you sure you want to Exit ?"),
+                      QMessageBox::NoButton, mainWindow);
+    alert.setObjectName(QStringLiteral("exitAlert"));
+    QPushButton *exitButton = alert.addButton(tr(" Exit "), QMessageBox::AcceptRole);
+    QPushButton *cancelButton = alert.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert.setDefaultButton(exitButton);
+    alert.setEscapeButton(cancelButton);
+    alert.exec();
+    if (alert.clickedButton() == exitButton && m_app.terminateApplication)
+        m_app.terminateApplication(0);
+}
+
+void MainWindowController::startProgreess()
+{
+    camerataskProgressor->setRange(0, 0); // busy animation
+    camerataskProgressor->show();
+}
+
+void MainWindowController::endProgress() { camerataskProgressor->hide(); }
+
