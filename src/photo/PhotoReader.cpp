@@ -3,7 +3,6 @@
 #include "platform/files/FileDates.h"
 #include "platform/imageio/ImageSource.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 // Reading a photo for display lives apart from the display rules so that the rules can be used
@@ -13,21 +12,13 @@ namespace photo {
 PhotoDisplay displayPhoto(const QString &path, const QString &fileName)
 {
     PhotoDisplay display;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    imageio::SourceFailure failure;
+    const auto source = imageio::ImageSource::createWithPath(path, &failure);
+    if (failure.kind == imageio::SourceFailure::Kind::Unreadable) {
         display.outcome = PhotoDisplay::Outcome::Unreadable;
-        display.error = file.errorString();
+        display.error = failure.reason;
         return display;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        display.outcome = PhotoDisplay::Outcome::Unreadable;
-        display.error = file.errorString();
-        return display;
-    }
-    file.close();
-
-    const auto source = imageio::ImageSource::createWithData(bytes);
     if (!source || source->count() < 1) {
         display.outcome = PhotoDisplay::Outcome::NotAnImage;
         display.error = QStringLiteral("not an image");

@@ -1,5 +1,7 @@
 #include "photo/RewritePipeline.h"
 
+#include "photo/MemoryBudget.h"
+
 #include "catalogue/ExtensionTables.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDates.h"
@@ -35,6 +37,13 @@ struct Outcome
     QString skipReason;
 };
 
+// What a rewrite of the source holds at most, roughly: the bytes it parses, the library's new
+// file and our finished copy of it, and the blocks of the range copy and its check.
+qint64 memoryCostOf(const imageio::ImageSource &source)
+{
+    return 3 * source.bytesInMemory() + (1 << 20);
+}
+
 imageio::PropertySet tiffFallbackOptions()
 {
     return {
@@ -44,23 +53,35 @@ imageio::PropertySet tiffFallbackOptions()
     };
 }
 
-// Writes the rewritten file into a buffer; none when the type has no destination.
-std::optional<QByteArray> encodeSameType(const imageio::ImageSource &source, const PhotoPlan &plan, bool *finalizeFailed)
+enum class Encoded { Written, NoDestination, Failed };
+
+// Why the new TIFF-based file in out lacks the source's image data (empty when it has it, and for
+// other types). The new file is mapped, so only its directories are read.
+QString imageDataLost(const imageio::ImageSource &source, const files::AtomicFile &out)
 {
-    QByteArray buffer;
-    auto destination = imageio::ImageDestination::createWithData(&buffer, source.type(), source.count());
+    QFile written(out.temporaryPath());
+    const qint64 size = written.open(QIODevice::ReadOnly) ? written.size() : 0;
+    const uchar *map = size > 0 ? written.map(0, size) : nullptr;
+    if (!map)
+        return QStringLiteral("the new file cannot be read back");
+    return imageio::tiffImageDataLost(source.data(), QByteArray::fromRawData(reinterpret_cast<const char *>(map), qsizetype(size)));
+}
+
+// Writes the rewritten file into out (open, not committed); NoDestination when the type has none.
+Encoded encodeSameType(const imageio::ImageSource &source, const PhotoPlan &plan, files::AtomicFile &out)
+{
+    auto destination = imageio::ImageDestination::createWithFile(&out, source.type(), source.count());
     if (!destination)
-        return std::nullopt;
+        return Encoded::NoDestination;
     if (plan.wholeFile)
         destination->setProperties(*plan.wholeFile);
     for (int i = 0; i < source.count(); ++i)
         destination->addImageFromSource(source, i, plan.perImage);
-    if (!destination->finalize() || buffer.isEmpty()) {
+    if (!destination->finalize()) {
         qWarning("CGImageDestinationFinalize failed");
-        *finalizeFailed = true;
-        return QByteArray();
+        return Encoded::Failed;
     }
-    return buffer;
+    return Encoded::Written;
 }
 
 bool writeTiffFallback(const imageio::ImageSource &source, const PhotoPlan &plan, const QString &outputPath)
@@ -78,29 +99,8 @@ bool writeTiffFallback(const imageio::ImageSource &source, const PhotoPlan &plan
     return true;
 }
 
-// The whole file. Each worker reads photo after photo into the same buffer: a fresh block of
-// several megabytes per photo costs more in page faults than reading it. A buffer still shared
-// from the previous photo is simply not reused (copy-on-write).
-std::optional<QByteArray> readWhole(const QString &path)
-{
-    thread_local QByteArray buffer;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 size = file.size();
-    buffer.resize(qsizetype(size));
-    const qint64 got = size > 0 ? file.read(buffer.data(), size) : 0;
-    if (got < 0)
-        return std::nullopt;
-    buffer.resize(qsizetype(got));
-    if (!file.atEnd()) // grew while being read
-        buffer.append(file.readAll());
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return buffer;
-}
-
-Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageItemPtr> &sourcesNamed, int index)
+Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageItemPtr> &sourcesNamed,
+                     MemoryBudget &budget, int index)
 {
     Outcome outcome;
     outcome.index = index;
@@ -108,17 +108,19 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
     const QString sourcePath = item->filePath;
     outcome.outputPath = outputPathFor(request.storageFolder, *item);
 
-    const std::optional<QByteArray> read = readWhole(sourcePath);
-    if (!read) {
-        outcome.skipReason = QStringLiteral("cannot be read");
-        return outcome;
-    }
-    const QByteArray bytes = *read;
-    auto source = imageio::ImageSource::createWithData(bytes);
+    imageio::SourceFailure failure;
+    auto source = imageio::ImageSource::createWithPath(sourcePath, &failure);
     if (!source) {
-        outcome.skipReason = bytes.isEmpty() ? QStringLiteral("the file is empty") : QStringLiteral("not an image");
+        switch (failure.kind) {
+        case imageio::SourceFailure::Kind::Empty: outcome.skipReason = QStringLiteral("the file is empty"); break;
+        case imageio::SourceFailure::Kind::NotAnImage: outcome.skipReason = QStringLiteral("not an image"); break;
+        default:
+            outcome.skipReason = failure.reason.isEmpty() ? QStringLiteral("cannot be read")
+                                                          : QStringLiteral("cannot be read: ") + failure.reason;
+        }
         return outcome;
     }
+    const MemoryBudget::Hold held = budget.hold(memoryCostOf(*source));
 
     PhotoInput input;
     input.item = item;
@@ -156,35 +158,44 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
     files::FileResult written;
     if (plan.kind == PhotoPlan::Kind::CopyOnly) {
         options.replaceExisting = !plan.keepExistingOutput;
-        written = files::AtomicFile::writeWhole(outcome.outputPath, bytes, options);
+        written = files::AtomicFile::copy(sourcePath, outcome.outputPath, options);
     } else {
-        bool finalizeFailed = false;
-        const std::optional<QByteArray> encoded = encodeSameType(*source, plan, &finalizeFailed);
-        if (encoded && !finalizeFailed) {
-            // A result counts only when it still holds the source's image data.
-            if (const QString lost = imageio::tiffImageDataLost(bytes, *encoded); !lost.isEmpty()) {
-                outcome.skipReason = lost;
+        files::AtomicFile out(outcome.outputPath, options);
+        written = out.open();
+        if (written.ok()) {
+            switch (encodeSameType(*source, plan, out)) {
+            case Encoded::Written:
+                // A result counts only when it still holds the source's image data.
+                if (const QString lost = imageDataLost(*source, out); !lost.isEmpty()) {
+                    outcome.skipReason = lost;
+                    return outcome;
+                }
+                written = out.commit();
+                break;
+            case Encoded::Failed:
+                outcome.skipReason = QStringLiteral("the new file could not be encoded");
                 return outcome;
-            }
-            written = files::AtomicFile::writeWhole(outcome.outputPath, *encoded, options);
-        } else if (finalizeFailed) {
-            outcome.skipReason = QStringLiteral("the new file could not be encoded");
-            return outcome;
-        } else if (!request.choices.tiffFallback) {
-            outcome.skipReason = QStringLiteral("this file type cannot be written");
-            return outcome;
-        } else if (replacesSource && ExtensionTables::isRaw(sourcePath)) {
-            // The fallback would put rendered pixels in place of the raw original.
-            outcome.skipReason = QStringLiteral("a raw photo is not replaced by a rendered copy in its own folder");
-            return outcome;
-        } else if (replacesSource) {
-            outcome.skipReason = QStringLiteral("this file type cannot be written");
-            return outcome;
-        } else {
-            written = files::AtomicFile::writeWhole(outcome.outputPath, bytes, options);
-            if (written.ok()) {
-                if (!ExtensionTables::isRaw(sourcePath) || !writeTiffFallback(*source, plan, outcome.outputPath))
-                    outcome.copiedUnchanged = true;
+            case Encoded::NoDestination:
+                out.abort();
+                if (!request.choices.tiffFallback) {
+                    outcome.skipReason = QStringLiteral("this file type cannot be written");
+                    return outcome;
+                }
+                if (replacesSource && ExtensionTables::isRaw(sourcePath)) {
+                    // The fallback would put rendered pixels in place of the raw original.
+                    outcome.skipReason = QStringLiteral("a raw photo is not replaced by a rendered copy in its own folder");
+                    return outcome;
+                }
+                if (replacesSource) {
+                    outcome.skipReason = QStringLiteral("this file type cannot be written");
+                    return outcome;
+                }
+                written = files::AtomicFile::copy(sourcePath, outcome.outputPath, options);
+                if (written.ok()) {
+                    if (!ExtensionTables::isRaw(sourcePath) || !writeTiffFallback(*source, plan, outcome.outputPath))
+                        outcome.copiedUnchanged = true;
+                }
+                break;
             }
         }
     }
@@ -242,6 +253,7 @@ Result run(const Request &request)
     for (const IKImageItemPtr &item : request.catalogue)
         sourcesNamed.insert(QFileInfo(item->filePath).fileName(), item);
 
+    MemoryBudget budget(request.memoryBudget > 0 ? request.memoryBudget : DefaultMemoryBudget);
     QMutex mutex;
     std::atomic<bool> stop{false};
     std::atomic<int> done{0};
@@ -251,7 +263,7 @@ Result run(const Request &request)
         for (int index : group) {
             if (stop.load())
                 return;
-            Outcome outcome = processPhoto(request, sourcesNamed, index);
+            Outcome outcome = processPhoto(request, sourcesNamed, budget, index);
             const int count = ++done;
             {
                 QMutexLocker locker(&mutex);

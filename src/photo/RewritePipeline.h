@@ -103,7 +103,12 @@ struct Request
     reveal::Revealer *revealer = nullptr; // none: nothing revealed
     Progress progress;
     int threads = 0;                      // 0: one per core
+    qint64 memoryBudget = 0;              // bytes of photos in flight at once; 0: DefaultMemoryBudget
 };
+
+// Photos opened by path hold only their metadata, so a batch of JPEGs never comes near this; it
+// keeps batches of large TIFF and RAW files, which are read whole, from holding one per thread.
+constexpr qint64 DefaultMemoryBudget = qint64(256) << 20;
 
 // The output path of a photo: the storage folder and the photo's file name.
 QString outputPathFor(const QString &storageFolder, const IKImageItem &item);

@@ -226,6 +226,40 @@ bool AtomicFile::copyFrom(int sourceFd, qint64 offset, qint64 length)
         return false;
     if (!flushBuffer())
         return false;
+    struct stat source{};
+    if (::fstat(sourceFd, &source) == 0 && S_ISREG(source.st_mode) && offset + length <= qint64(source.st_size)) {
+        // Holes of a sparse source stay holes: only the stretches holding data are copied, the
+        // output skips ahead over the rest (and is given its length at the end).
+        qint64 at = offset;
+        const qint64 end = offset + length;
+        while (at < end) {
+            off_t data = ::lseek(sourceFd, off_t(at), SEEK_DATA);
+            if (data < 0)
+                data = errno == ENXIO ? off_t(end) : off_t(at); // ENXIO: only a hole is left
+            data = std::min(off_t(end), data);
+            if (data > at) {
+                if (::lseek(m_fd, data - at, SEEK_CUR) < 0)
+                    return failWrite(errno);
+                m_written += data - at;
+                at = data;
+                continue;
+            }
+            off_t hole = ::lseek(sourceFd, off_t(at), SEEK_HOLE);
+            hole = hole < 0 ? off_t(end) : std::min(off_t(end), hole);
+            if (!copyRun(sourceFd, at, hole - at))
+                return false;
+            at = hole;
+        }
+        const off_t size = ::lseek(m_fd, 0, SEEK_CUR);
+        if (size < 0 || ::ftruncate(m_fd, size) != 0)
+            return failWrite(errno);
+        return true;
+    }
+    return copyRun(sourceFd, offset, length);
+}
+
+bool AtomicFile::copyRun(int sourceFd, qint64 offset, qint64 length)
+{
     off64_t in = offset;
     qint64 left = length;
     bool kernelCopy = true;

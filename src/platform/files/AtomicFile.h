@@ -73,6 +73,7 @@ private:
     FileResult fail(const QString &message);
     bool failWrite(int error);
     bool flushBuffer();
+    bool copyRun(int sourceFd, qint64 offset, qint64 length);
 
     QString m_path;
     WriteOptions m_options;

@@ -1,5 +1,6 @@
 #include "platform/imageio/ImageDestination.h"
 
+#include "platform/files/AtomicFile.h"
 #include "platform/imageio/ContainerScan.h"
 #include "platform/imageio/LibraryInit.h"
 #include "platform/imageio/MetadataSplice.h"
@@ -7,12 +8,14 @@
 #include "platform/imageio/PropertyMerge.h"
 #include "platform/imageio/PropertyWriter.h"
 #include "platform/imageio/RawDecoder.h"
+#include "platform/imageio/SourceFile.h"
 #include "platform/imageio/SourceState.h"
 #include "platform/imageio/TiffPageEdit.h"
 #include "platform/imageio/TypeIdentifiers.h"
 #include "platform/files/AtomicFile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -25,6 +28,8 @@ namespace internal {
 struct AddedImage
 {
     QByteArray bytes; // the source's, shared
+    std::shared_ptr<SourceFile> file; // a source opened by path
+    std::optional<LeftOutRun> run;    // image data that bytes leave in the file
     QString type;
     int index = 0;
     PropertySet sourceProperties;
@@ -34,6 +39,7 @@ struct AddedImage
 struct DestinationState
 {
     QByteArray *out = nullptr; // data destination
+    files::AtomicFile *file = nullptr; // file destination
     QString path;              // TIFF file destination
     QString type;
     int count = 1;
@@ -223,6 +229,66 @@ QByteArray rewriteMetadata(const DestinationState &s)
     return result;
 }
 
+// The whole new file from a rewritten metadata image: its stub replaced by the source's image data.
+QByteArray splicedWhole(const QByteArray &rewritten, const AddedImage &first)
+{
+    const auto stub = stubOffsetIn(rewritten, first.type);
+    if (!stub)
+        return {};
+    const QByteArray data = first.file->read(first.run->fileOffset, first.run->length);
+    if (data.size() != first.run->length)
+        return {};
+    return rewritten.left(*stub) + data + rewritten.sliced(*stub + first.run->stubLength);
+}
+
+// The new metadata, then the source's image data copied from file to file, then the rest.
+bool writeSpliced(const QByteArray &rewritten, const AddedImage &first, files::AtomicFile &out)
+{
+    const auto stub = stubOffsetIn(rewritten, first.type);
+    if (!stub)
+        return false;
+    const LeftOutRun &run = *first.run;
+    return out.write(rewritten.left(*stub)) && out.copyFrom(first.file->descriptor(), run.fileOffset, run.length)
+           && out.write(rewritten.sliced(*stub + run.stubLength)) && out.flush();
+}
+
+// A rewritten metadata image must still be one of its type; its stub is checked when it is spliced.
+bool metadataImageIsSound(const QByteArray &rewritten, const AddedImage &first)
+{
+    const auto check = ImageSource::createWithData(rewritten);
+    return check && check->type() == first.type && check->count() == 1;
+}
+
+// The written file read back from the disk: same type and image count and, for JPEG and PNG, the
+// very image data of the source.
+bool writtenFileIsSound(const QString &path, const AddedImage &first, int count)
+{
+    const auto check = ImageSource::createWithPath(path);
+    if (!check || check->type() != first.type || check->count() != count)
+        return false;
+    if (!first.run) // the rest was checked in memory before it was written
+        return true;
+    const std::optional<LeftOutRun> &run = check->state().run;
+    return run && run->length == first.run->length
+           && sameRange(first.file->descriptor(), first.run->fileOffset, check->state().file->descriptor(),
+                        run->fileOffset, run->length);
+}
+
+bool finalizeIntoFile(const DestinationState &s)
+{
+    const AddedImage &first = s.images.first();
+    const QByteArray result = rewriteMetadata(s);
+    if (result.isEmpty())
+        return false;
+    if (first.run) {
+        if (!metadataImageIsSound(result, first) || !writeSpliced(result, first, *s.file))
+            return false;
+    } else if (!resultIsSound(result, first, s.count) || !s.file->write(result) || !s.file->flush()) {
+        return false;
+    }
+    return writtenFileIsSound(s.file->temporaryPath(), first, s.count);
+}
+
 QImage decodeForTiff(const AddedImage &added)
 {
     if (isRawType(added.type))
@@ -316,6 +382,18 @@ std::unique_ptr<ImageDestination> ImageDestination::createWithData(QByteArray *o
     return std::unique_ptr<ImageDestination>(new ImageDestination(std::move(state)));
 }
 
+std::unique_ptr<ImageDestination> ImageDestination::createWithFile(files::AtomicFile *out, const QString &type, int count)
+{
+    if (!out || !isWritableType(type, count))
+        return nullptr;
+    internal::ensureLibraryReady();
+    auto state = std::make_unique<internal::DestinationState>();
+    state->file = out;
+    state->type = type;
+    state->count = count;
+    return std::unique_ptr<ImageDestination>(new ImageDestination(std::move(state)));
+}
+
 std::unique_ptr<ImageDestination> ImageDestination::createTiffWithPath(const QString &path, const PropertySet &options)
 {
     if (path.isEmpty())
@@ -338,6 +416,8 @@ void ImageDestination::addImageFromSource(const ImageSource &source, int index, 
 {
     internal::AddedImage added;
     added.bytes = source.data();
+    added.file = source.state().file;
+    added.run = source.state().run;
     added.type = source.type();
     added.index = index;
     added.sourceProperties = source.propertiesAtIndex(index);
@@ -367,9 +447,18 @@ bool ImageDestination::finalize()
             if (added.index != i || !sameBytes)
                 return false;
         }
-        const QByteArray result = internal::rewriteMetadata(s);
-        if (result.isEmpty() || !internal::resultIsSound(result, first, s.count))
+        if (s.file)
+            return internal::finalizeIntoFile(s);
+        QByteArray result = internal::rewriteMetadata(s);
+        if (first.run) {
+            if (!internal::metadataImageIsSound(result, first))
+                return false;
+            result = internal::splicedWhole(result, first);
+            if (result.isEmpty())
+                return false;
+        } else if (result.isEmpty() || !internal::resultIsSound(result, first, s.count)) {
             return false;
+        }
         *s.out = result;
         return true;
     } catch (const std::exception &) {

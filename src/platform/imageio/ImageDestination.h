@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace files {
+class AtomicFile;
+}
+
 namespace imageio {
 
 namespace internal {
@@ -30,6 +34,11 @@ public:
     // A destination of the given type and image count into out; none when the type cannot be
     // written (RAW formats the library only reads, HEIC, …).
     static std::unique_ptr<ImageDestination> createWithData(QByteArray *out, const QString &type, int count);
+    // The same into an open atomic file; finalize writes the whole new file into it and reads it
+    // back, the caller commits it (or drops it on failure). Image data of a source opened by path
+    // is copied from file to file (in the kernel where it can), never through memory, and a
+    // TIFF-based file is rewritten by the library in the output file itself.
+    static std::unique_ptr<ImageDestination> createWithFile(files::AtomicFile *out, const QString &type, int count);
     // A TIFF file at path, decoded from a RAW source (the fallback for types that cannot be written;
     // other sources Qt can decode work too), carrying the overlaid {Exif}, {TIFF}, {GPS} and {IPTC}
     // sets. Written whole to a temporary file beside path and renamed; on failure nothing changes at
@@ -45,7 +54,8 @@ public:
     // image's, the null marker removes an entry or sub-set, entries not given stay.
     void addImageFromSource(const ImageSource &source, int index, const PropertySet &properties);
     // True when complete; then the buffer (or the file) holds the whole new image file. The result is
-    // read back before it is handed over: same type, same image count, JPEG scan data unchanged.
+    // read back before it is handed over: same type, same image count, JPEG scan data (PNG image
+    // data, for a source opened by path) unchanged.
     // A destination finalizes once.
     bool finalize();
 

@@ -79,6 +79,45 @@ std::unique_ptr<ImageSource> ImageSource::createWithData(const QByteArray &bytes
     // sharing them spares a copy of every photo.
     if (!state->bytes.data_ptr().isMutable())
         state->bytes.detach();
+    return fromState(std::move(state));
+}
+
+std::unique_ptr<ImageSource> ImageSource::createWithPath(const QString &path, SourceFailure *failure)
+{
+    auto fail = [failure](SourceFailure::Kind kind, const QString &reason = {}) {
+        if (failure)
+            *failure = {kind, reason};
+        return nullptr;
+    };
+    QString error;
+    auto state = std::make_unique<internal::SourceState>();
+    state->file = internal::SourceFile::open(path, &error);
+    if (!state->file)
+        return fail(SourceFailure::Kind::Unreadable, error);
+    if (state->file->size() == 0)
+        return fail(SourceFailure::Kind::Empty);
+    if (auto image = internal::readMetadataImage(*state->file)) {
+        state->bytes = image->bytes;
+        state->run = image->run;
+    } else {
+        // The mapping is never written through: Exiv2 reads it like any buffer it does not own.
+        state->bytes = state->file->mapped();
+        if (state->bytes.isEmpty())
+            return fail(SourceFailure::Kind::Unreadable, QStringLiteral("the file cannot be mapped"));
+    }
+    auto source = fromState(std::move(state));
+    if (!source)
+        return fail(SourceFailure::Kind::NotAnImage);
+    const QString type = source->type();
+    if (source->m_state->run && type != types::Jpeg && type != types::Png)
+        return fail(SourceFailure::Kind::NotAnImage);
+    if (failure)
+        *failure = {};
+    return source;
+}
+
+std::unique_ptr<ImageSource> ImageSource::fromState(std::unique_ptr<internal::SourceState> state)
+{
     try {
         state->image = internal::openExiv2(state->bytes);
         if (!state->image)
@@ -121,6 +160,11 @@ PropertySet ImageSource::propertiesAtIndex(int index) const
         }
     }
     return *cached;
+}
+
+qint64 ImageSource::bytesInMemory() const
+{
+    return m_state->bytes.size();
 }
 
 const QByteArray &ImageSource::data() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/imageio/PropertySet.h"
+#include "platform/imageio/SourceFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,7 +16,11 @@ namespace imageio::internal {
 
 struct SourceState
 {
+    // What the library parses: the whole file (given bytes, or the file mapped), or for a JPEG or
+    // PNG opened by path its metadata image, the image data left in the file (run).
     QByteArray bytes;
+    std::shared_ptr<SourceFile> file; // opened by path: keeps the descriptor and any mapping
+    std::optional<LeftOutRun> run;
     QString type;
     int count = 1;
     std::unique_ptr<Exiv2::Image> image; // reads straight from bytes, which this state keeps alive
