@@ -1,0 +1,126 @@
+// A 4 GiB file holds only a little metadata; reading and writing it must hold about as much
+// memory, not the file. The files are sparse (a hole where the image or audio data would be), so
+// making them, copying them and comparing them costs next to nothing; the commands run as child
+// processes and their peak resident memory (mapped pages included) is the kernel's count.
+#include "support/ImageFixtures.h"
+#include "support/MediaFixtures.h"
+#include "support/Tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr qint64 Hole = qint64(4) << 30;
+constexpr long LimitKiB = 512 * 1024;
+
+QString cliPath()
+{
+    return qEnvironmentVariable("LUMETAG_BUILD_DIR", QStringLiteral(LUMETAG_BUILD_DIR)) + QStringLiteral("/bin/lumetag-cli");
+}
+
+struct ChildRun
+{
+    int exitCode = -1;
+    long maxRssKiB = -1;
+};
+
+// Runs lumetag-cli with its output thrown away; the peak resident size is the child's own
+// (wait4), not the largest of all children so far.
+ChildRun runMeasured(const QStringList &arguments)
+{
+    const QByteArray program = QFile::encodeName(cliPath());
+    QList<QByteArray> args{program};
+    for (const QString &a : arguments)
+        args.append(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ChildRun run;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    struct rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.maxRssKiB = usage.ru_maxrss;
+    return run;
+}
+
+// head, a hole of 4 GiB, tail: a file of 4 GiB that takes a few kilobytes of disk.
+bool writeSparse(const QString &path, const QByteArray &head, const QByteArray &tail)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size() || !file.seek(head.size() + Hole)
+        || file.write(tail) != tail.size())
+        return false;
+    file.close();
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && qint64(st.st_blocks) * 512 < (qint64(64) << 20);
+}
+
+qint64 allocatedBytes(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
+}
+
+struct Workspace
+{
+    QTemporaryDir dir;
+    QString storage() const { return dir.filePath("storage"); }
+    Workspace() { QDir().mkpath(storage()); }
+};
+
+} // namespace
+
+TEST(LargeFiles, PhotoShowAndStripHoldTheMetadataNotTheFile)
+{
+    Workspace w;
+    const QString seed = w.dir.filePath("seed.jpg");
+    ASSERT_TRUE(testsupport::makeImage(seed, "jpg", QSize(320, 240)));
+    ASSERT_TRUE(testsupport::exiftoolSet(seed, {"-Artist=Ann", "-GPSLatitude=33.5", "-GPSLatitudeRef=S"}));
+    const QByteArray jpeg = testsupport::readAll(seed);
+    const QString big = w.dir.filePath("big.jpg");
+    // The scan data runs on over the hole (zeros are valid entropy-coded data) to the end marker.
+    if (!writeSparse(big, jpeg.left(jpeg.size() - 2), QByteArray("\xFF\xD9", 2)))
+        GTEST_SKIP() << "this file system keeps no sparse files";
+
+    const ChildRun show = runMeasured({"show", big});
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_LT(show.maxRssKiB, LimitKiB);
+
+    for (const char *what : {"all", "gps"}) {
+        SCOPED_TRACE(what);
+        const ChildRun strip = runMeasured({"--storage", w.storage(), "strip", what, big});
+        EXPECT_EQ(strip.exitCode, 0);
+        EXPECT_LT(strip.maxRssKiB, LimitKiB);
+        const QString out = w.storage() + "/big.jpg";
+        EXPECT_GT(QFileInfo(out).size(), Hole);
+        EXPECT_LT(allocatedBytes(out), qint64(64) << 20) << "the hole was written out";
+        const QStringList tags = testsupport::exiftoolTags(out).keys();
+        EXPECT_TRUE(tags.filter("GPSLatitude").isEmpty()) << tags.join(' ').toStdString();
+        QFile::remove(out);
+    }
+}
