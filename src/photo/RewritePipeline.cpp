@@ -173,7 +173,9 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
                 written = out.commit();
                 break;
             case Encoded::Failed:
-                outcome.skipReason = QStringLiteral("the new file could not be encoded");
+                // A write that failed (a full disk) says so; otherwise the library could not.
+                outcome.skipReason = out.errorString().isEmpty() ? QStringLiteral("the new file could not be encoded")
+                                                                 : out.errorString();
                 return outcome;
             case Encoded::NoDestination:
                 out.abort();
