@@ -59,9 +59,11 @@ public:
         s.details = QStringLiteral(
             "The panel shows the first FILE; each option is typed into its field and raises the\n"
             "change flag of its group (title to composer: basic; the rest: second). MP3 files get a\n"
-            "new ID3v2 tag holding the open groups' non-empty fields; FLAC files the changed keys;\n"
-            "other audio a passthrough copy into M4A with the changed items (PCM in WAV or AIFF:\n"
-            "a copy in its own container). Outputs keep the source's name in the storage folder.");
+            "new ID3v2 tag holding the open groups' non-empty fields and every other frame of the\n"
+            "old tag; FLAC, Ogg Vorbis and Opus files the changed keys; other audio a passthrough\n"
+            "copy into M4A with the changed items (PCM in WAV or AIFF: a copy in its own container).\n"
+            "An output that lost a stream or changed the audio's length is not written.\n"
+            "Outputs keep the source's name in the storage folder.");
         return s;
     }
 

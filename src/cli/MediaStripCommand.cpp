@@ -24,8 +24,8 @@ public:
                           QStringLiteral("every item of the catalogue (here the same FILEs: all are selected)")});
         s.details = QStringLiteral(
             "MP3 files get a tag of empty frames for the fields the first FILE shows; other audio a\n"
-            "passthrough copy into M4A with no items (PCM in WAV or AIFF, and FLAC: a copy in its own\n"
-            "container without tags).");
+            "passthrough copy into M4A with no items (PCM in WAV or AIFF, FLAC, Ogg Vorbis and Opus: a\n"
+            "copy in its own container without tags).");
         return s;
     }
 

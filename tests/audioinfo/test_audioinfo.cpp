@@ -169,13 +169,20 @@ QByteArray le32(quint32 n)
     return QByteArray(b, 4);
 }
 
-// A FLAC file whose Vorbis comment block is replaced by one holding these fields, several of a
-// name allowed (ffmpeg writes each name once).
-QByteArray flacWithComments(const QByteArray &flac, const QList<QByteArray> &fields)
+QByteArray commentBlock(const QList<QByteArray> &fields, bool last)
 {
     QByteArray body = le32(6) + "tester" + le32(quint32(fields.size()));
     for (const QByteArray &f : fields)
         body += le32(quint32(f.size())) + f;
+    const char header[] = {char(last ? 0x84 : 0x04), char(body.size() >> 16), char(body.size() >> 8), char(body.size())};
+    return QByteArray(header, 4) + body;
+}
+
+// A FLAC file whose Vorbis comment block is replaced by blocks holding these fields, several of a
+// name allowed (ffmpeg writes each name once, in one block).
+QByteArray flacWithComments(const QByteArray &flac, const QList<QByteArray> &fields,
+                            const QList<QByteArray> &secondBlock = {})
+{
     QByteArray out = flac.left(4);
     qsizetype pos = 4;
     bool last = false;
@@ -190,8 +197,10 @@ QByteArray flacWithComments(const QByteArray &flac, const QList<QByteArray> &fie
         }
         pos += 4 + length;
     }
-    const char header[] = {char(0x84), char(body.size() >> 16), char(body.size() >> 8), char(body.size())};
-    return out + QByteArray(header, 4) + body + flac.mid(pos);
+    out += commentBlock(fields, secondBlock.isEmpty());
+    if (!secondBlock.isEmpty())
+        out += commentBlock(secondBlock, true);
+    return out + flac.mid(pos);
 }
 
 } // namespace
@@ -214,6 +223,20 @@ TEST_F(AudioInfo, SeveralValuesOfAFieldAreJoinedAndWrittenBackSeparately)
     EXPECT_EQ(x.value("Vorbis:Artist").toArray(), (QJsonArray{"Ann", "Cleo"}));
     EXPECT_EQ(x.value("Vorbis:Title").toString(), "A; B"); // one field stays one field
     EXPECT_EQ(audioHash(out), audioHash(source));
+
+    // A second comment block (TagLib reads and keeps only the first) still counts and is kept.
+    const QString twoBlocks = path("two-blocks.flac");
+    ASSERT_TRUE(writeAll(twoBlocks, flacWithComments(readAll(plain), {"ARTIST=Ann"}, {"ARTIST=Bob", "GENRE=Jazz", "ARTIST=Ann"})));
+    const auto both = readAudioFileInfo(twoBlocks);
+    ASSERT_TRUE(both && both->info);
+    EXPECT_EQ(both->info->value(keys::Artist), "Ann; Bob");
+    EXPECT_EQ(both->info->value(keys::Genre), "Jazz");
+    const QString merged = path("merged.flac");
+    ASSERT_TRUE(writeFlacInfo(twoBlocks, merged, {{keys::Title, "One block"}}, std::nullopt).ok);
+    const QJsonObject y = exiftoolTags(merged, {"-a"});
+    EXPECT_EQ(y.value("Vorbis:Artist").toArray(), (QJsonArray{"Ann", "Bob"}));
+    EXPECT_EQ(y.value("Vorbis:Genre").toString(), "Jazz");
+    EXPECT_EQ(y.value("Vorbis:Title").toString(), "One block");
 }
 
 // Vorbis and Opus comments and their picture read into the same keys as FLAC's, and are

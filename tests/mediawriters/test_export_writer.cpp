@@ -184,6 +184,41 @@ TEST_F(ExportWriter, PcmWaveIsWrittenInItsOwnContainerThatExiftoolReads)
     EXPECT_EQ(ws.storageEntries(), QStringList{"song.wav"});
 }
 
+// A WAVE written as a stream leaves its data size 0 and its readers take the data to the end of
+// the file: new tag chunks must not end up inside it. A format chunk too short to hold a format
+// is no WAVE to write.
+TEST_F(ExportWriter, WaveWithDataSizeZeroKeepsItsAudioAndAShortFormatIsRefused)
+{
+    const QString pcm = ws.source("pcm.wav");
+    ASSERT_TRUE(makeTone(pcm, {"-c:a", "pcm_s16le", "-map_metadata", "-1", "-fflags", "+bitexact"}, 0.2));
+    QByteArray bytes = readAll(pcm);
+    const qsizetype data = bytes.indexOf("data");
+    ASSERT_GT(data, 0);
+    const QByteArray streamed = bytes.left(data + 4) + QByteArray(4, '\0') + bytes.mid(data + 8);
+    const QByteArray empty = bytes.left(data + 4) + QByteArray(4, '\0');
+    QByteArray shortFormat = bytes.left(16) + QByteArray("\x02\x00\x00\x00\x01\x00", 6) + bytes.mid(data);
+    for (const auto &[name, content] : {std::pair{"streamed.wav", streamed}, std::pair{"empty.wav", empty}}) {
+        SCOPED_TRACE(name);
+        const QString path = ws.source(name);
+        ASSERT_TRUE(writeAll(path, content));
+        const IKImageItemPtr item = itemAt(path);
+        AudioPanel panel = panelShowing(*item);
+        panel.title.text = "Streamed";
+        panel.basicInfoChange = true;
+        const ItemResult r = exportsave::save(*item, panel, ws.storage());
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(ffprobeTags(ws.output(name)).value("title").toString(), "Streamed");
+        EXPECT_EQ(streamHash(ws.output(name)), streamHash(path));
+    }
+    const QString bad = ws.source("short.wav");
+    ASSERT_TRUE(writeAll(bad, shortFormat));
+    AudioPanel panel = panelShowing(*itemAt(bad));
+    panel.title.text = "X";
+    panel.basicInfoChange = true;
+    EXPECT_FALSE(exportsave::save(*itemAt(bad), panel, ws.storage()).ok());
+    EXPECT_FALSE(QFile::exists(ws.output("short.wav")));
+}
+
 TEST_F(ExportWriter, PcmAiffIsWrittenInItsOwnContainerThatExiftoolReads)
 {
     const IKImageItemPtr item = makeSource("song.aiff", {"-c:a", "pcm_s16be"});

@@ -285,6 +285,37 @@ TEST_F(Mp3Writer, CompressedFrameOfTheSourceIsKeptWithoutId3libReadingIt)
     EXPECT_EQ(ws.storageEntries(), QStringList{"song.mp3"});
 }
 
+// Some writers put a new tag in front of an old one; the old tag's frames that the first lacks
+// are kept too (as FFmpeg shows them), not only the first tag's.
+TEST_F(Mp3Writer, FramesOfEveryLeadingTagAreKept)
+{
+    const auto frame = [](const QByteArray &id, const QByteArray &text) {
+        const QByteArray body = '\0' + text;
+        return id + be32(body.size()) + QByteArray(2, '\0') + body;
+    };
+    const auto tag = [](const QByteArray &frames) {
+        return QByteArray("ID3\x03\x00\x00", 6) + syncsafe(int(frames.size())) + frames;
+    };
+    const QByteArray plain = readAll(src);
+    const int audioAt = int(10 + ((plain[6] << 21) | (plain[7] << 14) | (plain[8] << 7) | plain[9]));
+    ASSERT_TRUE(writeAll(src, tag(frame("TIT2", "New tag") + frame("TPE1", "Front artist"))
+                                  + tag(frame("TIT2", "Old tag") + frame("TCON", "Jazz") + frame("TPE1", "Back artist"))
+                                  + plain.mid(audioAt)));
+    AudioPanel panel = panelShowing(*item);
+    panel.title.text = "Saved";
+    panel.basicInfoChange = false;
+    panel.cameraInfoChange = true;
+    panel.copyright.text = "";
+    panel.comments.text = "";
+    panel.releaseYear.text = "";
+    ASSERT_TRUE(mp3::save(*item, panel, ws.storage()).ok());
+    const QJsonObject tags = exiftoolTags(ws.output("song.mp3"));
+    EXPECT_EQ(tags.value("ID3v2_3:Title").toString(), "New tag");
+    EXPECT_EQ(tags.value("ID3v2_3:Artist").toString(), "Front artist");
+    EXPECT_EQ(tags.value("ID3v2_3:Genre").toString(), "Jazz");
+    EXPECT_EQ(idsOf(ws.output("song.mp3")).count("TIT2"), 1);
+}
+
 TEST_F(Mp3Writer, RemovalWritesEmptyFramesForTheNonEmptyFields)
 {
     AudioPanel panel = panelShowing(*item);

@@ -51,8 +51,6 @@ EXCEPTIONS = {
     ("taglib/tests__data__segfault.aif", "written"): "forged chunk size past the end of the file",
     ("taglib/tests__data__infloop.wav", "written"): "forged chunk size past the end of the file",
     ("taglib/tests__data__segfault.wav", "written"): "a 2-byte format chunk: no WAVE format",
-    ("taglib/tests__data__multiple-vc.flac", "kept"):
-        "two Vorbis comment blocks; TagLib reads and keeps the first only (the second's ARTIST is lost)",
     ("libimage-exiftool-perl/t__images__Vorbis.ogg", "kept"):
         "cut short: ffprobe reads neither the source's nor the output's tags (exiftool reads both)",
     ("taglib/tests__data__infloop.m4a", "written"): "forged box sizes (FFmpeg: invalid data)",

@@ -128,7 +128,12 @@ std::optional<AudioFileInfo> readFlac(const QString &path, QString *error)
         }
         AudioFileInfo out;
         out.format = QStringLiteral("flac");
-        if (TagLib::Ogg::XiphComment *comment = file.xiphComment(false)) {
+        QFile raw(path);
+        const auto later = raw.open(QIODevice::ReadOnly) ? xiph::laterFlacCommentFields(raw)
+                                                         : QList<QPair<QString, QString>>{};
+        TagLib::Ogg::XiphComment *comment = file.xiphComment(!later.isEmpty());
+        if (comment) {
+            xiph::addFields(*comment, later);
             InfoDictionary info;
             xiph::readInto(*comment, info);
             out.info = info;

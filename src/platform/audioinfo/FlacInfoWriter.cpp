@@ -3,6 +3,7 @@
 #include "platform/audioinfo/XiphComments.h"
 #include "platform/files/AtomicFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 
@@ -59,7 +60,14 @@ WriteResult writeFlacInfo(const QString &source, const QString &output, const In
             result.error = QStringLiteral("not a FLAC file");
             return result;
         }
-        xiph::applyChanges(*file.xiphComment(true), changes);
+        TagLib::Ogg::XiphComment *comment = file.xiphComment(true);
+        {
+            // TagLib keeps one comment block; the fields of later ones go into it.
+            QBuffer raw(const_cast<QByteArray *>(&bytes));
+            raw.open(QIODevice::ReadOnly);
+            xiph::addFields(*comment, xiph::laterFlacCommentFields(raw));
+        }
+        xiph::applyChanges(*comment, changes);
         if (artwork && !artwork->isEmpty()) {
             file.removePictures();
             file.addPicture(xiph::frontCover(*artwork));

@@ -2,6 +2,7 @@
 
 #include "platform/audioinfo/InfoKeys.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -115,6 +116,93 @@ TagLib::FLAC::Picture *frontCover(const QByteArray &image)
     picture->setMimeType(mimeOf(image));
     picture->setData(TagLib::ByteVector(image.constData(), uint(image.size())));
     return picture;
+}
+
+namespace {
+
+quint32 le32(const QByteArray &b, qsizetype at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+           | quint32(quint8(b[at + 3])) << 24;
+}
+
+void parseCommentBlock(const QByteArray &block, QList<QPair<QString, QString>> &out)
+{
+    qsizetype pos = 0;
+    if (block.size() < 8)
+        return;
+    const quint32 vendor = le32(block, 0);
+    if (vendor > quint32(block.size() - 8))
+        return;
+    pos = 4 + qsizetype(vendor);
+    const quint32 count = le32(block, pos);
+    pos += 4;
+    for (quint32 i = 0; i < count && pos + 4 <= block.size(); ++i) {
+        const quint32 length = le32(block, pos);
+        pos += 4;
+        if (length > quint32(block.size() - pos))
+            return;
+        const QByteArray field = block.mid(pos, length);
+        pos += length;
+        const qsizetype eq = field.indexOf('=');
+        if (eq > 0)
+            out.append({QString::fromUtf8(field.left(eq)).toUpper(), QString::fromUtf8(field.mid(eq + 1))});
+    }
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> laterFlacCommentFields(QIODevice &file)
+{
+    constexpr qint64 MaxBlock = 16 * 1024 * 1024;
+    QList<QPair<QString, QString>> out;
+    if (!file.seek(0))
+        return out;
+    QByteArray head = file.read(10);
+    qint64 pos = 0;
+    // An ID3v2 tag some writers put in front of the stream.
+    if (head.size() == 10 && head.startsWith("ID3")) {
+        qint64 size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = (size << 7) | (quint8(head[i]) & 0x7F);
+        pos = 10 + size + ((quint8(head[5]) & 0x10) ? 10 : 0);
+    }
+    if (!file.seek(pos) || file.read(4) != "fLaC")
+        return out;
+    pos += 4;
+    bool first = true;
+    for (int blocks = 0; blocks < 1024; ++blocks) {
+        if (!file.seek(pos))
+            break;
+        const QByteArray header = file.read(4);
+        if (header.size() < 4)
+            break;
+        const bool last = quint8(header[0]) & 0x80;
+        const int type = quint8(header[0]) & 0x7F;
+        const qint64 length = (qint64(quint8(header[1])) << 16) | (quint8(header[2]) << 8) | quint8(header[3]);
+        if (pos + 4 + length > file.size())
+            break;
+        if (type == 4) {
+            if (!first && length <= MaxBlock)
+                parseCommentBlock(file.read(length), out);
+            first = false;
+        }
+        pos += 4 + length;
+        if (last)
+            break;
+    }
+    return out;
+}
+
+void addFields(TagLib::Ogg::XiphComment &comment, const QList<QPair<QString, QString>> &fields)
+{
+    for (const auto &[key, value] : fields) {
+        const TagLib::String k = toTag(key), v = toTag(value);
+        const TagLib::Ogg::FieldListMap now = comment.fieldListMap();
+        const auto it = now.find(k);
+        if (it == now.end() || !it->second.contains(v))
+            comment.addField(k, v, false);
+    }
 }
 
 } // namespace audioinfo::xiph

@@ -3,6 +3,9 @@
 #include "platform/audioinfo/AudioInfo.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
 
 #include <optional>
 
@@ -33,5 +36,18 @@ void applyChanges(TagLib::Ogg::XiphComment &comment, const InfoDictionary &chang
 
 // A new front-cover picture of the image bytes (the caller hands it to the file or comment).
 TagLib::FLAC::Picture *frontCover(const QByteArray &image);
+
+} // namespace audioinfo::xiph
+
+class QIODevice;
+
+namespace audioinfo::xiph {
+
+// The fields of every Vorbis comment block of a FLAC file after the first, in file order
+// ("ARTIST", "Artist 2"). TagLib reads the first block only and drops the others when it saves;
+// these are added to its comment so nothing is lost. Every length is checked against the file.
+QList<QPair<QString, QString>> laterFlacCommentFields(QIODevice &file);
+
+void addFields(TagLib::Ogg::XiphComment &comment, const QList<QPair<QString, QString>> &fields);
 
 } // namespace audioinfo::xiph
