@@ -13,36 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CliRunner.h"
+
+using testsupport::CliRun;
+using testsupport::runCli;
+
 using testsupport::runTool;
 
 static const bool zonePinned = testsupport::pinTimeZone();
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList &arguments, const QString &configHome = {})
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Never read or write the user's own preferences.
-    static const QTemporaryDir emptyConfig;
-    env.insert("XDG_CONFIG_HOME", configHome.isEmpty() ? emptyConfig.path() : configHome);
-    env.insert("TZ", "Europe/Berlin");
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(LUMETAG_CLI_PATH), arguments);
-    process.waitForFinished(60000);
-    CliRun r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = process.readAllStandardOutput();
-    r.err = process.readAllStandardError();
-    return r;
-}
 
 QString taggedJpeg(const QTemporaryDir &dir, const QString &name)
 {

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CliRunner.h"
+
+using testsupport::CliRun;
+using testsupport::runCli;
+
 using testsupport::exiftoolTags;
 using testsupport::runTool;
 using testsupport::sha256Of;
@@ -23,38 +28,6 @@ using testsupport::sha256Of;
 static const bool zonePinned = testsupport::pinTimeZone();
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList outLines() const { return out.split(u'\n', Qt::SkipEmptyParts); }
-    QStringList errLines() const { return err.split(u'\n', Qt::SkipEmptyParts); }
-};
-
-QString cliPath()
-{
-    // The environment names another build to test; by default, the build this test belongs to.
-    return qEnvironmentVariable("LUMETAG_BUILD_DIR", QStringLiteral(LUMETAG_BUILD_DIR)) + QStringLiteral("/bin/lumetag-cli");
-}
-
-CliRun runCli(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    static const QTemporaryDir emptyConfig; // never the user's own preferences
-    env.insert("XDG_CONFIG_HOME", emptyConfig.path());
-    env.insert("TZ", "Europe/Berlin");
-    process.setProcessEnvironment(env);
-    process.start(cliPath(), arguments);
-    process.waitForFinished(60000);
-    CliRun r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
-}
 
 QDateTime local(int y, int mo, int d, int h, int mi, int s)
 {
@@ -142,7 +115,7 @@ TEST(CliPhotoStrip, EachRemovalDropsItsSetsOnly)
         const QByteArray before = sha256Of(source);
 
         const CliRun r = runCli({"--storage", ws.storage(), "strip", c.what, source});
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
         EXPECT_EQ(r.outLines(), QStringList{ws.output("IMG_0001.JPG")});
         EXPECT_EQ(sha256Of(source), before);
 
@@ -187,13 +160,13 @@ TEST(CliPhotoDates, DatesLandInExifAndFileDates)
         const QByteArray before = sha256Of(source);
 
         const CliRun r = runCli(QStringList{"--storage", ws.storage()} + c.arguments + QStringList{source});
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
         const QString output = ws.output("IMG_0002.JPG");
         EXPECT_EQ(r.outLines(), QStringList{output});
         EXPECT_EQ(sha256Of(source), before);
         // Linux keeps no settable creation date: one warning, not a skip.
-        EXPECT_EQ(r.errLines().size(), 1) << r.err.toStdString();
-        EXPECT_TRUE(r.err.startsWith("lumetag-cli: warning: ")) << r.err.toStdString();
+        EXPECT_EQ(r.errLines().size(), 1) << r.errText().toStdString();
+        EXPECT_TRUE(r.errText().startsWith("lumetag-cli: warning: ")) << r.errText().toStdString();
 
         EXPECT_EQ(QFileInfo(output).lastModified(), c.modified);
         if (c.exifOriginal.isEmpty()) {
@@ -224,8 +197,8 @@ TEST(CliPhotoDates, InvalidDateWritesNothing)
         ASSERT_FALSE(source.isEmpty());
         const CliRun r = runCli(QStringList{"--storage", ws.storage()} + arguments + QStringList{source});
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        EXPECT_TRUE(r.err.contains("Invalid date format")) << r.err.toStdString();
+        EXPECT_TRUE(r.outText().isEmpty()) << r.outText().toStdString();
+        EXPECT_TRUE(r.errText().contains("Invalid date format")) << r.errText().toStdString();
         EXPECT_FALSE(QFileInfo::exists(ws.storage()));
     }
 }
@@ -254,10 +227,10 @@ TEST(CliPhotoFiles, BadFilesAreSkippedAndTheRestWritten)
         const QStringList bad{empty, text, missing};
 
         const CliRun r = runCli(QStringList{"--storage", ws.storage()} + command + QStringList{first} + bad + QStringList{last});
-        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1) << r.errText().toStdString();
         EXPECT_EQ(r.outLines(), (QStringList{ws.output("first.jpg"), ws.output("last.jpg")}));
         for (const QString &path : bad) {
-            EXPECT_TRUE(r.err.contains("lumetag-cli: " + path + ": ")) << r.err.toStdString();
+            EXPECT_TRUE(r.errText().contains("lumetag-cli: " + path + ": ")) << r.errText().toStdString();
             EXPECT_FALSE(QFileInfo::exists(ws.output(QFileInfo(path).fileName())));
         }
         EXPECT_TRUE(exiftoolTags(ws.output("last.jpg")).contains("ExifIFD:DateTimeOriginal"));
@@ -298,8 +271,8 @@ TEST(CliPhotoEdit, WritesOnlyTheTypedFields)
         ASSERT_FALSE(source.isEmpty());
         const QByteArray before = sha256Of(source);
         const CliRun r = runCli(QStringList{"--storage", ws.storage(), "edit"} + c.options + QStringList{source});
-        ASSERT_NE(r.exitCode, 2) << r.err.toStdString();
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_NE(r.exitCode, 2) << r.errText().toStdString();
+        EXPECT_EQ(r.exitCode, 0) << r.errText().toStdString();
         const QString output = ws.output("IMG_0004.JPG");
         EXPECT_EQ(r.outLines(), QStringList{output});
         EXPECT_EQ(sha256Of(source), before);
@@ -336,7 +309,7 @@ TEST(CliPhotoEdit, AppliesToEveryFileKeepingTheirOwnFields)
     ASSERT_FALSE(first.isEmpty());
     ASSERT_FALSE(second.isEmpty());
     const CliRun r = runCli({"--storage", ws.storage(), "edit", "--title", "Harbour", first, second});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
     EXPECT_EQ(r.outLines(), (QStringList{ws.output("one.jpg"), ws.output("two.jpg")}));
     EXPECT_EQ(exiftoolTags(ws.output("one.jpg")).value("IFD0:Artist").toString(), "Ann");
     const QJsonObject tags = exiftoolTags(ws.output("two.jpg"));
@@ -353,7 +326,7 @@ TEST(CliPhotoCopy, NameToCommentTakesTheNameWithoutItsExtension)
     ASSERT_FALSE(plain.isEmpty());
     ASSERT_FALSE(dotted.isEmpty());
     const CliRun r = runCli({"--storage", ws.storage(), "copy", "name-to-comment", plain, dotted});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
     EXPECT_EQ(r.outLines(), (QStringList{ws.output("IMG_0001.JPG"), ws.output("a.b.jpg")}));
     const std::pair<QString, QString> expected[] = {{"IMG_0001.JPG", "IMG_0001"}, {"a.b.jpg", "a.b"}};
     for (const auto &[name, comment] : expected) {
@@ -373,8 +346,8 @@ TEST(CliPhotoUsage, UnknownModesAreUsageErrors)
     for (const QStringList &arguments : {QStringList{"strip", "xmp", source}, QStringList{"copy", "sideways", source},
                                          QStringList{"edit", "--colour", "red", source}, QStringList{"strip", "gps"}}) {
         const CliRun r = runCli(QStringList{"--storage", ws.storage()} + arguments);
-        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString() << arguments.join(' ').toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.exitCode, 2) << r.errText().toStdString() << arguments.join(' ').toStdString();
+        EXPECT_TRUE(r.outText().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(ws.storage()));
     }
 }
@@ -391,7 +364,7 @@ TEST(CliPhotoFiles, UnwritableTypeIsCopiedWithAWarningOrSkipped)
     const QString output = ws.output("pic.heic");
 
     const CliRun copied = runCli({"--storage", ws.storage(), "strip", "gps", source});
-    EXPECT_EQ(copied.exitCode, 0) << copied.err.toStdString();
+    EXPECT_EQ(copied.exitCode, 0) << copied.errText().toStdString();
     EXPECT_EQ(copied.outLines(), QStringList{output});
     EXPECT_EQ(copied.errLines(), QStringList{"lumetag-cli: warning: " + output
                                              + ": copied unchanged, this file type cannot be rewritten"});
@@ -400,7 +373,7 @@ TEST(CliPhotoFiles, UnwritableTypeIsCopiedWithAWarningOrSkipped)
     QFile::remove(output);
     const CliRun skipped = runCli({"--storage", ws.storage(), "strip", "iptc", source});
     EXPECT_EQ(skipped.exitCode, 1);
-    EXPECT_TRUE(skipped.out.isEmpty());
-    EXPECT_TRUE(skipped.err.startsWith("lumetag-cli: " + source + ": ")) << skipped.err.toStdString();
+    EXPECT_TRUE(skipped.outText().isEmpty());
+    EXPECT_TRUE(skipped.errText().startsWith("lumetag-cli: " + source + ": ")) << skipped.errText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(output));
 }

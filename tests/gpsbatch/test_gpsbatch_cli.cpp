@@ -3,31 +3,12 @@
 
 #include <QProcess>
 
+#include "support/CliRunner.h"
+
+using testsupport::CliRun;
+using testsupport::runCli;
+
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList &arguments)
-{
-    static const QTemporaryDir config; // never the user's own preferences
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(LUMETAG_CLI_PATH), arguments);
-    process.waitForFinished(60000);
-    CliRun r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
-}
 
 } // namespace
 
@@ -37,13 +18,13 @@ TEST_F(GpsBatchFixture, CliGpsWritesTheSetOrRefusesTheValue)
     const CliRun refused = runCli({"--storage", storage, "gps", "--lat", "91", "--lon", "0", "--alt", "0", "--date",
                                    "2020:01:02", "--time", "03:04:05", source});
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("Invalid latitude"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.errText().contains(QStringLiteral("Invalid latitude"))) << refused.errText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(out("IMG_1.JPG"))) << "nothing written";
 
     const CliRun r = runCli({"--storage", storage, "gps", "--lat", "-33.8688", "--lon", "151.2093", "--alt", "-5",
                              "--date", "2020:01:02", "--time", "03:04:05", source});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, out("IMG_1.JPG") + QLatin1Char('\n'));
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    EXPECT_EQ(r.outText(), out("IMG_1.JPG") + QLatin1Char('\n'));
     const QJsonObject tags = testsupport::exiftoolTags(out("IMG_1.JPG"));
     EXPECT_EQ(tagText(tags, "GPS:GPSLatitudeRef"), QStringLiteral("S"));
     EXPECT_EQ(tagText(tags, "GPS:GPSLongitudeRef"), QStringLiteral("E"));
@@ -59,11 +40,11 @@ TEST_F(GpsBatchFixture, CliBatchDatesShiftsAndReportsSkips)
 
     const CliRun refused = runCli({"--storage", storage, "batch-dates", "--offset", "69,0,0,0,0,0", source});
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("The years field can hold at most 68."))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.errText().contains(QStringLiteral("The years field can hold at most 68."))) << refused.errText().toStdString();
 
     const CliRun r = runCli({"--storage", storage, "batch-dates", "--offset", "+0,0,0,1,0,0", source, text});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.out, out("a.jpg") + QLatin1Char('\n'));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("lumetag-cli: ") + text + QStringLiteral(": "))) << r.err.toStdString();
+    EXPECT_EQ(r.outText(), out("a.jpg") + QLatin1Char('\n'));
+    EXPECT_TRUE(r.errText().contains(QStringLiteral("lumetag-cli: ") + text + QStringLiteral(": "))) << r.errText().toStdString();
     EXPECT_EQ(tagText(testsupport::exiftoolTags(out("a.jpg")), "ExifIFD:DateTimeOriginal"), QStringLiteral("2020:01:02 00:30:00"));
 }

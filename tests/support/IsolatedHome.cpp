@@ -15,9 +15,11 @@ IsolatedHome::IsolatedHome()
 
 IsolatedHome::~IsolatedHome() { QSettings().clear(); }
 
+QString buildDir() { return qEnvironmentVariable("LUMETAG_BUILD_DIR", QStringLiteral(LUMETAG_BUILD_DIR)); }
+
 QString screenshotPath(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("LUMETAG_BUILD_DIR") + QStringLiteral("/screenshots");
+    const QString folder = buildDir() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
 }

@@ -25,6 +25,8 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The build under test: LUMETAG_BUILD_DIR, by default the build these tests belong to.
+QString buildDir();
 // Where a test leaves a picture of a window for people to look at: build/screenshots/<name>.
 QString screenshotPath(const QString &name);
 

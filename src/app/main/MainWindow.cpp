@@ -1,6 +1,6 @@
 // The main window's layout: header strip with the title-bar buttons and the menu, the banner with
-// the toolbar buttons, the photo page (browser left, facts right, editor panel over them) and the
-// media page.
+// the toolbar buttons, the tabs of the two pages and the status bar; the about window and the frame
+// of the camera window.
 #include "app/main/MainWindowController.h"
 
 #include "app/AppDelegate.h"

@@ -1,5 +1,5 @@
-// Local-photo and camera modes, the exit question, the about, guide and support commands, the
-// camera progress indicator and the batch-date button pair.
+// Local-photo and camera modes, the exit question, the about window and the camera progress
+// indicator.
 #include "app/main/MainWindowController.h"
 
 #include "app/AppDelegate.h"

@@ -19,7 +19,7 @@
 
 namespace {
 
-// The editing hook's marker (EditorPanel.cpp): a field whose first edit was already counted.
+// The editing hook's marker (AppDelegate, EditingHook.cpp): a field whose first edit was already counted.
 // Cleared when another item is shown, so the first edit of the new item counts again.
 const char *const kEditingBegun = "lumetagEditingBegun";
 

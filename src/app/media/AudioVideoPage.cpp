@@ -15,7 +15,6 @@
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
 #include "ui/PRDragImageView.h"
-#include "ui/NotificationCenter.h"
 #include "ui/PRDragTableView.h"
 
 #include <QAction>

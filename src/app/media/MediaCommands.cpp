@@ -1,6 +1,6 @@
 // The media commands on the table's rows: saving the audio panel into new files, writing copies
-// without metadata, exporting artwork and metadata; the Media menu; and the status line they
-// report in. Saves over several rows run on a worker thread behind a progress dialog.
+// without metadata, exporting artwork and metadata, and the Media menu. Saves over several rows
+// run on a worker thread behind a progress dialog.
 #include "app/media/AudioVideoPageController.h"
 
 #include "app/AppDelegate.h"

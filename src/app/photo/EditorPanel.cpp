@@ -1,5 +1,5 @@
-// The metadata editor panel: opening and closing it, the editing hook that raises a group's change
-// flag when the user begins typing in a field, and applying the editor to the selected photos.
+// The metadata editor panel: opening and closing it, its shortcuts, and applying the editor to the
+// selected photos.
 #include "app/photo/PhotoPageController.h"
 
 #include "app/AppDelegate.h"
