@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -123,4 +124,33 @@ TEST(LargeFiles, PhotoShowAndStripHoldTheMetadataNotTheFile)
         EXPECT_TRUE(tags.filter("GPSLatitude").isEmpty()) << tags.join(' ').toStdString();
         QFile::remove(out);
     }
+}
+
+TEST(LargeFiles, MediaShowAndMp3SaveHoldTheTagsNotTheFile)
+{
+    Workspace w;
+    const QString seed = w.dir.filePath("seed.mp3");
+    ASSERT_TRUE(testsupport::makeTone(seed, {"-metadata", "title=Tone", "-metadata", "artist=Ann"}, 2.0));
+    const QByteArray mp3 = testsupport::readAll(seed);
+    const QString big = w.dir.filePath("big.mp3");
+    // Tagged audio, then the hole, then more frames: the audio the save copies is 4 GiB long.
+    if (!writeSparse(big, mp3, mp3.right(4000)))
+        GTEST_SKIP() << "this file system keeps no sparse files";
+
+    const ChildRun show = runMeasured({"media", "show", big});
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_LT(show.maxRssKiB, LimitKiB);
+
+    const ChildRun save = runMeasured({"--storage", w.storage(), "media", "save", "--title", "Longer Title", big});
+    EXPECT_EQ(save.exitCode, 0);
+    EXPECT_LT(save.maxRssKiB, LimitKiB);
+    const QString out = w.storage() + "/big.mp3";
+    EXPECT_GT(QFileInfo(out).size(), Hole);
+    EXPECT_LT(allocatedBytes(out), qint64(64) << 20) << "the hole was written out";
+    const QJsonObject tags = testsupport::exiftoolTags(out);
+    QStringList titles;
+    for (auto it = tags.begin(); it != tags.end(); ++it)
+        if (it.key().endsWith(":Title"))
+            titles << it.value().toString();
+    EXPECT_EQ(titles, QStringList{"Longer Title"});
 }

@@ -4,6 +4,9 @@
 
 #include <optional>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace mediawriters {
 
 namespace {
@@ -119,8 +122,18 @@ QString mp3Problem(const QString &path)
         return QStringLiteral("no MPEG audio frames found (not an MP3 file)");
 
     const auto stream = frameAt(data + first, size - first);
+    // The walk reads every page of the file once; the pages behind it are let go as it moves on,
+    // so a long file is never resident whole (they stay in the page cache).
+    constexpr qint64 Window = qint64(32) << 20;
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    qint64 released = 0;
     qint64 pos = first;
     while (pos < size) {
+        if (pos - released >= 2 * Window) {
+            const qint64 upTo = (pos - Window) / page * page;
+            ::madvise(const_cast<uchar *>(data) + released, size_t(upTo - released), MADV_DONTNEED);
+            released = upTo;
+        }
         const auto h = frameAt(data + pos, size - pos);
         if (!h || !sameStream(*h, *stream))
             break; // a trailing tag (ID3v1, APE, Lyrics3) or other data ends the audio

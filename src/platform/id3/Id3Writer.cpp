@@ -285,15 +285,15 @@ Result addPicture(ID3_Tag &tag, const Picture &picture)
     return addFrame(tag, parts);
 }
 
-// Rewrites the tag at the start of path with empty UTF-16 strings given their byte-order mark
-// and the frames id3lib cannot write added.
+// Rewrites the tag in path, a private file that holds nothing but the tag, with empty UTF-16
+// strings given their byte-order mark and the frames id3lib cannot write added.
 Result repairWrittenTag(const QString &path, const QList<QByteArray> &ownFrames)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return Result::failure(QStringLiteral("cannot read back %1").arg(path));
-    QByteArray bytes = in.readAll();
-    in.close();
+    QByteArray bytes = file.readAll();
+    file.close();
     if (internal::id3v2TagLength(bytes) == 0 && ownFrames.isEmpty())
         return Result::failure(QStringLiteral("no ID3v2 tag was written to %1").arg(path));
     const bool repaired = internal::addMissingByteOrderMarks(bytes);
@@ -301,10 +301,8 @@ Result repairWrittenTag(const QString &path, const QList<QByteArray> &ownFrames)
         return Result::failure(QStringLiteral("id3lib wrote a tag of another form to %1").arg(path));
     if (!repaired && ownFrames.isEmpty())
         return Result::success();
-    files::WriteOptions options;
-    options.syncToDisk = false; // the caller's commit flushes the file
-    if (const files::FileResult out = files::AtomicFile::writeWhole(path, bytes, options); !out.written())
-        return Result::failure(out.error);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        return Result::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     return Result::success();
 }
 
@@ -316,8 +314,8 @@ Result retag(const QString &path, const TagContent &content)
     if (Result r = checkFrames(content); !r.ok())
         return r;
 
-    // The file holds only audio (its tags were left out of the copy), and id3lib is told to look
-    // for none: it parses nothing of the file.
+    // The file is empty (the tag is rendered alone, the audio joins it later), and id3lib is told
+    // to look for no tag: it parses nothing.
     const QByteArray name = QFile::encodeName(path);
     ID3_Tag tag;
     tag.Link(name.constData(), ID3TT_NONE);
@@ -398,9 +396,22 @@ Result writeRetagged(const QString &source, const QString &output, const TagCont
     files::AtomicFile work(output, options);
     if (const files::FileResult opened = work.open(); !opened.written())
         return Result::failure(opened.error);
-    if (Result r = copyAudio(source, work); !r.ok())
+    // id3lib renders the tag into a file of its own, which then holds nothing else: the library
+    // that would copy the whole audio through its buffers to put a tag in front of it never
+    // sees the audio, which goes from the source to the output by range.
+    QTemporaryFile tagFile;
+    if (!tagFile.open())
+        return Result::failure(QStringLiteral("cannot create a temporary file: %1").arg(tagFile.errorString()));
+    tagFile.close();
+    if (Result r = retagLocked(tagFile.fileName(), content); !r.ok())
         return r;
-    if (Result r = retagLocked(work.temporaryPath(), content); !r.ok())
+    QFile rendered(tagFile.fileName());
+    if (!rendered.open(QIODevice::ReadOnly))
+        return Result::failure(QStringLiteral("cannot read back the new tag"));
+    const QByteArray tag = rendered.readAll();
+    if (rendered.error() != QFileDevice::NoError || !work.write(tag))
+        return Result::failure(QStringLiteral("cannot write %1: %2").arg(output, work.errorString()));
+    if (Result r = copyAudio(source, work); !r.ok())
         return r;
     if (const files::FileResult committed = work.commit(); !committed.written())
         return Result::failure(committed.error);
