@@ -89,15 +89,13 @@ function(lumetag_program)
 endfunction()
 
 # A GoogleTest program; every test case becomes a ctest test with the headless environment.
-#   lumetag_test(NAME <name> SOURCES <files>... LIBS <libs>... [LABELS <labels>...]
-#                [BAD_INPUT <suite or suite.test>...])
-# LABELS go on every test of the program. BAD_INPUT names the suites (or single tests) that feed
-# broken, truncated, forged or mutated files to a parser: they also get the label "bad-input",
-# which scripts/sanitize-readers runs under AddressSanitizer, and "bad-input:<name>", by which
-# that script finds a name that no longer selects any test (a renamed suite would otherwise
-# drop out of the run unseen).
+#   lumetag_test(NAME <name> SOURCES <files>... LIBS <libs>... [BAD_INPUT <suite or suite.test>...])
+# BAD_INPUT names the suites (or single tests) that feed broken, truncated, forged or mutated files
+# to a parser: they get the label "bad-input", which scripts/sanitize-readers runs under
+# AddressSanitizer, and "bad-input:<name>", by which that script finds a name that no longer
+# selects any test (a renamed suite would otherwise drop out of the run unseen).
 function(lumetag_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;BAD_INPUT" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;BAD_INPUT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} lt_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE LUMETAG_BUILD_DIR="${PROJECT_BINARY_DIR}")
@@ -111,7 +109,7 @@ function(lumetag_test)
     endif()
     string(APPEND _others ":${_filter}")
     math(EXPR _n "${_n} + 1")
-    _lumetag_discover(${T_NAME} ${_n} "${_filter}" bad-input "bad-input:${_name}" ${T_LABELS})
+    _lumetag_discover(${T_NAME} ${_n} "${_filter}" bad-input "bad-input:${_name}")
     set_property(GLOBAL APPEND PROPERTY LUMETAG_BAD_INPUT "${T_NAME} ${_name}")
   endforeach()
   if(T_BAD_INPUT)
@@ -119,7 +117,7 @@ function(lumetag_test)
     string(SUBSTRING "${_others}" 1 -1 _others)
     set(_others "-${_others}")
   endif()
-  _lumetag_discover(${T_NAME} 0 "${_others}" ${T_LABELS})
+  _lumetag_discover(${T_NAME} 0 "${_others}")
 endfunction()
 
 # The tests of one program that a gtest filter selects (all when empty), with labels.
