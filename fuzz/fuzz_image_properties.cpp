@@ -1,0 +1,43 @@
+// The image property reader: the container scans of our own (JPEG segments, PNG chunks, the TIFF
+// page chain, GIF and ISO-BMFF headers) and the property sets read through Exiv2.
+#include "FuzzSupport.h"
+
+#include "platform/imageio/ContainerScan.h"
+#include "platform/imageio/ImageSource.h"
+
+#include <QtGlobal>
+
+using namespace imageio;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = fuzzsupport::bytesOf(data, size);
+
+    if (const auto jpeg = internal::scanJpeg(bytes)) {
+        FUZZ_CHECK(jpeg->scanStart >= 0 && jpeg->scanStart < jpeg->end && jpeg->end <= bytes.size());
+        FUZZ_CHECK(!internal::jpegScanData(bytes).isEmpty());
+        // Leaving out the JFIF segment keeps a complete JPEG.
+        FUZZ_CHECK(internal::scanJpeg(internal::jpegWithoutJfif(bytes)).has_value());
+    }
+    if (const auto chunks = internal::pngChunks(bytes)) {
+        for (const internal::PngChunk &chunk : *chunks)
+            FUZZ_CHECK(chunk.offset + 12 + chunk.dataLength <= bytes.size() && chunk.data().size() == chunk.dataLength);
+        // A PNG given an EXIF chunk (or losing its old ones) is still a PNG.
+        static const QByteArray tiff("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
+        FUZZ_CHECK(internal::pngChunks(internal::pngWithExifChunk(bytes, tiff)).has_value());
+        FUZZ_CHECK(internal::pngChunks(internal::pngWithExifChunk(bytes, {})).has_value());
+    }
+    (void)internal::tiffPageCount(bytes);
+    (void)internal::scanGif(bytes);
+    (void)internal::bmffBrand(bytes);
+
+    if (const auto source = ImageSource::createWithData(bytes)) {
+        FUZZ_CHECK(!source->type().isEmpty());
+        const int count = source->count();
+        FUZZ_CHECK(count >= 1);
+        for (int i = 0; i < qMin(count, 8); ++i)
+            (void)source->propertiesAtIndex(i);
+        FUZZ_CHECK(source->data() == bytes); // reading never changes the bytes
+    }
+    return 0;
+}
