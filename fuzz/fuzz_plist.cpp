@@ -1,6 +1,7 @@
 // The property-list guard and reader (XML and binary lists), and the writer over what they read:
-// what the writer makes of a value must read back, and write and read again as the same value
-// (the first write may drop characters XML cannot hold; from then on nothing may change).
+// what the writer makes of a value must read back, and written again give the same text (the first
+// write may drop characters XML cannot hold; from then on nothing may change). Texts are compared,
+// not values: a NaN read is never equal to itself.
 #include "FuzzSupport.h"
 
 #include "platform/plist/PropertyList.h"
@@ -21,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const plist::XmlResult second = plist::toXml(again.value);
     FUZZ_CHECK(second.ok());
     const plist::ReadResult third = plist::parse(second.xml);
-    FUZZ_CHECK(third.ok() && third.value == again.value);
+    FUZZ_CHECK(third.ok() && plist::toXml(third.value).xml == second.xml);
     return 0;
 }

@@ -159,6 +159,18 @@ TEST_F(AudioInfo, BrokenInputsGiveErrors)
     const WriteResult r = writeFlacInfo(wav, path("no.flac"), {{keys::Title, "x"}}, std::nullopt);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(QFile::exists(path("no.flac")));
+
+    // A FLAC behind bytes that are no whole ID3v2 tag: TagLib finds the stream marker further
+    // on and takes the file, and its save wrote a copy that starts with those bytes, which no
+    // reader takes, and said it had succeeded.
+    const QString flac = path("t.flac");
+    ASSERT_TRUE(makeTone(flac, Tagged, 0.1));
+    for (const QByteArray &front : {QByteArray("ID3\x03\0\0\xff\xff\xff\x7f", 10) + QByteArray(100, '\0'),
+                                    QByteArray("junk").repeated(25)}) {
+        ASSERT_TRUE(writeAll(path("hidden.flac"), front + readAll(flac)));
+        EXPECT_FALSE(writeFlacInfo(path("hidden.flac"), path("out.flac"), {{keys::Title, "x"}}, std::nullopt).ok);
+        EXPECT_FALSE(QFile::exists(path("out.flac")));
+    }
 }
 
 namespace {

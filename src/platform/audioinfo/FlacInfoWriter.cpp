@@ -19,6 +19,23 @@ namespace {
 
 constexpr qint64 MaxFlacSize = 2LL * 1024 * 1024 * 1024;
 
+// True when the FLAC stream marker opens the bytes, or follows a whole ID3v2 tag that some writers
+// put in front. TagLib looks for the marker anywhere further on, so it takes a file with other
+// bytes (or a broken ID3v2 header) in front, and its save keeps those bytes: a copy no reader takes.
+bool startsAsFlac(const QByteArray &bytes)
+{
+    qsizetype at = 0;
+    if (bytes.startsWith("ID3")) {
+        if (bytes.size() < 10)
+            return false;
+        const auto b = [&bytes](int i) { return quint32(quint8(bytes[i])); };
+        if ((b(6) | b(7) | b(8) | b(9)) & 0x80)
+            return false;
+        at = 10 + qsizetype(b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9)) + ((b(5) & 0x10) ? 10 : 0);
+    }
+    return bytes.mid(at, 4) == "fLaC";
+}
+
 } // namespace
 
 QString vorbisFieldForKey(const QString &key)
@@ -52,6 +69,10 @@ WriteResult writeFlacInfo(const QString &source, const QString &output, const In
     }
     const QByteArray bytes = in.readAll();
     in.close();
+    if (!startsAsFlac(bytes)) {
+        result.error = QStringLiteral("not a FLAC file");
+        return result;
+    }
     QByteArray written;
     try {
         TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), uint(bytes.size())));
@@ -78,6 +99,10 @@ WriteResult writeFlacInfo(const QString &source, const QString &output, const In
         }
         const TagLib::ByteVector *data = stream.data();
         written = QByteArray(data->data(), qsizetype(data->size()));
+        if (!startsAsFlac(written)) {
+            result.error = QStringLiteral("FLAC tags could not be written");
+            return result;
+        }
     } catch (...) {
         result.error = QStringLiteral("FLAC tags could not be written");
         return result;
