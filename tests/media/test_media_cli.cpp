@@ -3,6 +3,7 @@
 #include "support/Tools.h"
 
 #include "support/QtPrinters.h"
+#include "support/CliRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,8 @@ TEST(MediaShowCommand, PrintsTheRecordsOfFilesAndScannedFolders)
                                        "TRDA=2019-05-01T10:20:30Z"}));
     testsupport::writeAll(dir.filePath("readme.txt"), "x");
 
-    const QString cli = QStringLiteral(LUMETAG_BUILD_DIR "/bin/lumetag-cli");
-    const testsupport::ToolResult r = testsupport::runTool(
-        cli, {"media", "show", dir.filePath("album"), dir.filePath("two.mp3"), dir.filePath("readme.txt")});
+    const testsupport::CliRun r =
+        testsupport::runCli({"media", "show", dir.filePath("album"), dir.filePath("two.mp3"), dir.filePath("readme.txt")});
     EXPECT_EQ(r.exitCode, 1) << r.err.constData();
     EXPECT_TRUE(r.err.contains("readme.txt")) << r.err.constData();
     EXPECT_FALSE(r.err.contains("cover.txt"));
