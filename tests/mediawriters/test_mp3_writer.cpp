@@ -286,8 +286,8 @@ TEST_F(Mp3Writer, CompressedFrameOfTheSourceIsKeptWithoutId3libReadingIt)
 }
 
 // Some writers put a new tag in front of an old one; the old tag's frames that the first lacks
-// are kept too (as FFmpeg shows them), not only the first tag's.
-TEST_F(Mp3Writer, FramesOfEveryLeadingTagAreKept)
+// are kept too (as FFmpeg shows them), not only the first tag's; so are ID3v1-only values.
+TEST_F(Mp3Writer, FramesOfEveryLeadingTagAndTheId3v1TagAreKept)
 {
     const auto frame = [](const QByteArray &id, const QByteArray &text) {
         const QByteArray body = '\0' + text;
@@ -314,6 +314,25 @@ TEST_F(Mp3Writer, FramesOfEveryLeadingTagAreKept)
     EXPECT_EQ(tags.value("ID3v2_3:Artist").toString(), "Front artist");
     EXPECT_EQ(tags.value("ID3v2_3:Genre").toString(), "Jazz");
     EXPECT_EQ(idsOf(ws.output("song.mp3")).count("TIT2"), 1);
+
+    // What only an ID3v1 tag holds is kept in the new tag (the ID3v1 tag itself goes).
+    const QString v1 = ws.source("v1.mp3");
+    const auto field = [](const char *text, int length) { return QByteArray(text).leftJustified(length, '\0'); };
+    const QByteArray id3v1 = "TAG" + field("V1 title", 30) + field("V1 artist", 30) + field("", 30) + field("1999", 4)
+                             + field("", 28) + char(0) + char(5) + char(8); // track 5, genre 8: Jazz
+    ASSERT_TRUE(writeAll(v1, plain.mid(audioAt) + id3v1));
+    const IKImageItemPtr old = itemAt(v1);
+    AudioPanel oldPanel = panelShowing(*old);
+    oldPanel.title.text = "New title";
+    oldPanel.basicInfoChange = true;
+    ASSERT_TRUE(mp3::save(*old, oldPanel, ws.storage()).ok());
+    const QJsonObject v1tags = exiftoolTags(ws.output("v1.mp3"));
+    EXPECT_EQ(v1tags.value("ID3v2_3:Title").toString(), "New title");
+    EXPECT_EQ(v1tags.value("ID3v2_3:Artist").toString(), "V1 artist");
+    EXPECT_EQ(v1tags.value("ID3v2_3:Genre").toVariant().toString(), "(8)"); // the ID3v2.3 reference form
+    EXPECT_EQ(v1tags.value("ID3v2_3:Track").toVariant().toString(), "5");
+    EXPECT_EQ(ffprobeTags(ws.output("v1.mp3")).value("genre").toString(), "Jazz");
+    EXPECT_FALSE(v1tags.contains("ID3v1:Title"));
 }
 
 TEST_F(Mp3Writer, RemovalWritesEmptyFramesForTheNonEmptyFields)

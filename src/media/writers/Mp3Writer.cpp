@@ -74,7 +74,8 @@ ItemResult writeCopy(const IKImageItem &item, const AudioPanel &panel, const QSt
 SourceTag readSourceTag(const QString &path)
 {
     // A file may hold several tags in a row (a new one put in front of an old one); readers take
-    // the first tag's frames, then those of later tags that the first does not have.
+    // the first tag's frames, then those of later tags that the first does not have, then the
+    // ID3v1 values none of them has.
     SourceTag source;
     QSet<QByteArray> seen;
     for (const QByteArray &bytes : audioinfo::leadingId3Tags(path)) {
@@ -92,6 +93,14 @@ SourceTag readSourceTag(const QString &path)
             source.frames.append(f);
         }
         seen += here;
+    }
+    // What only the ID3v1 tag at the end holds would go with it: its values join as frames.
+    for (const audioinfo::Id3FrameParts &f : audioinfo::id3v1Frames(path)) {
+        bool known = false;
+        for (const audioinfo::Id3FrameParts &g : source.frames)
+            known = known || g.id == f.id || (f.id == "TYER" && g.id == "TDRC");
+        if (!known)
+            source.frames.append(f);
     }
     return source;
 }

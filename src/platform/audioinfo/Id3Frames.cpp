@@ -235,6 +235,45 @@ QByteArray id3TagAt(QFile &file, qint64 offset)
 
 } // namespace
 
+QList<Id3FrameParts> id3v1Frames(const QString &path)
+{
+    QList<Id3FrameParts> frames;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 128 || !file.seek(file.size() - 128))
+        return frames;
+    const QByteArray tag = file.read(128);
+    if (tag.size() != 128 || !tag.startsWith("TAG"))
+        return frames;
+    const auto text = [&tag](int at, int length) {
+        QByteArray field = tag.mid(at, length);
+        if (const qsizetype nul = field.indexOf('\0'); nul >= 0)
+            field.truncate(nul);
+        return QString::fromLatin1(field).trimmed();
+    };
+    const auto add = [&frames](const char *id, const QString &value) {
+        if (value.isEmpty())
+            return;
+        Id3FrameParts f;
+        f.id = id;
+        f.texts << value;
+        if (f.id == "COMM")
+            f.language = "eng";
+        frames.append(f);
+    };
+    add("TIT2", text(3, 30));
+    add("TPE1", text(33, 30));
+    add("TALB", text(63, 30));
+    add("TYER", text(93, 4));
+    // ID3v1.1: a zero byte before the last comment byte makes that byte the track.
+    const bool v11 = tag[125] == '\0' && tag[126] != '\0';
+    add("COMM", text(97, v11 ? 28 : 30));
+    if (v11)
+        add("TRCK", QString::number(quint8(tag[126])));
+    if (const int genre = quint8(tag[127]); genre != 255)
+        add("TCON", QString::number(genre));
+    return frames;
+}
+
 QByteArray leadingId3Tag(const QString &path)
 {
     QFile file(path);

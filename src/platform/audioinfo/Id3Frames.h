@@ -43,6 +43,10 @@ struct Id3FrameParts
 
 std::optional<QList<Id3FrameParts>> readId3FrameParts(const QByteArray &tag);
 
+// The ID3v1 tag at the end of an MP3 file as the ID3v2 frames that hold the same values (TIT2,
+// TPE1, TALB, TYER, COMM, TRCK, TCON), only those with a value; empty when there is no tag.
+QList<Id3FrameParts> id3v1Frames(const QString &path);
+
 // The ID3v2 tag at the start of an MP3 file (empty when there is none).
 QByteArray leadingId3Tag(const QString &path);
 // Every ID3v2 tag at the start, in order (some writers put a new tag in front of the old one).
