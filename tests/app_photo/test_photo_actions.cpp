@@ -243,3 +243,21 @@ TEST_F(PhotoWindowTest, ScreenshotOfAPhotoInTheEditor)
     settle();
     EXPECT_TRUE(widget<QDialog>(*app, "changeDateWindow")->grab().toImage().save(screenshotPath("date-window.png")));
 }
+
+TEST_F(PhotoWindowTest, ClosingTheControllerDuringABackgroundWalkWaitsForItAndLeavesWholeFiles)
+{
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths << plainPhoto(QStringLiteral("Q_%1.jpg").arg(i), "jpg");
+    auto app = launchWith(paths);
+    app->walkThreads = 1;
+    QTest::keyClick(widget<NSDragImageBrowserView>(*app, "localImageBrowserView"), Qt::Key_A, Qt::ControlModifier);
+    menuItem(*app, "removeExifMenuItem")->trigger();
+    ASSERT_TRUE(app->isWalkRunning());
+    // The windows and the controllers go while photos are being written: the walk is stopped and
+    // waited for first, so nothing reports into a window that is gone.
+    app.reset();
+    settle();
+    for (const QString &name : filesIn(storage))
+        EXPECT_FALSE(QImage(storage + QLatin1Char('/') + name).isNull()) << name.toStdString();
+}

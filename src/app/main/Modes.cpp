@@ -8,21 +8,17 @@
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
-#include "ui/PRDragImageView.h"
 
 #include <QDialog>
-#include <QLabel>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 
 void MainWindowController::updateLeftPane()
 {
     m_app.photoPage().showLeftPane(m_app.localPhotoItemArray.isEmpty() ? PhotoPageController::LeftPane::Hint
-                                                            : PhotoPageController::LeftPane::Photos);
+                                                                       : PhotoPageController::LeftPane::Photos);
 }
 
 void MainWindowController::ChangeToImportComputerPhoto()
