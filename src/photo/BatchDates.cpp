@@ -212,8 +212,7 @@ bool WindowState::chooseReference(const QString &path)
     const dateops::CurrentDates current = dateops::currentDatesOf(path);
     beforeOriginal = current.original;
     beforeDigitized = current.digitized;
-    QFile file(path);
-    const bool isImage = file.open(QIODevice::ReadOnly) && imageio::ImageSource::createWithData(file.readAll()) != nullptr;
+    const bool isImage = imageio::ImageSource::createWithPath(path) != nullptr;
     // A file that shows no image leaves the mode to the other fields, and drops an earlier choice.
     referencePhoto = isImage ? path : QString();
     return isImage;

@@ -50,9 +50,8 @@ Refusal invalidDateRefusal()
 CurrentDates currentDatesOf(const QString &path)
 {
     CurrentDates current;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        if (auto source = imageio::ImageSource::createWithData(file.readAll())) {
+    {
+        if (auto source = imageio::ImageSource::createWithPath(path)) {
             const imageio::PropertySet exif = imageio::subset(source->propertiesAtIndex(0), keys::ExifDictionary);
             if (exif.contains(keys::ExifDateTimeOriginal) && exif.contains(keys::ExifDateTimeDigitized)) {
                 current.original = exif.value(keys::ExifDateTimeOriginal).toString();

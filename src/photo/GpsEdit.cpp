@@ -20,10 +20,7 @@ namespace {
 // no GPS set (inner).
 std::optional<std::optional<imageio::PropertySet>> gpsOfPhoto(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const auto source = imageio::ImageSource::createWithData(file.readAll());
+    const auto source = imageio::ImageSource::createWithPath(path);
     if (!source)
         return std::nullopt;
     const imageio::PropertySet properties = source->propertiesAtIndex(0);

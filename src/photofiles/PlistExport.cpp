@@ -109,17 +109,15 @@ ExportResult exportSelected(Layout layout, const QList<IKImageItemPtr> &catalogu
         if (!selection.contains(index))
             continue;
         const IKImageItemPtr &item = catalogue.at(index);
-        QFile in(item->filePath);
-        if (!in.open(QIODevice::ReadOnly)) {
-            skipped.append({item->filePath, QStringLiteral("cannot be read")});
-            continue;
-        }
-        // Each photo's bytes are dropped before the next is read; only its property set stays.
+        // Each photo's metadata is dropped before the next is read; only its property set stays.
         imageio::PropertySet properties;
         {
-            const auto source = imageio::ImageSource::createWithData(in.readAll());
+            imageio::SourceFailure failure;
+            const auto source = imageio::ImageSource::createWithPath(item->filePath, &failure);
             if (!source) {
-                skipped.append({item->filePath, QStringLiteral("not an image")});
+                skipped.append({item->filePath, failure.kind == imageio::SourceFailure::Kind::Unreadable
+                                                    ? QStringLiteral("cannot be read")
+                                                    : QStringLiteral("not an image")});
                 continue;
             }
             properties = source->propertiesAtIndex(0);
