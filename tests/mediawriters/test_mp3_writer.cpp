@@ -359,6 +359,20 @@ TEST_F(Mp3Writer, RemovalWritesEmptyFramesForTheNonEmptyFields)
     const AudioPanel empty;
     ASSERT_TRUE(mp3::removeMetadata(bare, empty, ws.storage()).ok());
     EXPECT_TRUE(idsOf(out).isEmpty());
+
+    // The picture the panel shows goes in again with the source's own bytes, not re-encoded.
+    const QByteArray front = jpegBytes(Qt::red), back = makePng(6, 4);
+    addSourceFrames(front, back);
+    item->fileImage = QImage::fromData(back); // the last picture is the one readers show
+    AudioPanel showing = panelShowing(*item);
+    ASSERT_TRUE(mp3::removeMetadata(*item, showing, ws.storage()).ok());
+    QList<QVariantMap> pictures;
+    for (const auto &f : framesOf(out))
+        if (f.id == "APIC")
+            pictures << f.value.toMap();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(pictures[0].value("data").toByteArray(), back);
+    EXPECT_EQ(pictures[0].value("MIME").toString(), "image/png");
 }
 
 TEST_F(Mp3Writer, CreatedDateRuleGivesTheOutputTheTypedDateOrTheSourceDates)
