@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CliRunner.h"
+#include "support/StorageWorkspace.h"
 
 using testsupport::CliRun;
 using testsupport::runCli;
@@ -83,13 +84,13 @@ QJsonObject photoTags(const QString &path)
     return tags;
 }
 
-// A photo folder with sources whose bytes must never change, and a storage folder.
-struct Workspace
+// The storage folder is left to the command to make.
+struct Workspace : testsupport::StorageWorkspace
 {
-    QTemporaryDir dir;
-    QString sources() const { return dir.filePath("photos"); }
-    QString storage() const { return dir.filePath("storage"); }
-    QString output(const QString &name) const { return storage() + u'/' + name; }
+    Workspace()
+        : StorageWorkspace(Storage::Missing)
+    {
+    }
 };
 
 } // namespace

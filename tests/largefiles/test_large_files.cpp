@@ -5,6 +5,7 @@
 #include "support/ImageFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/Tools.h"
+#include "support/StorageWorkspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,23 +88,18 @@ qint64 allocatedBytes(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
-struct Workspace
-{
-    QTemporaryDir dir;
-    QString storage() const { return dir.filePath("storage"); }
-    Workspace() { QDir().mkpath(storage()); }
-};
+using Workspace = testsupport::StorageWorkspace;
 
 } // namespace
 
 TEST(LargeFiles, PhotoShowAndStripHoldTheMetadataNotTheFile)
 {
     Workspace w;
-    const QString seed = w.dir.filePath("seed.jpg");
+    const QString seed = w.source("seed.jpg");
     ASSERT_TRUE(testsupport::makeImage(seed, "jpg", QSize(320, 240)));
     ASSERT_TRUE(testsupport::exiftoolSet(seed, {"-Artist=Ann", "-GPSLatitude=33.5", "-GPSLatitudeRef=S"}));
     const QByteArray jpeg = testsupport::readAll(seed);
-    const QString big = w.dir.filePath("big.jpg");
+    const QString big = w.source("big.jpg");
     // The scan data runs on over the hole (zeros are valid entropy-coded data) to the end marker.
     if (!writeSparse(big, jpeg.left(jpeg.size() - 2), QByteArray("\xFF\xD9", 2)))
         GTEST_SKIP() << "this file system keeps no sparse files";
@@ -129,10 +125,10 @@ TEST(LargeFiles, PhotoShowAndStripHoldTheMetadataNotTheFile)
 TEST(LargeFiles, MediaShowAndMp3SaveHoldTheTagsNotTheFile)
 {
     Workspace w;
-    const QString seed = w.dir.filePath("seed.mp3");
+    const QString seed = w.source("seed.mp3");
     ASSERT_TRUE(testsupport::makeTone(seed, {"-metadata", "title=Tone", "-metadata", "artist=Ann"}, 2.0));
     const QByteArray mp3 = testsupport::readAll(seed);
-    const QString big = w.dir.filePath("big.mp3");
+    const QString big = w.source("big.mp3");
     // Tagged audio, then the hole, then more frames: the audio the save copies is 4 GiB long.
     if (!writeSparse(big, mp3, mp3.right(4000)))
         GTEST_SKIP() << "this file system keeps no sparse files";

@@ -10,16 +10,6 @@
 
 namespace writertests {
 
-Workspace::Workspace()
-{
-    QDir(m_dir.path()).mkdir(QStringLiteral("storage"));
-}
-
-QStringList Workspace::storageEntries() const
-{
-    return QDir(storage()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 IKImageItemPtr itemAt(const QString &path)
 {
     auto item = std::make_shared<IKImageItem>();

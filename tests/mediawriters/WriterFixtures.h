@@ -10,22 +10,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/StorageWorkspace.h"
+
 // A source folder and a separate storage folder per test, and readers of the written files.
 namespace writertests {
 
-class Workspace
-{
-public:
-    Workspace();
-    QString source(const QString &name) const { return m_dir.filePath(name); }
-    QString storage() const { return m_dir.filePath(QStringLiteral("storage")); }
-    QString output(const QString &name) const { return storage() + QLatin1Char('/') + name; }
-    // Every entry of the storage folder, hidden ones included (left-over temporary files).
-    QStringList storageEntries() const;
-
-private:
-    QTemporaryDir m_dir;
-};
+using Workspace = testsupport::StorageWorkspace;
 
 // An audio item as the readers leave it: path, name and the given tag fields.
 IKImageItemPtr itemAt(const QString &path);
