@@ -203,6 +203,42 @@ TEST_F(AtomicFileTest, CopiesRangesBesideBufferedWrites)
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{"out.bin", "out2.bin", "src.bin"}));
 }
 
+// Holes of a sparse source stay holes in the copy, wherever the range starts and ends; the bytes
+// read the same either way.
+TEST_F(AtomicFileTest, RangeCopiesKeepTheHolesOfASparseSource)
+{
+    constexpr qint64 Unit = 256 * 1024;
+    {
+        QFile sparse(path("sparse.bin"));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        ASSERT_EQ(sparse.write(QByteArray(Unit, 'a')), Unit);
+        ASSERT_TRUE(sparse.seek(17 * Unit));
+        ASSERT_EQ(sparse.write(QByteArray(Unit, 'b')), Unit);
+        ASSERT_TRUE(sparse.resize(34 * Unit)); // ends in a hole
+    }
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(path("sparse.bin")).constData(), &st), 0);
+    if (qint64(st.st_blocks) * 512 > 8 * Unit)
+        GTEST_SKIP() << "this file system keeps no sparse files";
+    const QByteArray source = readAll(path("sparse.bin"));
+    const struct
+    {
+        qint64 offset, length;
+    } ranges[] = {{0, 34 * Unit}, {3 * Unit, 15 * Unit}, {Unit / 2, 33 * Unit + Unit / 2}, {2 * Unit, 10 * Unit}, {17 * Unit, 17 * Unit}};
+    for (const auto &r : ranges) {
+        SCOPED_TRACE(r.offset);
+        AtomicFile out(path("out.bin"));
+        ASSERT_TRUE(out.open().written());
+        ASSERT_TRUE(out.write("head"));
+        ASSERT_TRUE(out.copyFrom(path("sparse.bin"), r.offset, r.length));
+        EXPECT_EQ(out.bytesWritten(), r.length + 4);
+        ASSERT_TRUE(out.commit().written());
+        EXPECT_EQ(readAll(path("out.bin")), "head" + source.mid(r.offset, r.length));
+        ASSERT_EQ(::stat(QFile::encodeName(path("out.bin")).constData(), &st), 0);
+        EXPECT_LT(qint64(st.st_blocks) * 512, 4 * Unit) << "a hole was written out";
+    }
+}
+
 // The file-size limit stands in for a full disk: writes past it fail with EFBIG as they would
 // with ENOSPC, at any point of the file.
 TEST_F(AtomicFileTest, AFullDiskFailsWithTheSystemsReasonAndKeepsTheOldFile)

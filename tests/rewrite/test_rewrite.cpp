@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 using removal::What;
 using Call = reveal::RecordingRevealer::Call;
@@ -204,6 +205,31 @@ TEST_F(RewriteFixture, ATypeWithoutWriterIsCopiedUnderTheFallbackAndSkippedWitho
     EXPECT_TRUE(without.written.isEmpty());
     ASSERT_EQ(without.skipped.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(out("picture.bmp"))) << "no empty file may stand where nothing was written";
+}
+
+// Photos in flight are bounded by bytes as well as by threads: with a budget smaller than any one
+// photo, each still goes through, one at a time.
+TEST_F(RewriteFixture, AMemoryBudgetSmallerThanAPhotoLetsThemThroughOneAtATime)
+{
+    QStringList photos;
+    for (int i = 0; i < 4; ++i)
+        photos << taggedJpeg(QStringLiteral("p%1.jpg").arg(i));
+    rewrite::Request r = request(photos, removal::choicesFor(What::Gps), {});
+    const rewrite::Operation strip = removal::operationFor(What::Gps);
+    std::atomic<int> inFlight{0}, most{0};
+    r.operation = [&](const rewrite::PhotoInput &input) {
+        const int now = ++inFlight;
+        most.store(std::max(most.load(), now));
+        QThread::msleep(20);
+        const rewrite::PhotoPlan plan = strip(input);
+        --inFlight;
+        return plan;
+    };
+    r.threads = 4;
+    r.memoryBudget = 1;
+    const rewrite::Result result = rewrite::run(r);
+    EXPECT_EQ(result.written.size(), photos.size());
+    EXPECT_EQ(most.load(), 1);
 }
 
 TEST_F(RewriteFixture, ProgressCanStopTheWalk)
