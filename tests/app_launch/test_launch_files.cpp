@@ -20,6 +20,7 @@
 #include "support/MediaFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/Tools.h"
+#include "support/IsolatedHome.h"
 
 namespace {
 
@@ -36,23 +37,12 @@ QAbstractItemView *viewNamed(const char *name)
 class LaunchFilesTest : public ::testing::Test
 {
 protected:
-    QTemporaryDir home;
+    testsupport::IsolatedHome home;
     QString previousFolder = QDir::currentPath();
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path() + QStringLiteral("/config"));
-        QSettings().clear();
-    }
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
-    void TearDown() override
-    {
-        QDir::setCurrent(previousFolder);
-        QSettings().clear();
-    }
+    void TearDown() override { QDir::setCurrent(previousFolder); }
 
     QString file(const QString &name) const { return home.filePath(name); }
     static QTabWidget *tabs()

@@ -1,4 +1,5 @@
 #include "cli/Context.h"
+#include "support/IsolatedHome.h"
 #include "support/QtPrinters.h"
 #include "support/Tools.h"
 
@@ -14,12 +15,8 @@ using namespace cli;
 class StorageFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // The preferences of this test live in its own folder, never the user's.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-    }
-    QTemporaryDir config;
+    // The preferences of this test live in its own home, never the user's.
+    testsupport::IsolatedHome home;
     QTemporaryDir dir;
     QString out, err;
     QTextStream outStream{&out}, errStream{&err};
