@@ -150,3 +150,34 @@ TEST(LargeFiles, MediaShowAndMp3SaveHoldTheTagsNotTheFile)
             titles << it.value().toString();
     EXPECT_EQ(titles, QStringList{"Longer Title"});
 }
+
+TEST(LargeFiles, MediaShowOfAnM4aReadsItsMovieBoxNotItsMediaData)
+{
+    Workspace w;
+    const QString seed = w.source("seed.m4a");
+    ASSERT_TRUE(testsupport::makeTone(seed, {"-c:a", "aac", "-movflags", "+faststart", "-metadata", "title=Tone"}, 2.0));
+    const QByteArray m4a = testsupport::readAll(seed);
+    // The top-level boxes; the media data box, last with faststart, grows by the hole (64-bit size).
+    qsizetype at = 0, mdat = -1;
+    while (at + 8 <= m4a.size()) {
+        const quint32 size = quint32(uchar(m4a[at])) << 24 | uchar(m4a[at + 1]) << 16 | uchar(m4a[at + 2]) << 8 | uchar(m4a[at + 3]);
+        if (m4a.mid(at + 4, 4) == "mdat")
+            mdat = at;
+        if (size < 8)
+            break;
+        at += size;
+    }
+    ASSERT_GT(mdat, 0);
+    const QByteArray payload = m4a.mid(mdat + 8);
+    const quint64 boxSize = 16 + quint64(payload.size()) + quint64(Hole);
+    QByteArray header = m4a.left(mdat) + QByteArray("\0\0\0\1mdat", 8);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        header.append(char(boxSize >> shift));
+    const QString big = w.source("big.m4a");
+    if (!writeSparse(big, header + payload, QByteArray(16, '\0')))
+        GTEST_SKIP() << "this file system keeps no sparse files";
+
+    const ChildRun show = runMeasured({"media", "show", big});
+    EXPECT_EQ(show.exitCode, 0);
+    EXPECT_LT(show.maxRssKiB, LimitKiB);
+}
