@@ -96,9 +96,12 @@ std::unique_ptr<ImageSource> ImageSource::createWithPath(const QString &path, So
         return fail(SourceFailure::Kind::Unreadable, error);
     if (state->file->size() == 0)
         return fail(SourceFailure::Kind::Empty);
-    if (auto image = internal::readMetadataImage(*state->file)) {
+    bool broken = false;
+    if (auto image = internal::readMetadataImage(*state->file, &broken)) {
         state->bytes = image->bytes;
         state->run = image->run;
+    } else if (broken) {
+        return fail(SourceFailure::Kind::NotAnImage);
     } else {
         // The mapping is never written through: Exiv2 reads it like any buffer it does not own.
         state->bytes = state->file->mapped();

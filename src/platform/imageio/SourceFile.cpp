@@ -50,13 +50,24 @@ quint32 be32(const QByteArray &b, qsizetype at)
 bool hasEndMarkerAfter(const SourceFile &file, qint64 from)
 {
     qint64 end = file.size();
+    qint64 block = Block;
     while (end - from >= 2) {
-        const qint64 start = std::max(from, end - Block);
+        const qint64 start = std::max(from, end - block);
+        block = std::min(block * 2, 64 * Block); // a long trailer: read on in larger steps
         const QByteArray block = file.read(start, end - start);
         if (block.isEmpty())
             return false;
-        if (block.lastIndexOf(QByteArray("\xFF\xD9", 2)) >= 0)
-            return true;
+        // memrchr finds the FF bytes fast; the marker is one followed by D9.
+        const char *data = block.constData();
+        for (size_t left = size_t(block.size()); left > 1;) {
+            const void *ff = ::memrchr(data, 0xFF, left - 1);
+            if (!ff)
+                break;
+            const size_t at = size_t(static_cast<const char *>(ff) - data);
+            if (uchar(data[at + 1]) == 0xD9)
+                return true;
+            left = at + 1;
+        }
         end = start + 1; // a marker may straddle two blocks
     }
     return false;
@@ -107,11 +118,16 @@ std::optional<MetadataImage> jpegMetadataImage(const SourceFile &file)
     return image;
 }
 
-std::optional<MetadataImage> pngMetadataImage(const SourceFile &file)
+std::optional<MetadataImage> pngMetadataImage(const SourceFile &file, bool *broken)
 {
+    auto fail = [broken] {
+        if (broken)
+            *broken = true;
+        return std::nullopt;
+    };
     static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
     if (file.read(0, 8) != signature)
-        return std::nullopt;
+        return fail();
     MetadataImage image;
     image.bytes = signature;
     image.run.fileOffset = -1;
@@ -120,12 +136,12 @@ std::optional<MetadataImage> pngMetadataImage(const SourceFile &file)
     for (;;) {
         const QByteArray head = file.read(at, 8);
         if (head.isEmpty())
-            return std::nullopt;
+            return fail();
         const quint32 length = be32(head, 0);
         const QByteArray type = head.mid(4, 4);
         const qint64 end = at + 12 + qint64(length);
         if (length > 0x7fffffffu || end > file.size() || (first && type != "IHDR"))
-            return std::nullopt;
+            return fail();
         first = false;
         const bool runGoesOn = image.run.fileOffset >= 0 && image.run.fileOffset + image.run.length == at;
         if (type == "IDAT" && image.run.fileOffset < 0) {
@@ -138,7 +154,7 @@ std::optional<MetadataImage> pngMetadataImage(const SourceFile &file)
             // standard's order, so a library must see them where they are).
             const QByteArray chunk = file.read(at, end - at);
             if (chunk.isEmpty())
-                return std::nullopt;
+                return fail();
             image.bytes += chunk;
         }
         at = end;
@@ -204,14 +220,20 @@ QByteArray SourceFile::mapped() const
     return QByteArray::fromRawData(static_cast<const char *>(m_map), qsizetype(m_size));
 }
 
-std::optional<MetadataImage> readMetadataImage(const SourceFile &file)
+std::optional<MetadataImage> readMetadataImage(const SourceFile &file, bool *broken)
 {
     const QByteArray magic = file.read(0, 3);
+    std::optional<MetadataImage> image;
+    bool isPng = false;
     if (magic == QByteArray("\xFF\xD8\xFF", 3))
-        return jpegMetadataImage(file);
-    if (magic == QByteArray("\x89PN", 3))
-        return pngMetadataImage(file);
-    return std::nullopt;
+        image = jpegMetadataImage(file);
+    else if ((isPng = magic == QByteArray("\x89PN", 3)))
+        image = pngMetadataImage(file, broken);
+    else
+        return std::nullopt;
+    if (broken && !image && !isPng)
+        *broken = true;
+    return image;
 }
 
 std::optional<qsizetype> stubOffsetIn(const QByteArray &rewritten, const QString &type)

@@ -55,8 +55,9 @@ struct MetadataImage
 // The metadata part of a JPEG or PNG as a file of its own type: for JPEG the segments up to and
 // including the first scan header, then a stub scan and an end-of-image marker (the scan data and
 // whatever follows it stay in the file); for PNG every chunk, with the run of IDAT chunks replaced
-// by one empty IDAT. None for other types, and when the structure is broken.
-std::optional<MetadataImage> readMetadataImage(const SourceFile &file);
+// by one empty IDAT. None for other types, and when the structure is broken (then broken is set:
+// the file is no image, and reading it whole would only read all of it to find that out).
+std::optional<MetadataImage> readMetadataImage(const SourceFile &file, bool *broken = nullptr);
 
 // Where the stub stands in a rewritten metadata image of the given type ("public.jpeg",
 // "public.png"); none unless it is there exactly once and unchanged.
