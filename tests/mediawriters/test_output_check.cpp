@@ -72,7 +72,9 @@ TEST(MediaOutputCheck, AnOutputThatFailsTheCheckReplacesNothing)
 
     panel.title.text = "Second";
     {
-        const files::OutputCheckScope scope(sameMediaAs(other)); // as if the copy had lost a second
+        // As if the copy had lost a second; files written under other names are not judged.
+        const files::OutputCheckScope scope(sameMediaAs(other, ws.output("song.mp3")));
+        ASSERT_TRUE(files::AtomicFile::writeWhole(ws.source("notes.txt"), "not media").written());
         const ItemResult r = mp3::save(*item, panel, ws.storage());
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.error.contains("lasts")) << r.error.toStdString();

@@ -2,6 +2,7 @@
 
 #include "media/writers/ExportWriter.h"
 #include "media/writers/FlacWriter.h"
+#include "media/writers/MediaOutput.h"
 #include "media/writers/Mp3Writer.h"
 #include "media/writers/OutputCheck.h"
 
@@ -18,7 +19,7 @@ ItemResult writeOne(const IKImageItem &item, const AudioPanel &panel, const QStr
 {
     // Whichever library writes the copy, it replaces nothing unless it still holds the source's
     // streams and length.
-    const files::OutputCheckScope check(sameMediaAs(item.filePath));
+    const files::OutputCheckScope check(sameMediaAs(item.filePath, mediaOutputPath(item, storageFolder).path));
     switch (routeFor(item.filePath)) {
     case AudioRoute::Mp3:
         return action == Action::Save ? mp3::save(item, panel, storageFolder)

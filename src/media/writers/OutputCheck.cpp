@@ -2,6 +2,7 @@
 
 #include "platform/mediaasset/StreamFacts.h"
 
+#include <QFileInfo>
 #include <QtMath>
 
 #include <memory>
@@ -49,11 +50,12 @@ QString mediaDifference(const QString &source, const QString &output)
     return facts ? difference(*facts, mediaasset::probeStreamFacts(output)) : QString();
 }
 
-files::OutputCheck sameMediaAs(const QString &source)
+files::OutputCheck sameMediaAs(const QString &source, const QString &output)
 {
     auto facts = std::make_shared<const std::optional<mediaasset::StreamFacts>>(mediaasset::probeStreamFacts(source));
-    return [facts](const QString &written) -> QString {
-        if (!*facts)
+    const QString expected = QFileInfo(output).absoluteFilePath();
+    return [facts, expected](const QString &written, const QString &target) -> QString {
+        if (!*facts || QFileInfo(target).absoluteFilePath() != expected)
             return {};
         const QString why = difference(**facts, mediaasset::probeStreamFacts(written));
         return why.isEmpty() ? QString() : QStringLiteral("not written: %1").arg(why);

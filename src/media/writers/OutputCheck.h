@@ -14,7 +14,8 @@ namespace mediawriters {
 // size move such an estimate. A source FFmpeg cannot read is not judged here.
 QString mediaDifference(const QString &source, const QString &output);
 
-// The check for files::OutputCheckScope: the source is probed once, each new file when it is done.
-files::OutputCheck sameMediaAs(const QString &source);
+// The check for files::OutputCheckScope: the source is probed once, each new file for output
+// when it is done. Files committed to other names (a writer's own intermediate files) pass.
+files::OutputCheck sameMediaAs(const QString &source, const QString &output);
 
 } // namespace mediawriters

@@ -376,7 +376,7 @@ FileResult AtomicFile::commit()
         return fail(QStringLiteral("cannot write %1: %2").arg(m_path, systemError(errno)));
 
     if (currentOutputCheck) {
-        if (const QString why = currentOutputCheck(decodeNativePath(m_tempName)); !why.isEmpty())
+        if (const QString why = currentOutputCheck(decodeNativePath(m_tempName), m_path); !why.isEmpty())
             return fail(why);
     }
     const QByteArray target = nativePath(m_path);

@@ -87,10 +87,10 @@ private:
 };
 
 // A check of every file this thread commits while the scope lives, made on the complete new file
-// just before it is renamed into place; a non-empty answer is the reason the commit fails (and
+// just before it is renamed over target; a non-empty answer is the reason the commit fails (and
 // nothing is replaced). The media writers use it to refuse an output whose streams or length
 // differ from the source's, whichever library wrote it. Scopes nest; the innermost counts.
-using OutputCheck = std::function<QString(const QString &newFile)>;
+using OutputCheck = std::function<QString(const QString &newFile, const QString &target)>;
 class OutputCheckScope
 {
 public:
