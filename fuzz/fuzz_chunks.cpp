@@ -26,7 +26,9 @@ void walk(const QString &path, const QByteArray &magic, Order order)
         FUZZ_CHECK(chunk.size > (1 << 16) || readBody(file, chunk, 1 << 16).size() == chunk.size);
         pieces.append({chunk.id, chunk, {}});
     }
-    pieces.append({"note", std::nullopt, "odd"});
+    // In front, as the writer puts new chunks: a WAVE data chunk of size 0 runs to the end of the
+    // file (a WAVE written as a stream), so nothing may follow an empty one.
+    pieces.prepend({"note", std::nullopt, "odd"});
     const QString output = fuzzsupport::outputPath(QStringLiteral("copy"));
     const QString error = writeCopy(file, *layout, pieces, output);
     FUZZ_CHECK(error.isEmpty());

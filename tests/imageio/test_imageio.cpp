@@ -2,6 +2,7 @@
 // types get a destination, and how overlays merge.
 #include "ImageioTestUtil.h"
 
+#include "platform/imageio/ContainerScan.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/PropertyMerge.h"
 #include "support/DngWriter.h"
@@ -230,6 +231,29 @@ TEST(ImageioBadInput, DamagedExifIsSurvived)
         if (const auto source = ImageSource::createWithData(bad))
             (void)source->propertiesAtIndex(0);
     }
+}
+
+// A PNG resolution past the format's 2^31 - 1 is damage: it was turned into an int (undefined,
+// a negative count in practice) and a resolution from it.
+TEST(ImageioBadInput, PngResolutionOutOfRangeIsLeftOut)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("ok.png"));
+    ASSERT_TRUE(makeImage(png, "png"));
+    QByteArray bytes = readAll(png);
+    // Qt writes a pHYs chunk; its counts become 2^32 - 1.
+    const qsizetype phys = bytes.indexOf("pHYs");
+    ASSERT_GT(phys, 0);
+    QByteArray chunk("pHYs\xff\xff\xff\xff\xff\xff\xff\xff\x01", 13);
+    const quint32 crc = internal::pngCrc(chunk);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char(crc >> shift));
+    bytes.replace(phys, chunk.size(), chunk);
+    const auto source = ImageSource::createWithData(bytes);
+    ASSERT_TRUE(source);
+    const PropertySet p = source->propertiesAtIndex(0);
+    EXPECT_FALSE(p.contains(keys::DPIWidth));
+    EXPECT_FALSE(p.value(keys::PNGDictionary).toMap().contains(QStringLiteral("XPixelsPerMeter")));
 }
 
 TEST(ImageioBadInput, BrokenRawGivesNoPictureAndNoFile)

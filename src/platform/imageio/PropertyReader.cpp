@@ -137,6 +137,9 @@ void readPng(PropertySet &set, const QByteArray &bytes)
             png.insert(QStringLiteral("sRGBIntent"), int(uchar(d[0])));
         } else if (c.type == "pHYs" && d.size() == 9 && d[8] == 1) {
             auto u32 = [&](int at) { return double(quint32(uchar(d[at])) << 24 | uchar(d[at + 1]) << 16 | uchar(d[at + 2]) << 8 | uchar(d[at + 3])); };
+            // The format limits both counts to 2^31 - 1: larger ones are damage, and no int.
+            if (u32(0) > 0x7fffffff || u32(4) > 0x7fffffff)
+                continue;
             png.insert(QStringLiteral("XPixelsPerMeter"), int(u32(0)));
             png.insert(QStringLiteral("YPixelsPerMeter"), int(u32(4)));
             set.insert(keys::DPIWidth, std::round(u32(0) * 0.0254));
