@@ -204,8 +204,9 @@ TEST_F(Mp3Writer, AFrameTheSaveDoesNotWriteKeepsItsValue)
     EXPECT_EQ(ws.storageEntries(), QStringList{"song.mp3"});
 }
 
-// Rows of an open group are written from the panel even when unchanged; a field the user
-// cleared takes its frame away; a picture dropped on the panel replaces only the front cover.
+// Rows of an open group are written from the panel, unless unchanged and showing the source's
+// own frame; a field the user cleared takes its frame away; a picture dropped on the panel
+// replaces only the front cover.
 TEST_F(Mp3Writer, OpenGroupsAreWrittenClearedFieldsRemovedDroppedPictureReplacesTheFrontCover)
 {
     const QByteArray front = jpegBytes(Qt::red), back = makePng(6, 4);
@@ -226,7 +227,10 @@ TEST_F(Mp3Writer, OpenGroupsAreWrittenClearedFieldsRemovedDroppedPictureReplaces
     ASSERT_TRUE(mp3::save(*item, panel, ws.storage()).ok());
     const QString out = ws.output("song.mp3");
     const QStringList ids = idsOf(out);
-    EXPECT_EQ(ids.mid(0, 2), (QStringList{"TYER", "COMM"}));
+    EXPECT_EQ(ids.value(0), "COMM"); // written from the panel
+    // The unchanged year shows what the source's recording time says: that frame stays whole
+    // (as ID3v2.3 year and date) rather than being cut to the year the panel shows.
+    EXPECT_TRUE(ids.contains("TYER") && ids.contains("TDAT")) << ids.join(",").toStdString();
     EXPECT_FALSE(ids.contains("TCOP"));
     EXPECT_FALSE(ids.contains("TRCK"));
     const QJsonObject tags = exiftoolTags(out);
@@ -333,6 +337,41 @@ TEST_F(Mp3Writer, FramesOfEveryLeadingTagAndTheId3v1TagAreKept)
     EXPECT_EQ(v1tags.value("ID3v2_3:Track").toVariant().toString(), "5");
     EXPECT_EQ(ffprobeTags(ws.output("v1.mp3")).value("genre").toString(), "Jazz");
     EXPECT_FALSE(v1tags.contains("ID3v1:Title"));
+}
+
+// An open group whose fields are unchanged writes nothing over the source's own frames: the
+// recording date keeps its offset (the panel shows it without), and the comment the panel shows
+// from a player's described comment does not replace the real one.
+TEST_F(Mp3Writer, UnchangedFieldsShowingTheSourcesFramesKeepThem)
+{
+    const auto frame = [](const QByteArray &id, const QByteArray &body) {
+        return id + be32(body.size()) + QByteArray(2, '\0') + body;
+    };
+    const QByteArray frames = frame("TRDA", QByteArray("\0", 1) + "2019-05-01T10:20:30+0800")
+                              + frame("COMM", QByteArray("\0eng\0", 5) + "Real comment")
+                              + frame("COMM", QByteArray("\0engiTunNORM\0", 13) + " 0000021C");
+    const QByteArray plain = readAll(src);
+    const int audioAt = int(10 + ((plain[6] << 21) | (plain[7] << 14) | (plain[8] << 7) | plain[9]));
+    ASSERT_TRUE(writeAll(src, QByteArray("ID3\x03\x00\x00", 6) + syncsafe(int(frames.size())) + frames
+                                  + plain.mid(audioAt)));
+    item->fileComments = " 0000021C"; // the last comment, as the reader shows it
+    item->shootDateStr = "2019-05-01 10:20:30";
+    item->fileCopyright.clear();
+    item->fileReleasedYear.clear();
+    AudioPanel panel = panelShowing(*item);
+    panel.copyright.text = "New copyright";
+    panel.cameraInfoChange = true;
+    ASSERT_TRUE(mp3::save(*item, panel, ws.storage()).ok());
+    QStringList comments, dates;
+    for (const auto &f : framesOf(ws.output("song.mp3"))) {
+        if (f.id == "COMM")
+            comments << f.value.toString();
+        if (f.id == "TRDA")
+            dates << f.value.toString();
+    }
+    EXPECT_EQ(dates, QStringList{"2019-05-01T10:20:30+0800"});
+    EXPECT_EQ(comments, (QStringList{"Real comment", " 0000021C"}));
+    EXPECT_EQ(exiftoolTags(ws.output("song.mp3")).value("ID3v2_3:Copyright").toString(), "New copyright");
 }
 
 TEST_F(Mp3Writer, RemovalWritesEmptyFramesForTheNonEmptyFields)

@@ -38,6 +38,23 @@ bool groupOpen(const Row &row, const AudioPanel &panel)
     return row.group == Group::Basic ? panel.basicInfoChange : panel.cameraInfoChange;
 }
 
+// What the audio panel shows for a frame's value: the readers' date rule puts a space for the
+// "T" of a recording date and drops an offset after "+"; a year may come from a timestamp.
+bool showsSourceFrame(const QString &text, const char *frameId, const QList<audioinfo::Id3FrameParts> &source)
+{
+    if (text.isEmpty())
+        return false;
+    const QByteArray id(frameId);
+    for (const audioinfo::Id3FrameParts &p : source) {
+        const QString value = p.texts.join(QLatin1Char('/'));
+        if (p.id == id && (value == text || (id == "TRDA" && QString(value).replace(u'T', u' ').section(u'+', 0, 0) == text)))
+            return true;
+        if (id == "TYER" && p.id == "TDRC" && value.left(4) == text)
+            return true;
+    }
+    return false;
+}
+
 id3::Picture pictureFrom(const audioinfo::Id3FrameParts &p)
 {
     return id3::Picture{p.data, p.mimeType, p.number};
@@ -115,6 +132,8 @@ Content saveContent(const IKImageItem &item, const AudioPanel &panel, const QLis
             continue;
         const PanelField &field = panel.*row.field;
         const QString id = QString::fromLatin1(row.frame);
+        if (!field.changed() && showsSourceFrame(field.text, row.frame, source))
+            continue; // the source's own frames say it exactly: they stay as they are
         if (!field.text.isEmpty()) {
             id3::Frame frame;
             frame.id = id;

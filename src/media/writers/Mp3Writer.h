@@ -30,7 +30,9 @@ struct Content
 
 // The tag of a save: with basicInfoChange the basic rows, with cameraInfoChange the second
 // rows, each in table order when the field is not empty (a field the user cleared removes its
-// frame); then every other frame of the source. The source's pictures stay as they are; a
+// frame); then every other frame of the source. A row whose field is unchanged and shows what a
+// frame of the source says keeps the source's frames as they are (a recording date keeps its
+// offset, a comment is not taken from a described comment a player keeps for itself). The source's pictures stay as they are; a
 // picture dropped on the panel replaces the front cover; a shown picture the source lacks is
 // written as the front cover.
 Content saveContent(const IKImageItem &item, const AudioPanel &panel, const QList<audioinfo::Id3FrameParts> &source);
