@@ -5,6 +5,7 @@
 #include "app/MediaImportStarter.h"
 #include "app/media/AudioVideoPageController.h"
 #include "app/photo/PhotoPageController.h"
+#include "platform/files/RegularFile.h"
 
 #include "ui/NotificationCenter.h"
 #include "ui/NSDragImageBrowserView.h"
@@ -51,8 +52,12 @@ void AppDelegate::openPanelDidEnd(int returnCode, const QStringList &paths)
     if (returnCode != 1)
         return;
     QList<IKImageItemPtr> items;
-    for (const QString &path : paths)
+    // A named pipe or a device under a photo's name would hang the browser or exhaust its memory.
+    QStringList refused;
+    for (const QString &path : files::regularFilesOnly(paths, &refused))
         items.append(IKImageItem::fromPath(path));
+    if (!refused.isEmpty())
+        showStatus(tr("Not imported: %1").arg(refused.join(QStringLiteral("; "))));
     localPhotoItemArray.append(items);
     reloadLocalBrowser();
     if (!paths.isEmpty()) {

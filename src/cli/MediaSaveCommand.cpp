@@ -4,8 +4,10 @@
 #include "cli/MediaWriterRun.h"
 #include "media/writers/AudioPanel.h"
 #include "media/writers/MediaSave.h"
+#include "platform/files/RegularFile.h"
 #include "platform/reveal/Revealer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -72,7 +74,10 @@ public:
         QImage artwork;
         const QString artworkPath = invocation.value(QStringLiteral("artwork"));
         if (invocation.has(QStringLiteral("artwork"))) {
-            QImageReader reader(artworkPath);
+            QFile file;
+            if (QString problem; !files::openRegularFile(file, artworkPath, &problem))
+                return context.usageError(QStringLiteral("%1: %2").arg(artworkPath, problem));
+            QImageReader reader(&file);
             artwork = reader.read();
             if (artwork.isNull())
                 return context.usageError(QStringLiteral("%1: not a picture that can be read").arg(artworkPath));

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 namespace cli {
 
@@ -85,8 +86,13 @@ public:
         mediaasset::logOnlyFatalLibraryErrors();
         Catalogue catalogue;
         media::MediaImportJob job(catalogue);
-        job.onFileRead = [&context](const QString &path, media::ImportOrigin origin, const IKImageItemPtr &item) {
-            if (!item && origin == media::ImportOrigin::Chosen)
+        QSet<QString> refused; // named pipes, devices: skipped with their own reason, wherever found
+        job.onFileRefused = [&context, &refused](const QString &path, media::ImportOrigin, const QString &reason) {
+            refused.insert(path);
+            context.skip(path, reason);
+        };
+        job.onFileRead = [&context, &refused](const QString &path, media::ImportOrigin origin, const IKImageItemPtr &item) {
+            if (!item && origin == media::ImportOrigin::Chosen && !refused.contains(path))
                 context.skip(path, QStringLiteral("not an audio or video file"));
         };
         job.run(invocation.files);

@@ -4,14 +4,21 @@
 #include "cli/Context.h"
 #include "media/MediaImportJob.h"
 
+#include <QSet>
+
 namespace cli {
 
 QList<IKImageItemPtr> mediaCatalogueOf(const QStringList &files, Context &context)
 {
     Catalogue catalogue;
     media::MediaImportJob job(catalogue);
-    job.onFileRead = [&context](const QString &path, media::ImportOrigin origin, const IKImageItemPtr &item) {
-        if (!item && origin == media::ImportOrigin::Chosen)
+    QSet<QString> refused;
+    job.onFileRefused = [&context, &refused](const QString &path, media::ImportOrigin, const QString &reason) {
+        refused.insert(path);
+        context.skip(path, reason);
+    };
+    job.onFileRead = [&context, &refused](const QString &path, media::ImportOrigin origin, const IKImageItemPtr &item) {
+        if (!item && origin == media::ImportOrigin::Chosen && !refused.contains(path))
             context.skip(path, QStringLiteral("not an audio or video file"));
     };
     job.run(files);

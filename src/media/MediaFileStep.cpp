@@ -2,6 +2,7 @@
 
 #include "catalogue/ExtensionTables.h"
 #include "media/AudioReaders.h"
+#include "platform/files/RegularFile.h"
 
 namespace media {
 
@@ -21,9 +22,19 @@ MediaReaderChoice readerFor(const QString &path)
     return MediaReaderChoice::None;
 }
 
-IKImageItemPtr readMediaFile(const QString &path, ImportOrigin origin, const VideoReader &video)
+IKImageItemPtr readMediaFile(const QString &path, ImportOrigin origin, const VideoReader &video, QString *refusal)
 {
-    switch (readerFor(path)) {
+    const MediaReaderChoice choice = readerFor(path);
+    if (choice == MediaReaderChoice::None)
+        return nullptr;
+    // Checked once here for every reader and library behind them: a named pipe would block the
+    // import and a device would be read without end.
+    if (QString problem = files::regularFileProblem(path); !problem.isEmpty()) {
+        if (refusal)
+            *refusal = std::move(problem);
+        return nullptr;
+    }
+    switch (choice) {
     case MediaReaderChoice::Wav: return readSomeWAVAudioFileWithFilePath(path);
     case MediaReaderChoice::Aiff: return readSomeAiffAudioFileWithFilePath(path);
     case MediaReaderChoice::General: return readSomeMp3AudioFileWithFilePath(path);

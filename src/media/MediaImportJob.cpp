@@ -41,7 +41,7 @@ public:
 
     void submit(const QString &path, ImportOrigin origin)
     {
-        auto slot = std::make_shared<Slot>(Slot{path, origin, nullptr, false});
+        auto slot = std::make_shared<Slot>(Slot{path, origin, nullptr, {}, false});
         {
             std::lock_guard lock(m_mutex);
             m_order.push_back(slot);
@@ -61,6 +61,7 @@ public:
         QString path;
         ImportOrigin origin;
         IKImageItemPtr item;
+        QString refusal;
     };
 
     // Waits for the oldest file submitted.
@@ -70,7 +71,7 @@ public:
         m_done.wait(lock, [this] { return m_order.front()->done; });
         const std::shared_ptr<Slot> slot = m_order.front();
         m_order.pop_front();
-        return {slot->path, slot->origin, std::move(slot->item)};
+        return {slot->path, slot->origin, std::move(slot->item), std::move(slot->refusal)};
     }
 
 private:
@@ -79,6 +80,7 @@ private:
         QString path;
         ImportOrigin origin;
         IKImageItemPtr item;
+        QString refusal;
         bool done;
     };
 
@@ -94,11 +96,13 @@ private:
                 slot = m_queue.front();
                 m_queue.pop_front();
             }
-            IKImageItemPtr item = readMediaFile(slot->path, slot->origin, m_video);
+            QString refusal;
+            IKImageItemPtr item = readMediaFile(slot->path, slot->origin, m_video, &refusal);
             bool oldest = false;
             {
                 std::lock_guard lock(m_mutex);
                 slot->item = std::move(item);
+                slot->refusal = std::move(refusal);
                 slot->done = true;
                 oldest = m_order.front() == slot;
             }
@@ -155,6 +159,11 @@ ImportResult MediaImportJob::run(const QStringList &paths)
         }
         m_filesRead.store(++result.filesRead, std::memory_order_relaxed);
         unrefreshed = true;
+        if (!f.refusal.isEmpty()) {
+            result.refused.append({f.path, f.refusal});
+            if (onFileRefused)
+                onFileRefused(f.path, f.origin, f.refusal);
+        }
         if (onFileRead)
             onFileRead(f.path, f.origin, f.item);
         if (onProgress)

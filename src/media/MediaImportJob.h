@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "media/VideoReader.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <atomic>
@@ -28,6 +29,13 @@ struct ImportResult
     int itemsAdded = 0;  // items appended to the catalogue
     int refreshes = 0;
     bool cancelled = false;
+    // Paths that were not read because they are no regular files, each with the reason.
+    struct Refused
+    {
+        QString path;
+        QString reason;
+    };
+    QList<Refused> refused;
 };
 
 // One media import over a list of paths: the walk (MediaScan.h), the per-file step on a small
@@ -48,6 +56,8 @@ public:
     std::function<void(int filesRead)> onProgress;
     // After every file: the item appended, or null when the file was skipped (unknown extension).
     std::function<void(const QString &path, ImportOrigin origin, const IKImageItemPtr &item)> onFileRead;
+    // Before the onFileRead (with a null item) of a path refused because it is no regular file.
+    std::function<void(const QString &path, ImportOrigin origin, const QString &reason)> onFileRefused;
 
     ImportResult run(const QStringList &paths);
 

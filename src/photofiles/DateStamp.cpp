@@ -3,6 +3,7 @@
 #include "photofiles/StampEncoding.h"
 #include "platform/dates/DateText.h"
 #include "platform/files/FileDates.h"
+#include "platform/files/RegularFile.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/reveal/Revealer.h"
@@ -30,13 +31,17 @@ struct Decoded
 {
     QImage pixels;  // owns the buffer
     QImage canvas;  // the same buffer, drawn on, carrying none of the file's own texts
+    QString error;  // why the file was not opened
 };
 
 // The photo upright as it is shown, in a format a painter draws on, without copying it again.
 Decoded decode(const QString &path)
 {
     Decoded d;
-    QImageReader reader(path);
+    QFile file;
+    if (!files::openRegularFile(file, path, &d.error))
+        return d;
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kDecodeLimitMegabytes);
     if (!reader.read(&d.pixels) || d.pixels.isNull())
@@ -104,8 +109,8 @@ QString dateTextOf(const QString &path)
 {
     std::unique_ptr<imageio::ImageSource> source;
     {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (files::openRegularFile(file, path))
             source = imageio::ImageSource::createWithData(file.readAll());
     }
     if (!source)
@@ -185,7 +190,9 @@ Result AddDateOnPhoto(const QList<IKImageItemPtr> &catalogue, const QList<int> &
             // Everything of this photo lives in this scope and is gone before the next starts.
             Decoded decoded = decode(item->filePath);
             if (decoded.canvas.isNull()) {
-                result.skipped.append({item->filePath, QStringLiteral("the image cannot be loaded")});
+                result.skipped.append({item->filePath, decoded.error.isEmpty()
+                                                           ? QStringLiteral("the image cannot be loaded")
+                                                           : QStringLiteral("cannot be read: %1").arg(decoded.error)});
                 continue;
             }
             drawText(decoded.canvas, text, style);

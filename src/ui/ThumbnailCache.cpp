@@ -1,5 +1,7 @@
 #include "ui/ThumbnailCache.h"
+#include "platform/files/RegularFile.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QMetaObject>
@@ -9,7 +11,10 @@ namespace {
 
 QImage decodeThumbnail(const QString &path, int side)
 {
-    QImageReader reader(path);
+    QFile file; // a named pipe or a device would hang or exhaust the decoder
+    if (!files::openRegularFile(file, path))
+        return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && (full.width() > side || full.height() > side))

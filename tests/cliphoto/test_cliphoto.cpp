@@ -2,6 +2,7 @@
 #include "support/ImageFixtures.h"
 #include "support/PinnedTimeZone.h"
 #include "support/QtPrinters.h"
+#include "support/SpecialFiles.h"
 #include "support/Tools.h"
 
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -235,6 +238,43 @@ TEST(CliPhotoFiles, BadFilesAreSkippedAndTheRestWritten)
             EXPECT_FALSE(QFileInfo::exists(ws.output(QFileInfo(path).fileName())));
         }
         EXPECT_TRUE(exiftoolTags(ws.output("last.jpg")).contains("ExifIFD:DateTimeOriginal"));
+    }
+}
+
+// Named pipes and links to devices under photo names: every command refuses them with a reason,
+// instead of waiting on the pipe for ever or reading the device until memory runs out, and goes on
+// with the files after them.
+TEST(NotRegularFiles, EveryPhotoCommandSkipsThemAndGoesOn)
+{
+    const QStringList commands[] = {
+        {"show"}, {"strip", "gps"}, {"edit", "--title", "X"}, {"export", "all"}, {"stamp"},
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.join(' ').toStdString());
+        Workspace ws;
+        const QString last = taggedJpeg(ws.sources(), "last.jpg");
+        ASSERT_FALSE(last.isEmpty());
+        const QString pipe = ws.sources() + "/pipe.jpg";
+        const QString zero = ws.sources() + "/zero.jpg";
+        ASSERT_TRUE(testsupport::makeFifo(pipe));
+        ASSERT_TRUE(testsupport::makeLinkToDevZero(zero));
+
+        const CliRun r = runCli(QStringList{"--storage", ws.storage()} + command + QStringList{pipe, zero, last});
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.errText().contains(pipe + ": ") && r.err.contains("not a regular file: a named pipe")) << r.err.toStdString();
+        EXPECT_TRUE(r.errText().contains(zero + ": ") && r.err.contains("not a regular file: a device")) << r.err.toStdString();
+        if (command.first() == "show") {
+            const QJsonArray shown = QJsonDocument::fromJson(r.out).array();
+            ASSERT_EQ(shown.size(), 1) << r.out.toStdString();
+            EXPECT_EQ(shown[0].toObject()["path"].toString(), last);
+        } else if (command.first() == "export") {
+            EXPECT_TRUE(testsupport::readAll(r.outText().trimmed()).contains("<key>last.jpg</key>"));
+        } else {
+            ASSERT_EQ(r.outLines().size(), 1) << r.out.toStdString();
+            EXPECT_TRUE(r.outLines()[0].startsWith(ws.output("last"))) << r.out.toStdString(); // the stamp adds "_date"
+        }
+        EXPECT_FALSE(QFileInfo::exists(ws.output("pipe.jpg")));
+        EXPECT_FALSE(QFileInfo::exists(ws.output("zero.jpg")));
     }
 }
 

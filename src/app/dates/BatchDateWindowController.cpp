@@ -8,10 +8,12 @@
 #include "app/WidgetNames.h"
 
 #include "platform/dates/DateText.h"
+#include "platform/files/RegularFile.h"
 #include "ui/Pictures.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/PRButton.h"
 
+#include <QFile>
 #include <QAction>
 #include <QDialog>
 #include <QFileInfo>
@@ -297,7 +299,10 @@ void BatchDateWindowController::openPanelDidEnd3(int returnCode, const QStringLi
         m_app.showStatus(tr("%1 cannot be read as a photo; choose another reference photo.").arg(path));
         return;
     }
-    QImageReader reader(path);
+    QFile file;
+    if (!files::openRegularFile(file, path))
+        return;
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid())

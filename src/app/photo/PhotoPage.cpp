@@ -6,6 +6,7 @@
 #include "app/WidgetNames.h"
 
 #include "photo/PropertyTreeModel.h"
+#include "platform/files/RegularFile.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 #include "ui/NSDragImageBrowserView.h"
@@ -279,10 +280,17 @@ void PhotoPageController::photoDropped(NSDragImageBrowserView *browser)
     if (!browser || browser != localImageBrowserView)
         return;
     m_app.blocalMode = true;
-    QList<IKImageItemPtr> items;
+    QStringList paths;
     for (const QUrl &url : browser->geturlArray())
         if (url.isLocalFile())
-            items.append(IKImageItem::fromPath(url.toLocalFile()));
+            paths.append(url.toLocalFile());
+    // A named pipe or a device under a photo's name would hang the browser or exhaust its memory.
+    QStringList refused;
+    QList<IKImageItemPtr> items;
+    for (const QString &path : files::regularFilesOnly(paths, &refused))
+        items.append(IKImageItem::fromPath(path));
+    if (!refused.isEmpty())
+        m_app.showStatus(tr("Not imported: %1").arg(refused.join(QStringLiteral("; "))));
     m_app.localPhotoItemArray.append(items);
     m_app.reloadLocalBrowser();
     m_app.updateLeftPane();

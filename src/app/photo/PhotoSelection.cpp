@@ -9,12 +9,14 @@
 #include "photo/PhotoDisplay.h"
 #include "photo/PropertyTree.h"
 #include "photo/PropertyTreeModel.h"
+#include "platform/files/RegularFile.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 #include "ui/NSDragImageBrowserView.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/PhotoBrowserModel.h"
 
+#include <QFile>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QItemSelectionModel>
@@ -45,7 +47,10 @@ const char *const kEditingBegun = "lumetagEditingBegun";
 // (JPEG decoders then skip most of the work), or whole and scaled afterwards.
 QImage decodeForView(const QString &path, QSize box, bool wholePhoto)
 {
-    QImageReader reader(path);
+    QFile file; // a named pipe or a device would hang or exhaust the decoder
+    if (!files::openRegularFile(file, path))
+        return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
     if (!wholePhoto) {
         const QSize size = reader.size();

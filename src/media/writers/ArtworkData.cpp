@@ -1,4 +1,5 @@
 #include "media/writers/ArtworkData.h"
+#include "platform/files/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -24,8 +25,8 @@ EncodedPicture droppedFileBytes(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxDroppedPictureBytes)
+    QFile file;
+    if (!files::openRegularFile(file, path) || file.size() > MaxDroppedPictureBytes)
         return {};
     const QByteArray bytes = file.readAll();
     const QString mime = mimeOfBytes(bytes);

@@ -1,4 +1,5 @@
 #include "media/writers/Mp3Check.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFile>
 
@@ -85,9 +86,10 @@ qint64 leadingTagsEnd(const uchar *data, qint64 size)
 
 QString mp3Problem(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("the file cannot be read");
+    QFile file;
+    QString problem;
+    if (!files::openRegularFile(file, path, &problem))
+        return QStringLiteral("the file cannot be read: %1").arg(problem);
     const qint64 size = file.size();
     if (size == 0)
         return QStringLiteral("the file is empty");

@@ -1,5 +1,6 @@
 #include "media/writers/ContainerChunks.h"
 #include "media/writers/NativeEdit.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFile>
 #include <QSet>
@@ -116,8 +117,12 @@ bool isInfoList(QFile &file, const ChunkRef &chunk)
     return file.read(4) == "INFO";
 }
 
+// Opened by name, since the copy compares its output with the source's name; checked just
+// before, so that a named pipe or a device is refused instead of waited on or read without end.
 QString openSource(QFile &file)
 {
+    if (const QString problem = files::regularFileProblem(file.fileName()); !problem.isEmpty())
+        return QStringLiteral("the file cannot be read: %1").arg(problem);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("the file cannot be read");
     return {};

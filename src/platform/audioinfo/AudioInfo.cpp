@@ -5,6 +5,7 @@
 #include "platform/audioinfo/InfoKeys.h"
 #include "platform/audioinfo/OggFiles.h"
 #include "platform/audioinfo/XiphComments.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFile>
 #include <QHash>
@@ -190,10 +191,11 @@ void addId3(const QByteArray &tag, AudioFileInfo &out, InfoDictionary &info)
 
 std::optional<AudioFileInfo> readAudioFileInfo(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString problem;
+    if (!files::openRegularFile(file, path, &problem)) {
         if (error)
-            *error = QStringLiteral("cannot open %1").arg(path);
+            *error = QStringLiteral("cannot open %1: %2").arg(path, problem);
         return std::nullopt;
     }
     const Format format = chunks::sniff(file.peek(16), path);

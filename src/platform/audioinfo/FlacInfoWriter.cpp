@@ -2,6 +2,7 @@
 #include "platform/audioinfo/InfoKeys.h"
 #include "platform/audioinfo/XiphComments.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -62,9 +63,11 @@ WriteResult writeFlacInfo(const QString &source, const QString &output, const In
                           const std::optional<QByteArray> &artwork)
 {
     WriteResult result;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > MaxFlacSize) {
-        result.error = QStringLiteral("cannot read %1").arg(source);
+    QFile in;
+    QString error;
+    if (!files::openRegularFile(in, source, &error) || in.size() > MaxFlacSize) {
+        result.error = error.isEmpty() ? QStringLiteral("cannot read %1").arg(source)
+                                       : QStringLiteral("cannot read %1: %2").arg(source, error);
         return result;
     }
     const QByteArray bytes = in.readAll();

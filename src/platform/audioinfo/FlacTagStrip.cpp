@@ -1,6 +1,7 @@
 #include "platform/audioinfo/AudioInfo.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFile>
 
@@ -17,8 +18,11 @@ constexpr qint64 MaxFlacSize = 2LL * 1024 * 1024 * 1024;
 
 WriteResult writeFlacWithoutTags(const QString &source, const QString &output)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > MaxFlacSize)
+    QFile in;
+    QString error;
+    if (!files::openRegularFile(in, source, &error))
+        return {false, QStringLiteral("the file cannot be read: %1").arg(error)};
+    if (in.size() > MaxFlacSize)
         return {false, QStringLiteral("the file cannot be read")};
     const QByteArray bytes = in.readAll();
     QByteArray stripped;

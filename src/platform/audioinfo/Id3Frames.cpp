@@ -1,4 +1,5 @@
 #include "platform/audioinfo/Id3Frames.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFile>
 
@@ -276,8 +277,8 @@ QList<Id3FrameParts> id3v1Frames(const QString &path)
 
 QByteArray leadingId3Tag(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!files::openRegularFile(file, path))
         return {};
     return id3TagAt(file, 0);
 }
@@ -286,8 +287,8 @@ QList<QByteArray> leadingId3Tags(const QString &path)
 {
     constexpr int MaxTags = 16;
     QList<QByteArray> tags;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!files::openRegularFile(file, path))
         return tags;
     qint64 offset = 0;
     qint64 total = 0;

@@ -87,4 +87,16 @@ QString regularFileProblem(const QString &path)
     return {};
 }
 
+QStringList regularFilesOnly(const QStringList &paths, QStringList *refused)
+{
+    QStringList kept;
+    for (const QString &path : paths) {
+        if (const QString problem = regularFileProblem(path); problem.isEmpty())
+            kept.append(path);
+        else if (refused)
+            refused->append(path + QStringLiteral(": ") + problem);
+    }
+    return kept;
+}
+
 } // namespace files

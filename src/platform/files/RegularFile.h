@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QFile;
 
@@ -23,5 +24,9 @@ bool openRegularFile(QFile &file, const QString &path, QString *error = nullptr)
 // a regular file that can be opened for reading, otherwise the reason. Check right before the
 // library's own open.
 QString regularFileProblem(const QString &path);
+
+// The paths that are regular files, in order; each other path goes to refused (when given) as
+// "path: reason". Folders are refused too: this is for choosers and drops of single files.
+QStringList regularFilesOnly(const QStringList &paths, QStringList *refused = nullptr);
 
 } // namespace files

@@ -1,5 +1,6 @@
 #include "platform/id3/Id3Writer.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/id3/Mp3AudioRange.h"
 #include "platform/id3/OwnTextFrames.h"
 #include "platform/id3/Utf16Repair.h"
@@ -371,10 +372,10 @@ Result retagLocked(const QString &path, const TagContent &content)
 // Writes the audio of source, none of its tags, to work.
 Result copyAudio(const QString &source, files::AtomicFile &work)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return Result::failure(QStringLiteral("cannot read %1").arg(source));
+    QFile in;
     QString why;
+    if (!files::openRegularFile(in, source, &why))
+        return Result::failure(QStringLiteral("cannot read %1: %2").arg(source, why));
     const std::optional<AudioRange> range = audioRange(in, &why);
     if (!range)
         return Result::failure(why);

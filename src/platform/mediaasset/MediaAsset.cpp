@@ -3,6 +3,7 @@
 #include "platform/audioinfo/AudioChunks.h"
 #include "platform/audioinfo/AudioInfo.h"
 #include "platform/audioinfo/Id3Frames.h"
+#include "platform/files/RegularFile.h"
 #include "platform/mediaasset/CommonKeys.h"
 #include "platform/mediaasset/MetadataKeys.h"
 #include "platform/mediaasset/Mp4Metadata.h"
@@ -45,10 +46,11 @@ void appendAudioFileItems(const audioinfo::InfoDictionary &info, MetadataItems &
 
 std::optional<MediaAsset> MediaAsset::open(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString problem;
+    if (!files::openRegularFile(file, path, &problem)) {
         if (error)
-            *error = QStringLiteral("cannot open %1").arg(path);
+            *error = QStringLiteral("cannot open %1: %2").arg(path, problem);
         return std::nullopt;
     }
     const QByteArray head = file.peek(16);
@@ -84,8 +86,8 @@ std::optional<MediaAsset> MediaAsset::open(const QString &path, QString *error)
         return std::nullopt;
     asset.m_format = info->format;
     if (format == Format::Wave || format == Format::Aiff) {
-        QFile again(path);
-        if (again.open(QIODevice::ReadOnly)) {
+        QFile again;
+        if (files::openRegularFile(again, path)) {
             const auto texts = format == Format::Wave ? audioinfo::chunks::readWave(again)
                                                       : audioinfo::chunks::readAiff(again);
             if (texts)

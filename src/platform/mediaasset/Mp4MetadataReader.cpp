@@ -1,4 +1,5 @@
 #include "platform/mediaasset/MetadataKeys.h"
+#include "platform/files/RegularFile.h"
 #include "platform/mediaasset/Mp4Metadata.h"
 
 #include <QFile>
@@ -356,9 +357,10 @@ std::optional<Box> readMoov(const QString &path, QString *error)
             *error = why;
         return std::nullopt;
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot open %1").arg(path));
+    QFile file;
+    QString problem;
+    if (!files::openRegularFile(file, path, &problem))
+        return fail(QStringLiteral("cannot open %1: %2").arg(path, problem));
     // A file cut off after its moov (a test file, an interrupted copy) still has readable metadata.
     bool cutOff = false;
     const auto boxes = scanTopLevel(file, &cutOff);

@@ -1,4 +1,5 @@
 #include "platform/mediaasset/CommonKeys.h"
+#include "platform/files/RegularFile.h"
 #include "platform/mediaasset/MetadataKeys.h"
 #include "platform/mediaasset/Mp4Metadata.h"
 #include "platform/files/AtomicFile.h"
@@ -344,9 +345,10 @@ RewriteResult rewriteMetadata(const QString &source, const QString &output, cons
                               Container container)
 {
     RewriteResult result;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("cannot open %1").arg(source);
+    QFile in;
+    QString problem;
+    if (!files::openRegularFile(in, source, &problem)) {
+        result.error = QStringLiteral("cannot open %1: %2").arg(source, problem);
         return result;
     }
     const auto boxes = scanTopLevel(in);

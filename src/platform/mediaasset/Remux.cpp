@@ -1,6 +1,7 @@
 #include "platform/mediaasset/Remux.h"
 
 #include "platform/files/NativeNames.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFile>
 
@@ -78,6 +79,9 @@ RemuxResult remuxPassthrough(const QString &input, const QString &output, mp4::C
     av_log_set_level(AV_LOG_ERROR);
     AVFormatContext *rawIn = nullptr;
     const QByteArray inName = fileUrl(input);
+    // FFmpeg would wait on a named pipe and read a device without end.
+    if (const QString problem = files::regularFileProblem(input); !problem.isEmpty())
+        return fail(QStringLiteral("cannot open %1: %2").arg(input, problem));
     int rc = avformat_open_input(&rawIn, inName.constData(), nullptr, nullptr);
     if (rc < 0)
         return fail(QStringLiteral("cannot open %1: %2").arg(input, averror(rc)));

@@ -1,5 +1,6 @@
 #include "platform/mediaasset/StreamFacts.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/mediaasset/MetadataKeys.h"
 #include "platform/files/NativeNames.h"
 
@@ -168,6 +169,12 @@ std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
     // "file:" keeps FFmpeg from reading a name such as "subfile,…:x.wav" or "http:…" as a protocol address.
     const QByteArray name = QByteArrayLiteral("file:") + files::nativePath(path);
     Input in;
+    // FFmpeg would wait on a named pipe and read a device without end.
+    if (const QString problem = files::regularFileProblem(path); !problem.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no media container: %1: %2").arg(path, problem);
+        return std::nullopt;
+    }
     // One reader for the tag check and the demuxer, so the file is opened once here.
     if (avio_open(&in.io, name.constData(), AVIO_FLAG_READ) < 0) {
         if (error)
