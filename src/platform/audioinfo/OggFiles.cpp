@@ -1,4 +1,5 @@
 #include "platform/audioinfo/OggFiles.h"
+#include "platform/files/RegularFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -44,8 +45,8 @@ QByteArray headOf(TagLib::IOStream *stream)
 
 std::unique_ptr<TagLib::Ogg::File> open(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file; // checked as a regular file before TagLib opens the path itself
+    if (!files::openRegularFile(file, path))
         return nullptr;
     const QByteArray head = file.read(27 + 255 + 8);
     file.close();

@@ -3,6 +3,7 @@
 #include "platform/audioinfo/XiphComments.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFile>
 
@@ -23,9 +24,11 @@ constexpr qint64 MaxOggSize = 2LL * 1024 * 1024 * 1024;
 WriteResult rewriteOgg(const QString &source, const QString &output,
                        const std::function<void(TagLib::Ogg::XiphComment &)> &edit)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > MaxOggSize)
-        return {false, QStringLiteral("cannot read %1").arg(source)};
+    QFile in;
+    QString problem;
+    if (!files::openRegularFile(in, source, &problem) || in.size() > MaxOggSize)
+        return {false, problem.isEmpty() ? QStringLiteral("cannot read %1").arg(source)
+                                         : QStringLiteral("cannot read %1: %2").arg(source, problem)};
     const QByteArray bytes = in.readAll();
     in.close();
     QByteArray written;
