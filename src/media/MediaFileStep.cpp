@@ -29,7 +29,7 @@ IKImageItemPtr readMediaFile(const QString &path, ImportOrigin origin, const Vid
         return nullptr;
     // Checked once here for every reader and library behind them: a named pipe would block the
     // import and a device would be read without end.
-    if (QString problem = files::regularFileProblem(path); !problem.isEmpty()) {
+    if (QString problem = files::specialFileProblem(path); !problem.isEmpty()) {
         if (refusal)
             *refusal = std::move(problem);
         return nullptr;

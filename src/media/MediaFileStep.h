@@ -19,8 +19,7 @@ enum class MediaReaderChoice {
 MediaReaderChoice readerFor(const QString &path);
 
 // The per-file step: the item the chosen reader makes, or null when the extension is in neither
-// table, or when the path is no regular file (a named pipe, a device, a folder: then refusal, when
-// given, says why). Safe to call for different files on several threads at once.
+// table, or when the path is a named pipe, a device or a socket (then refusal, when given, says why). Safe to call for different files on several threads at once.
 IKImageItemPtr readMediaFile(const QString &path, ImportOrigin origin, const VideoReader &video,
                              QString *refusal = nullptr);
 

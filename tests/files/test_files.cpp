@@ -418,4 +418,13 @@ TEST(HostileInputOpen, OnlyRegularFilesOpen)
             EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
         }
     }
+
+    // Choosers and drops leave out pipes and devices; a missing file or a folder is kept for its
+    // reader to report as before.
+    QStringList refused;
+    const QStringList kept = regularFilesOnly({dir.filePath("pipe.jpg"), regular, dir.filePath("missing.jpg"),
+                                               dir.filePath("zero.mp3"), dir.path(), dir.filePath("link.jpg")}, &refused);
+    EXPECT_EQ(kept, (QStringList{regular, dir.filePath("missing.jpg"), dir.path(), dir.filePath("link.jpg")}));
+    EXPECT_EQ(refused, (QStringList{dir.filePath("pipe.jpg") + ": not a regular file: a named pipe",
+                                    dir.filePath("zero.mp3") + ": not a regular file: a device"}));
 }

@@ -87,11 +87,19 @@ QString regularFileProblem(const QString &path)
     return {};
 }
 
+QString specialFileProblem(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+        return {};
+    return QStringLiteral("not a regular file: ") + kindOf(status.st_mode);
+}
+
 QStringList regularFilesOnly(const QStringList &paths, QStringList *refused)
 {
     QStringList kept;
     for (const QString &path : paths) {
-        if (const QString problem = regularFileProblem(path); problem.isEmpty())
+        if (const QString problem = specialFileProblem(path); problem.isEmpty())
             kept.append(path);
         else if (refused)
             refused->append(path + QStringLiteral(": ") + problem);

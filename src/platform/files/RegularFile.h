@@ -25,8 +25,14 @@ bool openRegularFile(QFile &file, const QString &path, QString *error = nullptr)
 // library's own open.
 QString regularFileProblem(const QString &path);
 
-// The paths that are regular files, in order; each other path goes to refused (when given) as
-// "path: reason". Folders are refused too: this is for choosers and drops of single files.
+// Empty unless path (links followed) is a named pipe, a device or a socket, which would block a
+// reader or never end: then the reason. A missing or unreadable file passes, and so does a
+// folder (opening one fails at once); their readers report them as they always have. Never
+// opens path.
+QString specialFileProblem(const QString &path);
+
+// The paths without those special files, in order; each left-out path goes to refused (when
+// given) as "path: reason". This is for choosers and drops.
 QStringList regularFilesOnly(const QStringList &paths, QStringList *refused = nullptr);
 
 } // namespace files
