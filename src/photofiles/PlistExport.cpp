@@ -115,9 +115,10 @@ ExportResult exportSelected(Layout layout, const QList<IKImageItemPtr> &catalogu
             imageio::SourceFailure failure;
             const auto source = imageio::ImageSource::createWithPath(item->filePath, &failure);
             if (!source) {
-                skipped.append({item->filePath, failure.kind == imageio::SourceFailure::Kind::Unreadable
-                                                    ? QStringLiteral("cannot be read")
-                                                    : QStringLiteral("not an image")});
+                const bool unreadable = failure.kind == imageio::SourceFailure::Kind::Unreadable;
+                skipped.append({item->filePath, !unreadable             ? QStringLiteral("not an image")
+                                                : failure.reason.isEmpty() ? QStringLiteral("cannot be read")
+                                                                           : QStringLiteral("cannot be read: ") + failure.reason});
                 continue;
             }
             properties = source->propertiesAtIndex(0);
