@@ -97,7 +97,15 @@ private:
                 m_queue.pop_front();
             }
             QString refusal;
-            IKImageItemPtr item = readMediaFile(slot->path, slot->origin, m_video, &refusal);
+            IKImageItemPtr item;
+            // An exception leaving this thread would end the program; it ends this file only.
+            try {
+                item = readMediaFile(slot->path, slot->origin, m_video, &refusal);
+            } catch (const std::exception &e) {
+                refusal = QStringLiteral("cannot be read: %1").arg(QString::fromLocal8Bit(e.what()));
+            } catch (...) {
+                refusal = QStringLiteral("cannot be read");
+            }
             bool oldest = false;
             {
                 std::lock_guard lock(m_mutex);

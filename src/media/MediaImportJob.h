@@ -29,7 +29,7 @@ struct ImportResult
     int itemsAdded = 0;  // items appended to the catalogue
     int refreshes = 0;
     bool cancelled = false;
-    // Paths that were not read because they are no regular files, each with the reason.
+    // Paths that were not read (no regular file, or their reader failed), each with the reason.
     struct Refused
     {
         QString path;
@@ -56,7 +56,7 @@ public:
     std::function<void(int filesRead)> onProgress;
     // After every file: the item appended, or null when the file was skipped (unknown extension).
     std::function<void(const QString &path, ImportOrigin origin, const IKImageItemPtr &item)> onFileRead;
-    // Before the onFileRead (with a null item) of a path refused because it is no regular file.
+    // Before the onFileRead (with a null item) of a path in refused.
     std::function<void(const QString &path, ImportOrigin origin, const QString &reason)> onFileRefused;
 
     ImportResult run(const QStringList &paths);

@@ -242,6 +242,25 @@ QString outputPathFor(const QString &storageFolder, const IKImageItem &item)
     return storageFolder + QLatin1Char('/') + QFileInfo(item.fileName).fileName();
 }
 
+// A library error that escaped its boundary ends this photo only, never the walk: the photos
+// after it are still written and the summary names it.
+Outcome guardedProcessPhoto(const Request &request, const QMultiHash<QString, IKImageItemPtr> &sourcesNamed,
+                            MemoryBudget &budget, int index)
+{
+    QString what;
+    try {
+        return processPhoto(request, sourcesNamed, budget, index);
+    } catch (const std::exception &e) {
+        what = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    Outcome outcome;
+    outcome.index = index;
+    outcome.outputPath = outputPathFor(request.storageFolder, *request.catalogue.at(index));
+    outcome.skipReason = what.isEmpty() ? QStringLiteral("failed") : QStringLiteral("failed: %1").arg(what);
+    return outcome;
+}
+
 Result run(const Request &request)
 {
     Result result;
@@ -265,7 +284,7 @@ Result run(const Request &request)
         for (int index : group) {
             if (stop.load())
                 return;
-            Outcome outcome = processPhoto(request, sourcesNamed, budget, index);
+            Outcome outcome = guardedProcessPhoto(request, sourcesNamed, budget, index);
             const int count = ++done;
             {
                 QMutexLocker locker(&mutex);

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace media;
 
 namespace {
@@ -27,6 +29,18 @@ QStringList pathsOf(const QList<IKImageItemPtr> &items)
         out << i->filePath;
     return out;
 }
+
+// A video reader that fails as a library might, for one file.
+class ThrowingVideoReader : public VideoReader
+{
+public:
+    IKImageItemPtr readVideo(const QString &path, ImportOrigin origin) const override
+    {
+        if (path.endsWith(QLatin1String("bad.mp4")))
+            throw std::runtime_error("demuxer gave up");
+        return GenericVideoReader().readVideo(path, origin);
+    }
+};
 
 } // namespace
 
@@ -208,4 +222,23 @@ TEST(MediaTable, RowsFollowTheCatalogue)
     EXPECT_EQ(reset.count(), 1);
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.itemAt(0)->fileName, "b.mp3");
+}
+
+// A reader that throws on one file (on a reading thread, where an escaping exception would end
+// the program) costs that file only; the import goes on and names it with the reason.
+TEST(MediaImport, AReaderFailureEndsOnlyThatFile)
+{
+    QTemporaryDir dir;
+    const QStringList wavs = mediatest::makeWavCopies(dir.filePath("f"), 3);
+    const QString bad = dir.filePath("bad.mp4");
+    testsupport::writeAll(bad, "not really a video");
+    Catalogue catalogue;
+    MediaImportJob job(catalogue, std::make_shared<ThrowingVideoReader>(), {2, std::chrono::milliseconds(0)});
+    QStringList refused;
+    job.onFileRefused = [&](const QString &p, ImportOrigin, const QString &reason) { refused << p + ": " + reason; };
+    const ImportResult r = job.run({bad, dir.filePath("f")});
+    EXPECT_EQ(pathsOf(catalogue.snapshot()), scanMediaPaths({dir.filePath("f")}));
+    EXPECT_EQ(refused, QStringList{bad + ": cannot be read: demuxer gave up"});
+    ASSERT_EQ(r.refused.size(), 1);
+    EXPECT_EQ(r.refused[0].path, bad);
 }

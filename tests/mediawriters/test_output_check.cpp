@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace mediawriters;
 using namespace testsupport;
 using namespace writertests;
@@ -87,6 +89,29 @@ TEST(MediaOutputCheck, AnOutputThatFailsTheCheckReplacesNothing)
     const Outcome o = saveMediaChanges({item}, panel, ws.storage(), revealer);
     EXPECT_EQ(o.written, QStringList{ws.output("song.mp3")});
     EXPECT_EQ(exiftoolTags(ws.output("song.mp3")).value("ID3v2_3:Title").toString(), "Second");
+}
+
+// A writer that throws on one file costs that file only; the save goes on with the next.
+TEST(MediaSaveWalk, AWriterFailureEndsOnlyThatFile)
+{
+    Workspace ws;
+    const QString song = ws.source("song.mp3");
+    ASSERT_TRUE(makeTone(song, {"-c:a", "libmp3lame", "-metadata", "title=First"}));
+    const QString clip = ws.source("clip.mp4");
+    ASSERT_TRUE(writeAll(clip, "a video nobody reads here"));
+    const IKImageItemPtr video = IKImageItem::fromPath(clip);
+    const IKImageItemPtr item = itemAt(song);
+    AudioPanel panel = panelShowing(*item);
+    panel.title.text = "Second";
+    panel.basicInfoChange = true;
+    VideoWriters writers;
+    writers.save = [](const IKImageItem &, const QString &) -> ItemResult { throw std::runtime_error("muxer gave up"); };
+    reveal::RecordingRevealer revealer;
+    const Outcome o = saveMediaChanges({video, item}, panel, ws.storage(), revealer, writers);
+    EXPECT_EQ(o.written, QStringList{ws.output("song.mp3")});
+    ASSERT_EQ(o.skipped.size(), 1);
+    EXPECT_EQ(o.skipped[0].path, clip);
+    EXPECT_EQ(o.skipped[0].reason, QStringLiteral("failed: muxer gave up"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include "RewriteTestUtil.h"
 
 #include "photo/MetadataRemoval.h"
@@ -249,4 +250,25 @@ TEST_F(RewriteFixture, ProgressCanStopTheWalk)
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.written.size(), 2);
     EXPECT_EQ(calls, 2);
+}
+
+// An error that escapes a library while one photo is written ends that photo only: the photos
+// after it are written and the summary names it with the library's text.
+TEST_F(RewriteFixture, ALibraryFailureEndsOnlyThatPhoto)
+{
+    const QStringList photos{taggedJpeg(QStringLiteral("one.jpg")), taggedJpeg(QStringLiteral("bad.jpg")),
+                             taggedJpeg(QStringLiteral("two.jpg"))};
+    const rewrite::Operation strip = removal::operationFor(What::Gps);
+    rewrite::Request r = request(photos, removal::choicesFor(What::Gps), [strip](const rewrite::PhotoInput &input) {
+        if (input.sourcePath.endsWith(QLatin1String("bad.jpg")))
+            throw std::runtime_error("library gave up");
+        return strip(input);
+    });
+    r.threads = 2;
+    const rewrite::Result result = rewrite::run(r);
+    EXPECT_EQ(result.written, (QStringList{out("one.jpg"), out("two.jpg")}));
+    ASSERT_EQ(result.skipped.size(), 1);
+    EXPECT_EQ(result.skipped[0].path, photos[1]);
+    EXPECT_EQ(result.skipped[0].reason, QStringLiteral("failed: library gave up"));
+    EXPECT_FALSE(QFileInfo::exists(out("bad.jpg")));
 }

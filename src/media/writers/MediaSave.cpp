@@ -50,7 +50,15 @@ Outcome walk(const QList<IKImageItemPtr> &items, const AudioPanel &panel, const 
     for (const IKImageItemPtr &item : items) {
         if (!item)
             continue;
-        const ItemResult result = writeOne(*item, panel, storageFolder, video, action);
+        ItemResult result;
+        // A library error that escaped its boundary ends this file only, never the walk.
+        try {
+            result = writeOne(*item, panel, storageFolder, video, action);
+        } catch (const std::exception &e) {
+            result = ItemResult::skipped(QStringLiteral("failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            result = ItemResult::skipped(QStringLiteral("failed"));
+        }
         outcome.add(item->filePath, result);
         if (result.ok())
             revealer.revealFileInFolder(result.output, storageFolder);
