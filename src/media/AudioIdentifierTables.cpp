@@ -57,6 +57,32 @@ const IdentifierTable &aiffReaderTable()
     return table;
 }
 
+const IdentifierTable &videoReaderTable()
+{
+    static const IdentifierTable table{
+        {{"id3/TALB", "itsk/%A9alb"}, ItemField::AlbumName},
+        {{"id3/TPE1", "itsk/%A9ART"}, ItemField::Artist},
+        {{"id3/APIC"}, ItemField::Id3Picture},
+        {{"itsk/covr"}, ItemField::CoverPicture},
+        {{"id3/TIT2", "itsk/%A9nam"}, ItemField::Title},
+        // Phones of the other platform put the same ISO 6709 text into the user data (©xyz).
+        {{"uiso/loci", "mdta/com.apple.quicktime.location.ISO6709", k::IdentifierQuickTimeUserDataLocationISO6709}, ItemField::Location},
+        {{"mdta/com.apple.quicktime.make"}, ItemField::Make},
+        {{"mdta/com.apple.quicktime.model"}, ItemField::Model},
+        {{"mdta/com.apple.quicktime.publisher", "itsk/%A9pub"}, ItemField::Publisher},
+        {{"mdta/com.apple.quicktime.copyright", "itsk/cprt"}, ItemField::Copyright},
+        {{k::IdentifierQuickTimeMetadataKeywords, k::IdentifierQuickTimeUserDataKeywords}, ItemField::KeyWords},
+        {{"mdta/com.apple.quicktime.description", "itsk/%A9des"}, ItemField::Description},
+        {{k::IdentifierQuickTimeMetadataDirector, "itsk/%A9dir"}, ItemField::Director},
+        {{k::IdentifierQuickTimeMetadataPerformer, "itsk/%A9prf"}, ItemField::Actor},
+        // The editing suite's manufacturer key is a producer wherever the file came in from.
+        {{k::IdentifierQuickTimeMetadataProducer, "itsk/%A9prd", "mdta/com.apple.proapps.manufacturer"}, ItemField::Producer},
+        {{"id3/TYER"}, ItemField::ReleasedYear},
+        {{"uiso/date", "mdta/com.apple.quicktime.creationdate"}, ItemField::RecordingDate},
+    };
+    return table;
+}
+
 std::optional<ItemField> fieldFor(const IdentifierTable &table, const QString &identifier)
 {
     for (const IdentifierRow &row : table)

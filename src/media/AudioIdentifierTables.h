@@ -28,6 +28,12 @@ enum class ItemField {
     Composer,      // fileComposer
     TrackNumber,   // fileAlbumArist
     RecordingDate, // shootDateStr and shootDate, by the date rule
+    Make,          // fileMake
+    Model,         // fileModel
+    KeyWords,      // fileKeyWords
+    Director,      // fileDirector
+    Actor,         // fileActor
+    Producer,      // fileproducer
 };
 
 struct IdentifierRow
@@ -42,6 +48,9 @@ using IdentifierTable = QList<IdentifierRow>;
 const IdentifierTable &generalReaderTable();
 // The AIFF reader's rows, which also know the AIFF text chunks (caaf/info-…).
 const IdentifierTable &aiffReaderTable();
+
+// The video reader's rows, in order; both import paths use the same table.
+const IdentifierTable &videoReaderTable();
 
 // The field of the first row naming the identifier; none when no row does.
 std::optional<ItemField> fieldFor(const IdentifierTable &table, const QString &identifier);

@@ -217,6 +217,12 @@ void applyMetadataItems(IKImageItem &record, const mediaasset::MetadataItems &it
         case ItemField::Composer: record.fileComposer = item.stringValue(); break;
         case ItemField::TrackNumber: record.fileAlbumArist = item.stringValue(); break;
         case ItemField::RecordingDate: applyRecordingDate(record, item.stringValue()); break;
+        case ItemField::Make: record.fileMake = item.stringValue(); break;
+        case ItemField::Model: record.fileModel = item.stringValue(); break;
+        case ItemField::KeyWords: record.fileKeyWords = item.stringValue(); break;
+        case ItemField::Director: record.fileDirector = item.stringValue(); break;
+        case ItemField::Actor: record.fileActor = item.stringValue(); break;
+        case ItemField::Producer: record.fileproducer = item.stringValue(); break;
         }
     }
 }

@@ -46,6 +46,10 @@ Iso6709Position readIso6709(const QString &text)
         }
         previous = i;
     }
+    // A position without an altitude (+48.8566+002.3522/) still has its longitude after the
+    // second sign.
+    if (signs == 2)
+        pos.longitude = leadingNumber(QStringView(text).mid(previous + 1));
     return pos;
 }
 

@@ -9,7 +9,8 @@
 namespace media {
 
 // A position read from an ISO 6709 text (+37.3349-122.0090+010.000/): the sign of each number as
-// "+" or "-" and its magnitude. A part the text does not reach stays absent.
+// "+" or "-" and its magnitude. A part the text does not reach stays absent; a text with two signs
+// gives latitude and longitude (the altitude is optional in ISO 6709).
 struct Iso6709Position
 {
     QString latitudeFormat, longtitudeFormat, AtitudeFormat;

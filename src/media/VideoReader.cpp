@@ -1,5 +1,6 @@
 #include "media/VideoReader.h"
 
+#include "media/AudioReaders.h"
 #include "media/MediaCommonFacts.h"
 #include "media/MediaDateRule.h"
 #include "platform/mediaasset/MediaAsset.h"
@@ -9,25 +10,22 @@ namespace media {
 
 namespace {
 
-// The recording date of a video: the date items the video table names ("uiso/date", the
-// QuickTime creation date; the later one wins). Files from cameras and phones that write
-// neither still say when they were made, in the iTunes-style ©day or in the movie header's
-// creation time (UTC, shown in local time); those are read only when the named items are absent.
-void readVideoRecordingDate(IKImageItem &item, const QString &path)
+bool isNamedDateItem(const mediaasset::MetadataItem &m)
 {
-    const auto asset = mediaasset::MediaAsset::open(path);
-    if (!asset)
-        return;
-    QString named, day;
-    for (const mediaasset::MetadataItem &m : asset->metadata()) {
-        if (m.identifier == QLatin1String("uiso/date") || m.identifier == QLatin1String("mdta/com.apple.quicktime.creationdate"))
-            named = m.stringValue();
-        else if (m.identifier == QLatin1String("itsk/%A9day") || m.identifier == QLatin1String("udta/%A9day"))
+    return m.identifier == QLatin1String("uiso/date") || m.identifier == QLatin1String("mdta/com.apple.quicktime.creationdate");
+}
+
+// Files from cameras and phones that write none of the named date items still say when they
+// were made, in the iTunes-style ©day or in the movie header's creation time (UTC, shown in
+// local time); those are read only when the named items are absent.
+void readFallbackRecordingDate(IKImageItem &item, const mediaasset::MediaAsset &asset)
+{
+    QString day;
+    for (const mediaasset::MetadataItem &m : asset.metadata()) {
+        if (isNamedDateItem(m) && !m.stringValue().isEmpty())
+            return;
+        if (m.identifier == QLatin1String("itsk/%A9day") || m.identifier == QLatin1String("udta/%A9day"))
             day = m.stringValue();
-    }
-    if (!named.isEmpty()) {
-        applyRecordingDate(item, named);
-        return;
     }
     // A ©day that is a whole date wins; one that is only a year ("2010") gives way to the
     // header's full time, and stands when there is none.
@@ -35,8 +33,8 @@ void readVideoRecordingDate(IKImageItem &item, const QString &path)
         applyRecordingDate(item, day);
         return;
     }
-    const auto created = asset->format() == QLatin1String("mp4") ? mediaasset::mp4::movieCreationTime(path)
-                                                                 : std::nullopt;
+    const auto created = asset.format() == QLatin1String("mp4") ? mediaasset::mp4::movieCreationTime(asset.path())
+                                                                : std::nullopt;
     if (created)
         applyRecordingDate(item, created->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     else if (!day.isEmpty())
@@ -45,11 +43,21 @@ void readVideoRecordingDate(IKImageItem &item, const QString &path)
 
 } // namespace
 
+// Both import paths read the same identifiers, so a file gives the same item however it came in.
 IKImageItemPtr GenericVideoReader::readVideo(const QString &path, ImportOrigin) const
 {
     auto item = std::make_shared<IKImageItem>();
     setCommonFacts(*item, path, QStringLiteral("Movie"), readSpotlightAttributes(path), true);
-    readVideoRecordingDate(*item, path);
+    const auto asset = mediaasset::MediaAsset::open(path);
+    if (!asset)
+        return item;
+    // A named date item with an empty value is no date; the rule would empty the field.
+    mediaasset::MetadataItems items;
+    for (const mediaasset::MetadataItem &m : asset->metadata())
+        if (!isNamedDateItem(m) || !m.stringValue().isEmpty())
+            items.append(m);
+    applyMetadataItems(*item, items, videoReaderTable());
+    readFallbackRecordingDate(*item, *asset);
     return item;
 }
 

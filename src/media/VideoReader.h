@@ -9,7 +9,7 @@
 namespace media {
 
 // How a path reached the per-file step: chosen (or dropped) directly, or found by the folder scan.
-// The video branch reads one identifier more for chosen files than for scanned ones.
+// Both give the same item; the origin is there for readers that care.
 enum class ImportOrigin { Chosen, FolderScan };
 
 // The video branch of the import: makes and fills the item of a video file. Called from several
@@ -23,7 +23,9 @@ public:
 };
 
 // Fills the facts every media reader sets (kind "Movie", name, path, size, dates, duration,
-// audio facts, pixel size) and the recording date; no other metadata items.
+// audio facts, pixel size), then the metadata items by the video table (a later item for a field
+// replaces an earlier one), then a recording date from ©day or the movie header when the file
+// names none.
 class GenericVideoReader : public VideoReader
 {
 public:
