@@ -201,9 +201,16 @@ TEST(ImageioBadInput, GivesNoSource)
     // New memory is filled with a pattern, so that a value the decoder leaves uninitialised is
     // far out of range rather than whatever the heap held.
     mallopt(M_PERTURB, 0x55);
+    const QString path = dir.filePath(QStringLiteral("bad.jpg"));
     for (const auto &[name, bytes] : cases) {
         if (const auto source = ImageSource::createWithData(bytes)) {
             ADD_FAILURE() << name << " gave a source";
+            (void)source->propertiesAtIndex(0);
+        }
+        // The same bytes read from a file, which reads only the metadata parts.
+        ASSERT_TRUE(writeAll(path, bytes));
+        if (const auto source = ImageSource::createWithPath(path)) {
+            ADD_FAILURE() << name << " gave a source by path";
             (void)source->propertiesAtIndex(0);
         }
     }
