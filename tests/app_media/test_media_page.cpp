@@ -6,6 +6,7 @@
 #include "app/media/MediaPlayerView.h"
 #include "media/MediaTableModel.h"
 #include "support/MediaFixtures.h"
+#include "support/SpecialFiles.h"
 #include "support/Tools.h"
 #include "ui/PRButton.h"
 #include "ui/PRDragImageView.h"
@@ -129,6 +130,20 @@ TEST_F(MediaAppTest, DroppedSongsAreListedShownEditedAndSavedIntoTheStorageFolde
     EXPECT_EQ(app->shownAudioPanel().title.shown, "Evening Song");
     EXPECT_FALSE(app->changeFlags.basicInfoChange);
     EXPECT_FALSE(app->changeFlags.cameraInfoChange);
+}
+
+// A named pipe under a song's name would hold the import for ever; it is left out and named in
+// the summary with the reason.
+TEST_F(MediaAppTest, APipeAmongDroppedSongsIsNamedInTheImportSummary)
+{
+    const QString song = makeTaggedMp3(QStringLiteral("one.mp3"), {"title=One"});
+    const QString pipe = file(QStringLiteral("pipe.mp3"));
+    ASSERT_TRUE(testsupport::makeFifo(pipe));
+    dropAndWait({song, pipe});
+    EXPECT_EQ(widget<PRDragTableView>(*app, "dragtableView")->model()->rowCount(), 1);
+    const std::string status = widget<QStatusBar>(*app, "statusBar")->currentMessage().toStdString();
+    EXPECT_THAT(status, HasSubstr("1 audio or video file added"));
+    EXPECT_THAT(status, HasSubstr("not read: " + pipe.toStdString() + ": not a regular file: a named pipe"));
 }
 
 TEST_F(MediaAppTest, ASaveOfSeveralRowsRunsInTheBackgroundAndListsWhatItSkipped)

@@ -242,7 +242,12 @@ void AudioVideoPageController::buildMediaTable()
     connect(m_mediaImporter.get(), &media::MediaImporter::progressChanged, this,
             [this](int filesRead) { mediaImportProgress(filesRead); });
     connect(m_mediaImporter.get(), &media::MediaImporter::importFinished, this,
-            [this](const media::ImportResult &r) { mediaImportDone(r.filesRead, r.itemsAdded, r.cancelled); });
+            [this](const media::ImportResult &r) {
+                QStringList notRead; // named pipes, devices, files whose reader failed: with the reason
+                for (const media::ImportResult::Refused &refused : r.refused)
+                    notRead.append(refused.path + QStringLiteral(": ") + refused.reason);
+                mediaImportDone(r.filesRead, r.itemsAdded, r.cancelled, notRead);
+            });
 }
 
 void AudioVideoPageController::startMediaImport(const QStringList &paths)
@@ -264,7 +269,7 @@ void AudioVideoPageController::mediaImportProgress(int filesRead)
                                                  : tr("Reading audio and video files: %1 files read").arg(filesRead));
 }
 
-void AudioVideoPageController::mediaImportDone(int filesRead, int itemsAdded, bool cancelled)
+void AudioVideoPageController::mediaImportDone(int filesRead, int itemsAdded, bool cancelled, const QStringList &notRead)
 {
     m_mediaImportsRunning = qMax(0, m_mediaImportsRunning - 1);
     LoadImportedMediasonMainThread();
@@ -275,8 +280,11 @@ void AudioVideoPageController::mediaImportDone(int filesRead, int itemsAdded, bo
     mediaImportCancelBtn->hide();
     mediaImportStatuslab->hide();
     QString text = itemsAdded == 1 ? tr("1 audio or video file added") : tr("%1 audio and video files added").arg(itemsAdded);
-    if (filesRead > itemsAdded)
-        text += tr(", %1 skipped (not audio or video)").arg(filesRead - itemsAdded);
+    const int notMedia = filesRead - itemsAdded - int(notRead.size());
+    if (notMedia > 0)
+        text += tr(", %1 skipped (not audio or video)").arg(notMedia);
+    if (!notRead.isEmpty())
+        text += tr("; not read: %1").arg(notRead.join(QStringLiteral("; ")));
     if (cancelled)
         text = tr("Import stopped: ") + text;
     m_app.showStatus(text);

@@ -76,7 +76,7 @@ private:
     void buildMediaTable();
     void buildMediaMenu();
     void mediaImportProgress(int filesRead);
-    void mediaImportDone(int filesRead, int itemsAdded, bool cancelled);
+    void mediaImportDone(int filesRead, int itemsAdded, bool cancelled, const QStringList &notRead = {});
     void hideMediaPanels();
     void runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &items);
     void finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details, int written,
