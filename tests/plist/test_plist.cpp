@@ -379,6 +379,7 @@ TEST(PlistReader, XmlKeepsWhatOtherWritersWrote)
                            "<key>nan</key><real>nan</real><key>minf</key><real>-infinity</real>"
                            "<key>dup</key><string>first</string><key>dup</key><string>last</string>"
                            "<key>when</key><date>2019-07-01T10:00:00Z</date>"
+                           "<key>noZone</key><date>2019-07-01T10:00:00</date>"
                            "</dict>\r\n</plist>\r\n";
     const auto read = plist::parseDictionary(xml);
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
@@ -392,6 +393,7 @@ TEST(PlistReader, XmlKeepsWhatOtherWritersWrote)
     EXPECT_EQ(v.value("minf").toDouble(), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(v.value("dup"), QStringLiteral("last"));
     EXPECT_EQ(v.value("when"), QDateTime(QDate(2019, 7, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(v.value("noZone"), v.value("when")); // UTC, whatever the local zone
     // The same list through libplist's binary writer reads the same.
     const auto binary = plist::parseDictionary(viaLibplist(xml, true));
     ASSERT_TRUE(binary.ok()) << binary.error.toStdString();

@@ -205,9 +205,12 @@ private:
 
     QVariant date(const QString &t)
     {
-        const QDateTime value = QDateTime::fromString(t, Qt::ISODate);
+        QDateTime value = QDateTime::fromString(t, Qt::ISODate);
         if (!value.isValid())
             return fail();
+        // Property-list dates are UTC; one written without its "Z" is not local time either.
+        if (value.timeSpec() == Qt::LocalTime)
+            value.setTimeSpec(Qt::UTC);
         return value.toUTC();
     }
 
