@@ -15,8 +15,10 @@ namespace {
 
 QString folderTemplate()
 {
+    // scripts/fuzz names a folder of its own, removed after the run (a crash leaves no clean-up).
+    const QString given = qEnvironmentVariable("LUMETAG_FUZZ_TMP");
     const QFileInfo shm(QStringLiteral("/dev/shm"));
-    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    const QString base = !given.isEmpty() ? given : shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
     return base + QStringLiteral("/lumetag-fuzz-XXXXXX");
 }
 

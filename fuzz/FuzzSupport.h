@@ -16,8 +16,9 @@ inline QByteArray bytesOf(const uint8_t *data, size_t size)
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
-// The path of a file named name in a private folder (in memory under /dev/shm when there is one:
-// a file written per run would wear a disk), holding bytes.
+// The path of a file named name in a private folder, holding bytes. The folder is made in
+// $LUMETAG_FUZZ_TMP when set, else in memory under /dev/shm when there is one (a file written per
+// run would wear a disk).
 QString writeInput(const QString &name, const QByteArray &bytes);
 // A path in the same folder for an output; nothing is there when it is returned.
 QString outputPath(const QString &name);
