@@ -136,22 +136,31 @@ rewrite::PhotoPlan offsetPlan(const rewrite::PhotoInput &input, qint64 offset)
         return rewrite::PhotoPlan::skip(OutOfRange);
 
     const imageio::PropertySet exif = imageio::subset(input.properties, keys::ExifDictionary);
+    // The capture date is the digitized one; a photo without it is taken by its original date.
     const QString digitized = exifText(exif, keys::ExifDateTimeDigitized);
+    const QString original = exifText(exif, keys::ExifDateTimeOriginal);
+    const QString capture = digitized.isEmpty() ? original : digitized;
     QString newDate;
-    if (!digitized.isEmpty()) {
-        if (const std::optional<QDateTime> when = dates::parseDateText(digitized)) {
+    if (!capture.isEmpty()) {
+        if (const std::optional<QDateTime> when = dates::parseDateText(capture)) {
             const std::optional<QDateTime> moved = shifted(*when, offset);
             if (!moved)
                 return rewrite::PhotoPlan::skip(OutOfRange);
             newDate = dates::colonText(*moved);
         } else {
-            newDate = exifText(exif, keys::ExifDateTimeOriginal);
+            newDate = original;
         }
     }
-    // No digitized date, or neither date usable: the metadata stays; empty dates are never written.
+    // No EXIF date, or none usable: the metadata stays; empty dates are never written.
     if (newDate.isEmpty())
         return copyWithDates(fileDate, fileDate);
     rewrite::PhotoPlan plan = withDates(input.properties, newDate, newDate);
+    if (digitized.isEmpty()) {
+        // A date the photo never had is not added.
+        imageio::PropertySet changed = imageio::subset(plan.perImage, keys::ExifDictionary);
+        changed.remove(keys::ExifDateTimeDigitized);
+        plan.perImage.insert(keys::ExifDictionary, changed);
+    }
     plan.created = fileDate;
     plan.modified = fileDate;
     return plan;

@@ -89,6 +89,62 @@ imageio::PropertySet basicProperties(const QImage &canvas)
     };
 }
 
+// The photo's first image's properties, none when its bytes are no image.
+std::unique_ptr<imageio::ImageSource> openSource(const QString &path)
+{
+    QFile file;
+    if (!files::openRegularFile(file, path))
+        return nullptr;
+    return imageio::ImageSource::createWithData(file.readAll());
+}
+
+imageio::PropertySet sourceProperties(const QString &path)
+{
+    std::unique_ptr<imageio::ImageSource> source = openSource(path);
+    return source && source->count() > 0 ? source->propertiesAtIndex(0) : imageio::PropertySet();
+}
+
+// The sets a stamped copy carries over so it still sorts, maps and names its camera like the
+// photo: dates, GPS, camera and IPTC texts. Its pixels are upright, so it says so; the sizes are
+// the canvas's. Maker notes stay behind: they describe the camera's own encoding.
+imageio::PropertySet stampedProperties(const imageio::PropertySet &photo, const QImage &canvas)
+{
+    imageio::PropertySet properties = basicProperties(canvas);
+    for (const QString &set : {keys::ExifDictionary, keys::TIFFDictionary, keys::GPSDictionary, keys::IPTCDictionary}) {
+        const QVariant value = photo.value(set);
+        if (value.metaType().id() == QMetaType::QVariantMap)
+            properties.insert(set, value);
+    }
+    properties.insert(keys::Orientation, 1);
+    if (properties.contains(keys::TIFFDictionary)) {
+        imageio::PropertySet tiff = imageio::subset(properties, keys::TIFFDictionary);
+        if (tiff.contains(keys::Orientation))
+            tiff.insert(keys::Orientation, 1);
+        properties.insert(keys::TIFFDictionary, tiff);
+    }
+    if (properties.contains(keys::ExifDictionary)) {
+        imageio::PropertySet exif = imageio::subset(properties, keys::ExifDictionary);
+        if (exif.contains(QStringLiteral("PixelXDimension")))
+            exif.insert(QStringLiteral("PixelXDimension"), qint64(canvas.width()));
+        if (exif.contains(QStringLiteral("PixelYDimension")))
+            exif.insert(QStringLiteral("PixelYDimension"), qint64(canvas.height()));
+        properties.insert(keys::ExifDictionary, exif);
+    }
+    return properties;
+}
+
+// The capture date: DateTimeOriginal, else DateTimeDigitized; empty when the photo has neither.
+QString captureDateOf(const imageio::PropertySet &photo)
+{
+    const imageio::PropertySet exif = imageio::subset(photo, keys::ExifDictionary);
+    for (const QString &key : {keys::ExifDateTimeOriginal, keys::ExifDateTimeDigitized}) {
+        const QVariant value = exif.value(key);
+        if (!imageio::isNullMarker(value) && !value.toString().trimmed().isEmpty())
+            return value.toString();
+    }
+    return QString();
+}
+
 } // namespace
 
 const QStringList &layoutTitles()
@@ -107,17 +163,12 @@ const QStringList &cornerTitles()
 
 QString dateTextOf(const QString &path)
 {
-    std::unique_ptr<imageio::ImageSource> source;
-    {
-        QFile file;
-        if (files::openRegularFile(file, path))
-            source = imageio::ImageSource::createWithData(file.readAll());
-    }
-    if (!source)
+    std::unique_ptr<imageio::ImageSource> source = openSource(path);
+    if (!source || source->count() < 1)
         return dates::fileDateText(QDateTime::currentDateTime());
-    const imageio::PropertySet exif = imageio::subset(source->propertiesAtIndex(0), keys::ExifDictionary);
-    if (exif.contains(keys::ExifDateTimeOriginal) && exif.contains(keys::ExifDateTimeDigitized))
-        return exif.value(keys::ExifDateTimeOriginal).toString();
+    const QString capture = captureDateOf(source->propertiesAtIndex(0));
+    if (!capture.isEmpty())
+        return capture;
     const std::optional<files::FileDates> fileDates = files::FileDates::read(path);
     return dates::fileDateText(fileDates ? fileDates->creation : QDateTime::currentDateTime());
 }
@@ -197,7 +248,7 @@ Result AddDateOnPhoto(const QList<IKImageItemPtr> &catalogue, const QList<int> &
             }
             drawText(decoded.canvas, text, style);
             Intermediate intermediate;
-            intermediate.properties = basicProperties(decoded.canvas);
+            intermediate.properties = stampedProperties(sourceProperties(item->filePath), decoded.canvas);
             intermediate.created = QDateTime::currentDateTime();
             intermediate.canvas = decoded.canvas;
             encoded = compressPhotowithFilePath(intermediate, {outputPathFor(storageFolder, item->fileName),

@@ -39,8 +39,8 @@ struct Style
     QColor color = Qt::white;            // currentFontColor
 };
 
-// The date text of a photo before its layout: the EXIF capture date as stored when the EXIF set
-// also has a digitized date; else the file's creation date; the current moment when the bytes
+// The date text of a photo before its layout: the EXIF capture date as stored (DateTimeOriginal,
+// else DateTimeDigitized); else the file's creation date; the current moment when the bytes
 // are no image. Dash form for the last two, in local time.
 QString dateTextOf(const QString &path);
 

@@ -66,19 +66,18 @@ EncodeResult CompressJpgWithImageData(const QImage &image, const OutputTarget &o
         return result;
     }
 
+    // The image is drawn upright: its sizes are its own and no viewer may turn it again.
     imageio::PropertySet properties = metaData;
-    const int orientation = properties.value(keys::Orientation).toInt();
-    if (orientation == 6 || orientation == 8) {
-        const QVariant width = properties.value(keys::PixelWidth);
-        properties.insert(keys::PixelWidth, properties.value(keys::PixelHeight));
-        properties.insert(keys::PixelHeight, width);
-        properties.insert(keys::Orientation, 1);
-    }
+    properties.insert(keys::PixelWidth, qint64(image.width()));
+    properties.insert(keys::PixelHeight, qint64(image.height()));
+    properties.insert(keys::Orientation, 1);
 
     const imageio::PropertySet exif = imageio::subset(properties, keys::ExifDictionary);
-    const QString dateText = exif.contains(keys::ExifDateTimeOriginal) && exif.contains(keys::ExifDateTimeDigitized)
-        ? exif.value(keys::ExifDateTimeOriginal).toString()
-        : dates::fileDateText(fallbackCreated);
+    QString dateText = exif.value(keys::ExifDateTimeOriginal).toString();
+    if (dateText.trimmed().isEmpty())
+        dateText = exif.value(keys::ExifDateTimeDigitized).toString();
+    if (dateText.trimmed().isEmpty())
+        dateText = dates::fileDateText(fallbackCreated);
     const std::optional<QDateTime> when = dates::parseDateText(dateText);
 
     QByteArray bytes;

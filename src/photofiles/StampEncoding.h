@@ -40,9 +40,9 @@ struct OutputTarget
 // The intermediate to the output: PNG when the photo's extension is png (any case), else JPEG.
 EncodeResult compressPhotowithFilePath(const Intermediate &intermediate, const OutputTarget &output);
 
-// JPEG at JpegQuality, not progressive, the property set handed to the encoder (a quarter-turn
-// orientation reset to upright with width and height exchanged); the output's file dates become
-// the set's EXIF capture date when it has both EXIF dates, else fallbackCreated.
+// JPEG at JpegQuality, not progressive, the property set handed to the encoder (Orientation 1
+// and the image's own sizes, since its pixels are upright); the output's file dates become
+// the set's EXIF capture date (DateTimeOriginal, else DateTimeDigitized), else fallbackCreated.
 EncodeResult CompressJpgWithImageData(const QImage &image, const OutputTarget &output,
                                       const imageio::PropertySet &metaData, const QDateTime &fallbackCreated);
 

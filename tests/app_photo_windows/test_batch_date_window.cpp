@@ -2,8 +2,10 @@
 // an offset added, a reference photo chosen, a refused date, and what save and cancel leave.
 #include "support/AppFixture.h"
 
+#include "platform/files/FileDates.h"
 #include "ui/PRButton.h"
 
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 
@@ -63,6 +65,42 @@ TEST_F(PhotoWindowTest, TheBatchWindowAddsAnOffsetToTheDatesOfEverySelectedPhoto
     EXPECT_TRUE(widget<QPushButton>(*app, "AddTimeBtn")->isChecked());
     EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("3 files written")))
         << widget<QLabel>(*app, "walkStatuslab")->text().toStdString();
+}
+
+// A photo that has DateTimeOriginal but no DateTimeDigitized is dated by its original date: the
+// batch shift moves it and the stamp draws it.
+TEST_F(PhotoWindowTest, APhotoWithoutDigitizedDateIsShiftedAndStampedByItsOriginalDate)
+{
+    const QString photo = file(QStringLiteral("original.jpg"));
+    ASSERT_TRUE(testsupport::makeImage(photo, "jpg", QSize(400, 300)));
+    ASSERT_TRUE(testsupport::exiftoolSet(photo, {"-EXIF:DateTimeOriginal=2020:01:01 23:30:00", "-IFD0:Make=Quillcam"}));
+    const QString other = datedPhoto(QStringLiteral("other.jpg"), "2020:01:01 23:30:00");
+    auto app = launchWith({photo, other});
+    select(*app, {0, 1});
+    trigger(*app, "changeDateMenuItem");
+    ASSERT_TRUE(widget<QDialog>(*app, "changeMutiDateWindow")->isVisible());
+    replaceText(widget<QLineEdit>(*app, "hourVaulab"), QStringLiteral("1"));
+    QTest::mouseClick(widget<QPushButton>(*app, "AddTimeBtn"), Qt::LeftButton);
+    QTest::mouseClick(widget<PRButton>(*app, "changeMutiPhotoDateBtn"), Qt::LeftButton);
+    batchItem(*app, "saveMutiExifDatesMenuItem")->trigger();
+    widget<QMenu>(*app, "changeMutiPhotoDateMenu")->hide();
+    settle();
+    const QJsonObject shifted = testsupport::exiftoolTags(storage + QStringLiteral("/original.jpg"));
+    EXPECT_EQ(shifted.value(QStringLiteral("ExifIFD:DateTimeOriginal")).toString(), QStringLiteral("2020:01:02 00:30:00"));
+    EXPECT_FALSE(shifted.contains(QStringLiteral("ExifIFD:CreateDate")));
+
+    // The stamp of the source draws 2020-01-01 23:30 and keeps the photo's metadata.
+    select(*app, {0});
+    widget<QComboBox>(*app, "dateFormatBtn")->setCurrentText(QStringLiteral("YYYY/MM/DD HH:MM"));
+    trigger(*app, "stampDateMenuItem");
+    const QString stamped = storage + QStringLiteral("/original_date.jpg");
+    ASSERT_TRUE(QFileInfo::exists(stamped));
+    const QJsonObject tags = testsupport::exiftoolTags(stamped);
+    EXPECT_EQ(tags.value(QStringLiteral("ExifIFD:DateTimeOriginal")).toString(), QStringLiteral("2020:01:01 23:30:00"));
+    EXPECT_EQ(tags.value(QStringLiteral("IFD0:Make")).toString(), QStringLiteral("Quillcam"));
+    const auto dates = files::FileDates::read(stamped);
+    ASSERT_TRUE(dates);
+    EXPECT_EQ(dates->modification, QDateTime(QDate(2020, 1, 1), QTime(23, 30)));
 }
 
 TEST_F(PhotoWindowTest, TheBatchWindowShiftsByAReferencePhotoAndRefusesAnInvalidDate)

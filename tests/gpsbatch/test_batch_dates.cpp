@@ -67,15 +67,25 @@ TEST_F(GpsBatchFixture, OffsetModeShiftsInstantsByFixedSeconds)
     }
 }
 
-TEST_F(GpsBatchFixture, OffsetModeCopiesPhotosWithoutDigitizedDate)
+TEST_F(GpsBatchFixture, OffsetModeShiftsTheOriginalDateOfAPhotoWithoutDigitizedDate)
 {
     const QString source = photo(QStringLiteral("d.jpg"), exifDates("2020:01:01 10:00:00", nullptr));
     const batchdates::WindowState state = offsetState({"", "", "", "2", "", ""}, true);
-    for (const auto &prepared : {batchdates::saveAsExifDates(state), batchdates::saveAsFileDates(state)}) {
-        ASSERT_EQ(run({source}, prepared).written.size(), 1);
-        EXPECT_EQ(testsupport::sha256Of(out("d.jpg")), testsupport::sha256Of(source));
-        EXPECT_EQ(QFileInfo(out("d.jpg")).lastModified(), sourceCreation(source).addSecs(7200));
-    }
+    ASSERT_EQ(run({source}, batchdates::saveAsExifDates(state)).written.size(), 1);
+    const QJsonObject tags = testsupport::exiftoolTags(out("d.jpg"));
+    EXPECT_EQ(tagText(tags, "ExifIFD:DateTimeOriginal"), QStringLiteral("2020:01:01 12:00:00"));
+    EXPECT_FALSE(tags.contains(QStringLiteral("ExifIFD:CreateDate"))); // no date the photo never had
+    EXPECT_EQ(QFileInfo(out("d.jpg")).lastModified(), sourceCreation(source).addSecs(7200));
+
+    // The file-date save leaves the metadata as it is.
+    ASSERT_EQ(run({source}, batchdates::saveAsFileDates(state)).written.size(), 1);
+    EXPECT_EQ(testsupport::sha256Of(out("d.jpg")), testsupport::sha256Of(source));
+    EXPECT_EQ(QFileInfo(out("d.jpg")).lastModified(), sourceCreation(source).addSecs(7200));
+
+    // Without any EXIF date the photo is copied with shifted file dates.
+    const QString undated = photo(QStringLiteral("u.jpg"), {});
+    ASSERT_EQ(run({undated}, batchdates::saveAsExifDates(state)).written.size(), 1);
+    EXPECT_EQ(testsupport::sha256Of(out("u.jpg")), testsupport::sha256Of(undated));
 }
 
 TEST(BatchDates, OffsetFieldsBeyondTheirCapacityAreRefused)

@@ -79,18 +79,25 @@ struct DateStampTest : PhotofilesFixture
     }
 };
 
-TEST_F(DateStampTest, TheDateComesFromBothExifDatesElseTheFileElseNow)
+TEST_F(DateStampTest, TheDateIsTheCaptureDateElseTheFileElseNow)
 {
     const QString both = flatPhoto(QStringLiteral("both.jpg"));
     ASSERT_TRUE(testsupport::exiftoolSet(both, {QStringLiteral("-DateTimeOriginal=2021:07:04 18:30:15"),
                                                 QStringLiteral("-CreateDate=2021:07:04 18:30:16")}));
     EXPECT_EQ(dateTextOf(both), QStringLiteral("2021:07:04 18:30:15"));
 
+    // A photo with only one of the two EXIF dates is still dated by it, never by the file.
     const QString originalOnly = flatPhoto(QStringLiteral("original.jpg"));
     ASSERT_TRUE(testsupport::exiftoolSet(originalOnly, {QStringLiteral("-DateTimeOriginal=2021:07:04 18:30:15")}));
-    const auto fileDates = files::FileDates::read(originalOnly);
+    EXPECT_EQ(dateTextOf(originalOnly), QStringLiteral("2021:07:04 18:30:15"));
+    const QString digitizedOnly = flatPhoto(QStringLiteral("digitized.jpg"));
+    ASSERT_TRUE(testsupport::exiftoolSet(digitizedOnly, {QStringLiteral("-CreateDate=2021:07:04 18:30:16")}));
+    EXPECT_EQ(dateTextOf(digitizedOnly), QStringLiteral("2021:07:04 18:30:16"));
+
+    const QString undated = flatPhoto(QStringLiteral("undated.jpg"));
+    const auto fileDates = files::FileDates::read(undated);
     ASSERT_TRUE(fileDates);
-    EXPECT_EQ(dateTextOf(originalOnly), dates::fileDateText(fileDates->creation));
+    EXPECT_EQ(dateTextOf(undated), dates::fileDateText(fileDates->creation));
 
     const QString text = pathIn(QStringLiteral("text.jpg"));
     testsupport::writeAll(text, "no image");
@@ -147,14 +154,15 @@ TEST_F(DateStampTest, TheStampedJpegHasThePhotosSizeAndChangesOnlyTheTextBox)
         }
     }
 
-    // Only the canvas's own properties: nothing of the photo's metadata survives.
+    // The copy keeps the photo's metadata, so it sorts and maps with it, and its file dates are the capture date.
     const QJsonObject tags = testsupport::exiftoolTags(output);
-    EXPECT_FALSE(tags.contains(QStringLiteral("ExifIFD:DateTimeOriginal")));
-    EXPECT_FALSE(tags.contains(QStringLiteral("GPS:GPSLatitude")));
-    EXPECT_FALSE(tags.contains(QStringLiteral("IFD0:Artist")));
+    EXPECT_EQ(tags.value(QStringLiteral("ExifIFD:DateTimeOriginal")).toString(), QStringLiteral("2021:07:04 18:30:15"));
+    EXPECT_EQ(tags.value(QStringLiteral("ExifIFD:CreateDate")).toString(), QStringLiteral("2021:07:04 18:30:16"));
+    EXPECT_NEAR(tags.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), 10.0, 1e-6);
+    EXPECT_EQ(tags.value(QStringLiteral("IFD0:Artist")).toString(), QStringLiteral("Ann"));
     const auto dates = files::FileDates::read(output);
     ASSERT_TRUE(dates);
-    EXPECT_LE(std::abs(dates->modification.secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_EQ(dates->modification, dates::parseDateText(QStringLiteral("2021:07:04 18:30:15")));
 
     // A second stamp replaces the first.
     const Result again = AddDateOnPhoto(items({photo}), {0}, storage, style(QStringLiteral("Upper right corner")), nullptr);
@@ -229,13 +237,19 @@ TEST_F(DateStampTest, LargePhotosOneAfterAnotherAndUnloadableOnesSkipped)
 TEST_F(DateStampTest, AQuarterTurnPhotoIsStampedUpright)
 {
     const QString photo = flatPhoto(QStringLiteral("turned.jpg"), QSize(300, 200));
-    ASSERT_TRUE(testsupport::exiftoolSet(photo, {QStringLiteral("-Orientation#=6")}));
+    ASSERT_TRUE(testsupport::exiftoolSet(photo, {QStringLiteral("-Orientation#=6"), QStringLiteral("-Make=Quillcam"),
+                                                 QStringLiteral("-ExifImageWidth=300"), QStringLiteral("-ExifImageHeight=200")}));
     const Result r = AddDateOnPhoto(items({photo}), {0}, storage, style(), nullptr);
     ASSERT_EQ(r.written.size(), 1);
     QImageReader reader(r.written.first());
     reader.setAutoTransform(false);
     EXPECT_EQ(reader.size(), QSize(200, 300));
-    EXPECT_FALSE(testsupport::exiftoolTags(r.written.first()).contains(QStringLiteral("IFD0:Orientation")));
+    // Upright pixels say so: a viewer must not turn them again.
+    const QJsonObject tags = testsupport::exiftoolTags(r.written.first());
+    EXPECT_EQ(tags.value(QStringLiteral("IFD0:Orientation")).toInt(1), 1);
+    EXPECT_EQ(tags.value(QStringLiteral("IFD0:Make")).toString(), QStringLiteral("Quillcam"));
+    EXPECT_EQ(tags.value(QStringLiteral("ExifIFD:ExifImageWidth")).toInt(), 200);
+    EXPECT_EQ(tags.value(QStringLiteral("ExifIFD:ExifImageHeight")).toInt(), 300);
 }
 
 TEST_F(DateStampTest, TheStampedJpegKeepsThePhotosQuality)
