@@ -65,7 +65,6 @@ void AppDelegate::openPanelDidEnd16(int returnCode, const QStringList &paths) { 
 
 void AppDelegate::AddDateOnPhotoAction(QObject *) { m_dateStamp->AddDateOnPhotoAction(); }
 
-void AppDelegate::AddMediaFileAction(QObject *sender) { ClickImportPhotosAction(sender); }
 void AppDelegate::RemoveMediaFileAction(QObject *) { m_mediaPage->RemoveMediaFileAction(); }
 void AppDelegate::SaveMeidaFileChangesAction(QObject *) { m_mediaPage->SaveMeidaFileChangesAction(); }
 void AppDelegate::RemoveSelectedMediaFileAction(QObject *) { m_mediaPage->RemoveSelectedMediaFileAction(); }

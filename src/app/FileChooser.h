@@ -13,11 +13,16 @@ class QWidget;
 class FileChooser
 {
 public:
+    // FilesAndFolders: files are chosen as usual; a folder by its own button (the folders selected,
+    // or the one shown when none is).
     enum class Mode { Files, FilesAndFolders, Folder };
     struct Request
     {
         Mode mode = Mode::Files;
         QString message;
+        // Name filters as the file dialog takes them ("Audio and video (*.mp3 *.flac)"); the
+        // first is shown first. Empty: every file.
+        QStringList nameFilters = {};
     };
     using Done = std::function<void(int returnCode, const QStringList &paths)>;
 

@@ -7,6 +7,8 @@
 #include "app/photo/PhotoPageController.h"
 #include "platform/files/RegularFile.h"
 
+#include "catalogue/ExtensionTables.h"
+
 #include "ui/NotificationCenter.h"
 #include "ui/NSDragImageBrowserView.h"
 #include "ui/PhotoBrowserModel.h"
@@ -32,11 +34,33 @@ void AppDelegate::OpenComputerFoldertoImportAction(QObject *)
                           [this](int code, const QStringList &paths) { openPanelDidEnd(code, paths); });
 }
 
+namespace {
+
+QString filterOf(const QString &title, const QStringList &patterns)
+{
+    return QStringLiteral("%1 (%2)").arg(title, patterns.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
 void AppDelegate::ClickImportPhotosAction(QObject *)
 {
     FileChooser::Request request{FileChooser::Mode::FilesAndFolders, tr(kChooserMessage)};
+    request.nameFilters = {filterOf(tr("Photos"), ExtensionTables::imagePatterns()),
+                           filterOf(tr("Audio and video"), ExtensionTables::audioVideoPatterns())};
     m_fileChooser->choose(mainWindow(), request,
                           [this](int code, const QStringList &paths) { openPanelDidEnd1(code, paths); });
+}
+
+void AppDelegate::AddMediaFileAction(QObject *)
+{
+    // The media page's own chooser: its files first, folders through the chooser's folder button.
+    FileChooser::Request request{FileChooser::Mode::FilesAndFolders, tr("Choose audio and video files or folders to add")};
+    request.nameFilters = {filterOf(tr("Audio and video"), ExtensionTables::audioVideoPatterns())};
+    m_fileChooser->choose(mainWindow(), request, [this](int code, const QStringList &paths) {
+        if (code == 1 && !paths.isEmpty())
+            handOverToMediaImporter(paths);
+    });
 }
 
 void AppDelegate::ClickClearandImportPhotosAction(QObject *)

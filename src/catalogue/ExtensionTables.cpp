@@ -65,9 +65,36 @@ int lookup(const char *const *table, const char *ext)
     return -1;
 }
 
+void appendPatterns(const char *const *table, QStringList *patterns)
+{
+    for (int i = 0; table[i][0] != '\0'; ++i) {
+        const QString upper = QString::fromLatin1(table[i]);
+        for (const QString &ext : {upper.toLower(), upper}) {
+            const QString pattern = QStringLiteral("*.") + ext;
+            if (!patterns->contains(pattern))
+                patterns->append(pattern);
+        }
+    }
+}
+
 } // namespace
 
 namespace ExtensionTables {
+
+QStringList audioVideoPatterns()
+{
+    QStringList patterns;
+    appendPatterns(kAudioTable, &patterns);
+    appendPatterns(kVideoTable, &patterns);
+    return patterns;
+}
+
+QStringList imagePatterns()
+{
+    QStringList patterns;
+    appendPatterns(kImageTable, &patterns);
+    return patterns;
+}
 
 int GetImageType(const char *ext) { return lookup(kRawTable, ext); }
 int GetDragImageType(const char *ext) { return lookup(kImageTable, ext); }

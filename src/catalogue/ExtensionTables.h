@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The four extension tables by which photos, raw camera images, videos and audio files are told
 // apart. Each lookup takes the text after the last "." of a file name (UTF-8, NUL-terminated,
@@ -23,6 +24,11 @@ int videoTypeOf(const QString &path);
 int audioTypeOf(const QString &path);
 
 bool isRaw(const QString &path);
+
+// File-name patterns ("*.mp3", "*.MP3", …) of the audio and video tables, for file choosers;
+// and those of the image table.
+QStringList audioVideoPatterns();
+QStringList imagePatterns();
 
 // The kind of a new local or camera item: "Image" for the image table, else "Movie" for the video
 // table, else the record's initial "Image".

@@ -118,7 +118,8 @@ DisplayFields displayFields(const imageio::PropertySet &properties, const QStrin
         f.cameraMakelab = fieldText(exif.value(k::ExifLensMake));
         f.cameraModelab = fieldText(exif.value(k::ExifLensModel));
     }
-    f.photoDPIlab = f.cameraModelab;
+    // "Camera" names the model; a photo that only names its maker is shown by that.
+    f.photoDPIlab = f.cameraModelab.isEmpty() ? f.cameraMakelab : f.cameraModelab;
     f.photoModDatelab = f.cameraDatelab;
 
     f.gpsDatelab = fieldText(gps.value(k::GPSDateStamp));

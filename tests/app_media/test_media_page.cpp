@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -313,4 +315,53 @@ TEST_F(MediaAppTest, TheAddCommandImportsAFolderWithProgressAndCanBeStopped)
     QCoreApplication::processEvents();
     EXPECT_EQ(mediaModel(*app)->rowCount(), imported + 60);
     EXPECT_THAT(widget<QStatusBar>(*app, "statusBar")->currentMessage().toStdString(), HasSubstr("60 audio and video files added"));
+}
+
+// The real chooser behind "Add…": it lists the audio and video files and takes an MP3; its own
+// button takes a folder.
+TEST_F(MediaAppTest, TheAddChooserOffersAudioAndVideoFilesAndTakesFolders)
+{
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("pick"))) && QDir().mkpath(file(QStringLiteral("folder"))));
+    const QString song = makeTaggedMp3(QStringLiteral("pick/song.mp3"), {"title=Picked"});
+    ASSERT_TRUE(QFileInfo::exists(song)); // a missing file would make the dialog ask, modally
+    makeTaggedMp3(QStringLiteral("folder/other.mp3"), {"title=Other"});
+    app->setFileChooser(std::make_shared<QtFileChooser>());
+    auto *add = widget<QWidget>(*app, "mediaTableBar")->findChild<QToolButton *>(QStringLiteral("mediaAddBtn"));
+    ASSERT_NE(add, nullptr);
+
+    auto openDialog = [&]() -> QFileDialog * {
+        add->click();
+        QFileDialog *dialog = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            dialog = app->mainWindow()->findChild<QFileDialog *>(QStringLiteral("fileChooserDialog"));
+            return dialog && dialog->isVisible();
+        }));
+        return dialog;
+    };
+    QFileDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_THAT(dialog->selectedNameFilter().toStdString(), HasSubstr("*.mp3"));
+    EXPECT_THAT(dialog->selectedNameFilter().toStdString(), HasSubstr("*.mov"));
+    dialog->setDirectory(QFileInfo(song).absolutePath());
+    dialog->selectFile(QFileInfo(song).fileName());
+    QSignalSpy ended(app.get(), &AppDelegate::mediaImportEnded);
+    static_cast<QDialog *>(dialog)->accept(); // the dialog's own accept, as its Open button calls it
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mediaModel(*app)->rowCount(), 1);
+    EXPECT_EQ(cell(*app, 0, "Name"), "song.mp3");
+
+    // A folder through the chooser's folder button: the one shown when nothing is selected.
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(file(QStringLiteral("folder")));
+    auto *folderButton = dialog->findChild<QPushButton *>(QStringLiteral("chooseFolderBtn"));
+    ASSERT_NE(folderButton, nullptr);
+    QSignalSpy again(app.get(), &AppDelegate::mediaImportEnded);
+    folderButton->click();
+    ASSERT_TRUE(again.wait(20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(mediaModel(*app)->rowCount(), 2);
+    EXPECT_EQ(cell(*app, 1, "Name"), "other.mp3");
 }

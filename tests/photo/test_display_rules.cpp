@@ -103,6 +103,10 @@ TEST(DisplayRules, TiffMakeWinsOverLensMake)
     tiff[k::TIFFMake] = QString();
     phone[k::TIFFDictionary] = tiff;
     EXPECT_EQ(displayFields(phone, "a.jpg", {}).cameraMakelab, "LensCo");
+
+    // A make without a model: "Camera" shows the make.
+    PropertySet makeOnly{{k::TIFFDictionary, PropertySet{{k::TIFFMake, QStringLiteral("Quillcam")}}}};
+    EXPECT_EQ(displayFields(makeOnly, "a.jpg", {}).photoDPIlab, "Quillcam");
 }
 
 TEST(DisplayRules, FullPhotoThenBarePhoto)
