@@ -1,0 +1,130 @@
+#include "video/VideoDateActions.h"
+
+#include "media/writers/MediaOutput.h"
+#include "media/writers/OutputCheck.h"
+#include "media/writers/OutputDates.h"
+#include "platform/dates/DateText.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileDates.h"
+#include "platform/mediaasset/MediaAsset.h"
+#include "platform/mediaasset/MediaExport.h"
+#include "platform/mediaasset/MetadataKeys.h"
+#include "video/VideoDateFromName.h"
+
+namespace video {
+
+namespace {
+
+bool isDateItem(const mediaasset::MetadataItem &item)
+{
+    const QString id = mediaasset::effectiveIdentifier(item);
+    return id == QLatin1String("uiso/date") || id == QLatin1String("udta/date")
+           || id == mediaasset::keys::IdentifierQuickTimeMetadataCreationDate;
+}
+
+mediaasset::MetadataItem recordingDateItem(const QString &dateText)
+{
+    mediaasset::MetadataItem item = mediaasset::makeItem(QStringLiteral("uiso"), "date", dateText);
+    item.identifier = mediaasset::keys::IdentifierISOUserDataDate;
+    return item;
+}
+
+struct Written
+{
+    QString output;
+    QString copiedBecause; // the export failed and the output is an unchanged copy of the source
+    QString skipped;       // nothing was written
+    bool creationUnsupported = false;
+};
+
+// The export with the date items replaced, then the file dates: the date text's when it reads as
+// a date, else the source's own.
+Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFolder, const QString &dateText)
+{
+    Written w;
+    if (const QString problem = mediawriters::sourceProblem(item); !problem.isEmpty()) {
+        w.skipped = problem;
+        return w;
+    }
+    const mediawriters::OutputPath output = mediawriters::mediaOutputPath(item, storageFolder);
+    if (!output.ok()) {
+        w.skipped = output.error;
+        return w;
+    }
+    const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
+    const auto asset = mediaasset::MediaAsset::open(item.filePath);
+    const mediaasset::MetadataItems items =
+        withRecordingDate(asset ? asset->metadata() : mediaasset::MetadataItems{}, dateText);
+    mediaasset::ExportResult exported;
+    {
+        const files::OutputCheckScope check(mediawriters::sameMediaAs(item.filePath, output.path));
+        exported = mediaasset::exportPassthrough(item.filePath, output.path, items,
+                                                 mediaasset::keys::FileTypeQuickTimeMovie);
+    }
+    std::optional<mediawriters::OutputDates> dates;
+    if (const auto date = dates::parseDateText(dateText))
+        dates = mediawriters::OutputDates{*date, *date};
+    else
+        dates = mediawriters::sourceDates(before);
+
+    if (exported.status != mediaasset::ExportStatus::Completed) {
+        w.copiedBecause = exported.error.isEmpty() ? QStringLiteral("the export failed") : exported.error;
+        // The source in its own folder is already the unchanged file: it is left as it is.
+        if (output.replacesSource) {
+            w.skipped = QStringLiteral("copied unchanged: ") + w.copiedBecause + QStringLiteral(" (the source is kept as it was)");
+            return w;
+        }
+        const files::FileResult copied = files::AtomicFile::copy(item.filePath, output.path);
+        if (!copied.ok()) {
+            w.skipped = w.copiedBecause + QStringLiteral("; the unchanged copy failed too: ") + copied.error;
+            return w;
+        }
+    }
+    w.output = output.path;
+    w.creationUnsupported = mediawriters::applyOutputDates(output.path, dates);
+    return w;
+}
+
+} // namespace
+
+mediaasset::MetadataItems withRecordingDate(const mediaasset::MetadataItems &source, const QString &dateText)
+{
+    mediaasset::MetadataItems out;
+    bool replaced = false;
+    for (const mediaasset::MetadataItem &item : source) {
+        if (!isDateItem(item)) {
+            out.append(item);
+            continue;
+        }
+        replaced = true;
+        if (!dateText.isEmpty())
+            out.append(recordingDateItem(dateText));
+    }
+    if (!replaced && !dateText.isEmpty())
+        out.append(recordingDateItem(dateText));
+    return out;
+}
+
+mediawriters::Outcome setVideoDateFromFileName(const QList<IKImageItemPtr> &items, const QString &storageFolder,
+                                               reveal::Revealer &revealer)
+{
+    mediawriters::Outcome outcome;
+    for (const IKImageItemPtr &item : items) {
+        if (!item)
+            continue;
+        const QString dateText = recordingDateTextFromName(item->fileName);
+        const Written w = writeWithRecordingDate(*item, storageFolder, dateText);
+        if (!w.output.isEmpty()) {
+            outcome.written.append(w.output);
+            outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || w.creationUnsupported;
+            revealer.revealFileInFolder(w.output, storageFolder);
+            if (!w.copiedBecause.isEmpty())
+                outcome.skipped.append({item->filePath, QStringLiteral("copied unchanged: ") + w.copiedBecause});
+        } else {
+            outcome.skipped.append({item->filePath, w.skipped});
+        }
+    }
+    return outcome;
+}
+
+} // namespace video

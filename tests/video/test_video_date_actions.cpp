@@ -1,0 +1,123 @@
+#include "media/MediaFileStep.h"
+#include "platform/files/FileDates.h"
+#include "platform/mediaasset/MediaAsset.h"
+#include "support/CliRunner.h"
+#include "support/MediaFixtures.h"
+#include "support/PinnedTimeZone.h"
+#include "support/QtPrinters.h"
+#include "support/StorageWorkspace.h"
+#include "support/Tools.h"
+#include "video/VideoDateActions.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace video;
+namespace ma = mediaasset;
+
+static const bool zonePinned = testsupport::pinTimeZone();
+
+namespace {
+
+QStringList identifiersAndValues(const ma::MetadataItems &items)
+{
+    QStringList out;
+    for (const ma::MetadataItem &m : items)
+        out << ma::effectiveIdentifier(m) + QLatin1Char('=') + m.stringValue();
+    return out;
+}
+
+IKImageItemPtr itemOf(const QString &path)
+{
+    return media::readMediaFile(path, media::ImportOrigin::Chosen, *media::defaultVideoReader());
+}
+
+} // namespace
+
+// Each date item is replaced where it stood; other items keep their places.
+TEST(VideoRecordingDateList, DateItemsAreReplacedInPlace)
+{
+    const ma::MetadataItems source{ma::makeItem("uiso", "date", "2019"), ma::makeItem("itsk", "\xA9nam", "Title"),
+                                   ma::makeItem("mdta", "com.apple.quicktime.creationdate", "2019-01-01T00:00:00Z"),
+                                   ma::makeItem("udta", "date", "2018")};
+    EXPECT_EQ(identifiersAndValues(withRecordingDate(source, "2021:07:04 18:30:15")),
+              (QStringList{"uiso/date=2021:07:04 18:30:15", "itsk/%A9nam=Title", "uiso/date=2021:07:04 18:30:15",
+                           "uiso/date=2021:07:04 18:30:15"}));
+    EXPECT_EQ(identifiersAndValues(withRecordingDate({source[1]}, "2021:07:04 18:30:15")),
+              (QStringList{"itsk/%A9nam=Title", "uiso/date=2021:07:04 18:30:15"}));
+    // No date from the name: the old dates go, and no empty date is written.
+    EXPECT_EQ(identifiersAndValues(withRecordingDate(source, "")), (QStringList{"itsk/%A9nam=Title"}));
+    EXPECT_EQ(identifiersAndValues(withRecordingDate({}, "")), QStringList());
+}
+
+// Two videos, the first named with a date and the second without: each output carries its own
+// recording date (the second none), its streams unchanged; the sources stay as they were.
+TEST(VideoDateFromNameAction, WritesTheNameDateAndFileDates)
+{
+    testsupport::StorageWorkspace ws;
+    const QString dated = ws.source("VID_20210704_183015.mp4");
+    const QString plain = ws.source("holiday.mov");
+    ASSERT_TRUE(testsupport::makeClip(dated, {"-movflags", "use_metadata_tags", "-metadata",
+                                              "com.apple.quicktime.creationdate=2019-01-01T00:00:00+0000",
+                                              "-metadata", "title=Kept"}));
+    ASSERT_TRUE(testsupport::makeClip(plain, {"-metadata", "date=2018-02-03"}));
+    const auto plainDates = files::FileDates::read(plain);
+    const QByteArray datedHash = testsupport::sha256Of(dated);
+
+    reveal::NullRevealer revealer;
+    const auto outcome = setVideoDateFromFileName({itemOf(dated), itemOf(plain)}, ws.storage(), revealer);
+    EXPECT_EQ(outcome.written, (QStringList{ws.output("VID_20210704_183015.mp4"), ws.output("holiday.mov")}));
+    EXPECT_TRUE(outcome.skipped.isEmpty());
+    EXPECT_EQ(testsupport::sha256Of(dated), datedHash);
+
+    const QString out1 = ws.output("VID_20210704_183015.mp4");
+    const QJsonObject x = testsupport::exiftoolTags(out1);
+    EXPECT_EQ(x.value("UserData:DateTimeOriginal").toString(), "2021:07:04 18:30:15");
+    EXPECT_EQ(x.value("Keys:Title").toString(), "Kept");
+    EXPECT_FALSE(x.contains("Keys:CreationDate"));
+    EXPECT_EQ(testsupport::streamHash(out1), testsupport::streamHash(dated));
+    EXPECT_EQ(files::FileDates::read(out1)->modification, QDateTime(QDate(2021, 7, 4), QTime(18, 30, 15)));
+    EXPECT_EQ(itemOf(out1)->shootDateStr, "2021:07:04 18:30:15");
+
+    const QString out2 = ws.output("holiday.mov");
+    const auto read2 = ma::MediaAsset::open(out2);
+    ASSERT_TRUE(read2);
+    EXPECT_TRUE(read2->itemsWithIdentifier("uiso/date").isEmpty());
+    EXPECT_TRUE(read2->itemsWithIdentifier("udta/date").isEmpty());
+    EXPECT_EQ(files::FileDates::read(out2)->modification, plainDates->modification);
+    EXPECT_EQ(testsupport::streamHash(out2), testsupport::streamHash(plain));
+}
+
+// A file the export cannot rewrite gets an unchanged copy with the name's date, and the outcome
+// says so.
+TEST(VideoDateFromNameAction, FailedExportLeavesAnUnchangedCopyAndSaysSo)
+{
+    testsupport::StorageWorkspace ws;
+    const QString broken = ws.source("VID_20210704_183015.mp4");
+    ASSERT_TRUE(testsupport::writeAll(broken, "no movie here\n"));
+    reveal::NullRevealer revealer;
+    const auto outcome = setVideoDateFromFileName({itemOf(broken)}, ws.storage(), revealer);
+    const QString out = ws.output("VID_20210704_183015.mp4");
+    EXPECT_EQ(outcome.written, QStringList{out});
+    ASSERT_EQ(outcome.skipped.size(), 1);
+    EXPECT_TRUE(outcome.skipped[0].reason.startsWith("copied unchanged: ")) << outcome.skipped[0].reason.toStdString();
+    EXPECT_EQ(testsupport::readAll(out), "no movie here\n");
+    EXPECT_EQ(files::FileDates::read(out)->modification, QDateTime(QDate(2021, 7, 4), QTime(18, 30, 15)));
+    EXPECT_EQ(ws.storageEntries(), QStringList{"VID_20210704_183015.mp4"});
+}
+
+// The command: a folder of videos; the outputs on stdout, the unchanged copy on stderr, exit 1.
+TEST(VideoDateFromNameCli, FolderWithAFailedExportExitsOne)
+{
+    testsupport::StorageWorkspace ws;
+    ASSERT_TRUE(testsupport::makeClip(ws.source("20210704-183015.mov")));
+    ASSERT_TRUE(testsupport::writeAll(ws.source("broken_20200101_000000.mp4"), "no movie\n"));
+    const testsupport::CliRun run =
+        testsupport::runCli({"--storage", ws.storage(), "video", "date-from-name", ws.sources()});
+    EXPECT_EQ(run.exitCode, 1) << run.err.constData();
+    EXPECT_EQ(run.outLines().size(), 2) << run.out.constData();
+    EXPECT_TRUE(run.errText().contains("broken_20200101_000000.mp4: copied unchanged")) << run.err.constData();
+    EXPECT_EQ(testsupport::exiftoolTags(ws.output("20210704-183015.mov")).value("UserData:DateTimeOriginal").toString(),
+              "2021:07:04 18:30:15");
+}
