@@ -1,5 +1,7 @@
 #include "cli/Context.h"
 
+#include "platform/files/NativeNames.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -56,6 +58,13 @@ void Context::skip(const QString &file, const QString &reason)
 
 void Context::written(const QString &path)
 {
+    // The path as the bytes of its name, so that a script can use what it reads (a name need not
+    // be UTF-8); a stream over a string has no bytes to give.
+    if (QIODevice *device = m_out.device()) {
+        m_out.flush();
+        device->write(files::nativePath(path) + '\n');
+        return;
+    }
     m_out << path << Qt::endl;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "cli/Context.h"
+#include "platform/files/NativeNames.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
@@ -43,5 +44,10 @@ int main(int argc, char **argv)
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return cli::runCli(QCoreApplication::arguments().mid(1), out, err);
+    // The arguments as the bytes they are: a file name that is not UTF-8 must still name its file
+    // (the application has taken its own options out of argv by now).
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << files::decodeNativePath(QByteArray(argv[i]));
+    return cli::runCli(arguments, out, err);
 }

@@ -1,9 +1,12 @@
 #include "photo/PhotoDisplay.h"
 
 #include "platform/files/FileDates.h"
+#include "platform/files/NativeNames.h"
 #include "platform/imageio/ImageSource.h"
 
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 // Reading a photo for display lives apart from the display rules so that the rules can be used
 // (and tested) without the image library.
@@ -32,7 +35,8 @@ PhotoDisplay displayPhoto(const QString &path, const QString &fileName)
         display.coords = *coords;
     }
     FileFacts facts;
-    facts.size = QFileInfo(path).size();
+    struct stat status{}; // by the name's bytes: a name need not be UTF-8
+    facts.size = ::stat(files::nativePath(path).constData(), &status) == 0 ? status.st_size : 0;
     if (const auto dates = files::FileDates::read(path))
         facts.creationDate = dates->creation;
     display.fields = displayFields(display.properties, fileName, facts);

@@ -7,6 +7,7 @@
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/reveal/Revealer.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>

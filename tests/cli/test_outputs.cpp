@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -43,6 +46,7 @@ struct CliRun
 
 struct RunOptions
 {
+    QByteArray lastArgument;       // raw bytes, given after the others (names that are not UTF-8)
     QByteArray killBeforeRenameOf; // the test hook of the atomic writes
     bool fileSizeLimit = false;    // every file the run writes may hold nothing
 };
@@ -66,7 +70,15 @@ CliRun runCli(const QStringList &arguments, const RunOptions &options = {})
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
     }
-    process.start(QStringLiteral(LUMETAG_CLI_PATH), arguments);
+    QTemporaryDir listDir;
+    if (!options.lastArgument.isEmpty()) {
+        // QProcess passes its arguments as text; xargs hands the bytes from a file unchanged.
+        const QString list = listDir.filePath("arguments");
+        writeAll(list, options.lastArgument);
+        process.start("xargs", QStringList{"-0", "-a", list, QStringLiteral(LUMETAG_CLI_PATH)} + arguments);
+    } else {
+        process.start(QStringLiteral(LUMETAG_CLI_PATH), arguments);
+    }
     process.waitForFinished(120000);
     CliRun r;
     r.crashed = process.exitStatus() != QProcess::NormalExit;
@@ -79,6 +91,22 @@ CliRun runCli(const QStringList &arguments, const RunOptions &options = {})
 QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The names in a folder as their bytes (QDir leaves out names that are not UTF-8).
+QList<QByteArray> nativeEntriesOf(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The entropy-coded image data of a JPEG: everything from the start-of-scan marker on.
@@ -379,5 +407,49 @@ TEST_F(Outputs, AResultThatLostTheSourcesDataIsSkippedWithTheReason)
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
         EXPECT_TRUE(entriesOf(storage.path()).isEmpty());
+    }
+}
+
+// A name that is not UTF-8 names its file from the command line to the output and back.
+TEST_F(Outputs, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    struct Case
+    {
+        QByteArray name;
+        const char *fixture;
+        QStringList command;
+    };
+    const QList<Case> cases{
+        {"caf\xe9 \xff.jpg", "photo.jpg", {"strip", "gps"}},
+        {"caf\xe9 \xff.jpg", "photo.jpg", {"stamp"}},
+        {"s\xe9ng\xff.mp3", "song.mp3", {"media", "save", "--title", "New"}},
+        {"s\xe9ng\xff.flac", "song.flac", {"media", "save", "--title", "New"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toHex().toStdString());
+        QTemporaryDir own;
+        QTemporaryDir storage;
+        const QByteArray file = QFile::encodeName(own.path()) + "/" + c.name;
+        {
+            QFile in(source(c.fixture));
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            FILE *out = std::fopen(file.constData(), "wb");
+            ASSERT_NE(out, nullptr);
+            const QByteArray bytes = in.readAll();
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+            std::fclose(out);
+        }
+        const CliRun r = runCli(QStringList{"--storage", storage.path()} + c.command, {.lastArgument = file});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QByteArray expected = c.name;
+        if (c.command.first() == "stamp")
+            expected.insert(expected.lastIndexOf('.'), "_date");
+        EXPECT_EQ(r.out.trimmed(), QFile::encodeName(storage.path()) + "/" + expected);
+        EXPECT_EQ(nativeEntriesOf(storage.path()), QList<QByteArray>{expected});
+        // QDir cannot remove what it cannot name.
+        for (const QString &folder : {own.path(), storage.path()}) {
+            for (const QByteArray &name : nativeEntriesOf(folder))
+                ::unlink((QFile::encodeName(folder) + "/" + name).constData());
+        }
     }
 }

@@ -1,9 +1,13 @@
 #include "media/writers/MediaOutput.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/NativeNames.h"
+#include "platform/files/RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace mediawriters {
 
@@ -25,13 +29,14 @@ OutputPath mediaOutputPath(const IKImageItem &item, const QString &storageFolder
 
 QString sourceProblem(const IKImageItem &item)
 {
-    const QFileInfo info(item.filePath);
-    if (!info.exists())
+    // By the name's own bytes: a name need not be UTF-8.
+    struct stat status{};
+    if (::stat(files::nativePath(item.filePath).constData(), &status) != 0)
         return QStringLiteral("the file does not exist");
-    if (!info.isFile())
+    if (!S_ISREG(status.st_mode))
         return QStringLiteral("not a regular file");
-    if (!info.isReadable())
-        return QStringLiteral("the file cannot be read");
+    if (const QString problem = files::regularFileProblem(item.filePath); !problem.isEmpty())
+        return QStringLiteral("the file cannot be read: %1").arg(problem);
     return {};
 }
 

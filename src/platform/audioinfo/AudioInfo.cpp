@@ -5,6 +5,7 @@
 #include "platform/audioinfo/InfoKeys.h"
 #include "platform/audioinfo/OggFiles.h"
 #include "platform/audioinfo/XiphComments.h"
+#include "platform/files/NativeNames.h"
 #include "platform/files/RegularFile.h"
 
 #include <QFile>
@@ -121,7 +122,7 @@ void fromKeyValues(const chunks::TextPairs &texts, InfoDictionary &info)
 std::optional<AudioFileInfo> readFlac(const QString &path, QString *error)
 {
     try {
-        TagLib::FLAC::File file(QFile::encodeName(path).constData(), false);
+        TagLib::FLAC::File file(files::nativePath(path).constData(), false);
         if (!file.isValid()) {
             if (error)
                 *error = QStringLiteral("not a FLAC file");

@@ -1,19 +1,38 @@
 #include "platform/files/FileDates.h"
 
+#include "platform/files/NativeNames.h"
+
 #include <QFile>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
 
+namespace {
+
+QDateTime localTimeOf(const statx_timestamp &t)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000, Qt::LocalTime);
+}
+
+} // namespace
+
+// By the name's own bytes (a name need not be UTF-8), following a link as QFileInfo does.
 std::optional<FileDates> FileDates::read(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct statx status{};
+    if (path.isEmpty()
+        || ::statx(AT_FDCWD, nativePath(path).constData(), 0, STATX_MTIME | STATX_BTIME, &status) != 0)
         return std::nullopt;
     FileDates dates;
-    dates.modification = info.lastModified();
-    dates.creation = info.birthTime();
-    if (!dates.creation.isValid()) {
+    dates.modification = localTimeOf(status.stx_mtime);
+    if (status.stx_mask & STATX_BTIME) {
+        dates.creation = localTimeOf(status.stx_btime);
+    } else {
         dates.creation = dates.modification;
         dates.creationIsModification = true;
     }
@@ -26,17 +45,24 @@ FileDatesWrite setFileDates(const QString &path, const std::optional<QDateTime> 
     FileDatesWrite result;
     const bool wantCreation = creation && creation->isValid();
     const bool wantModification = modification && modification->isValid();
+    const QByteArray native = nativePath(path);
     if (!wantCreation && !wantModification) {
-        result.ok = QFileInfo::exists(path);
+        struct stat st{};
+        result.ok = !path.isEmpty() && ::stat(native.constData(), &st) == 0;
         if (!result.ok)
             result.error = QStringLiteral("no such file");
         return result;
     }
 
     // Changing times needs an open handle; read-only access is enough for the owner.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) && !file.open(QIODevice::ReadWrite)) {
-        result.error = file.errorString();
+    int fd = path.isEmpty() ? -1 : ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && !path.isEmpty())
+        fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        result.error = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        if (fd >= 0)
+            ::close(fd);
         return result;
     }
     result.ok = true;

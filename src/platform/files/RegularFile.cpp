@@ -1,5 +1,7 @@
 #include "platform/files/RegularFile.h"
 
+#include "platform/files/NativeNames.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -40,7 +42,7 @@ int openRegularFileDescriptor(const QString &path, QString *error)
         return -1;
     }
     // O_NONBLOCK: opening a named pipe with no writer would otherwise wait for one.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         setError(error, QString::fromLocal8Bit(std::strerror(errno)));
         return -1;

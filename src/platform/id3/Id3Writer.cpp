@@ -6,6 +6,7 @@
 #include "platform/id3/Utf16Repair.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,6 +7,7 @@
 #include "platform/mediaasset/CommonKeys.h"
 #include "platform/mediaasset/MetadataKeys.h"
 #include "platform/mediaasset/Mp4Metadata.h"
+#include "platform/files/RegularFile.h"
 
 #include <QFile>
 
