@@ -5,7 +5,6 @@
 #include "catalogue/ExtensionTables.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDates.h"
-#include "platform/files/RegularFile.h"
 #include "platform/imageio/ImageDestination.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/TiffImageData.h"
