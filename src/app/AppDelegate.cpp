@@ -8,6 +8,7 @@
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
 #include "app/gps/GpsWindowController.h"
+#include "app/update/PRUpdateController.h"
 #include "app/main/MainWindowController.h"
 #include "app/media/AudioVideoPageController.h"
 #include "app/photo/PhotoPageController.h"
@@ -138,6 +139,7 @@ void AppDelegate::awakeFromNib()
     m_gpsWindow = std::make_unique<GpsWindowController>(*this);
     m_plistActions = std::make_unique<PlistActionsController>(*this);
     m_dateStamp = std::make_unique<DateStampController>(*this);
+    m_updateController = std::make_unique<PRUpdateController>(*this);
     m_main->wireMetadataCommands();
 
     const SystemVersion version = parseSystemVersionText(runningSystemVersionText());

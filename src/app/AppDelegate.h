@@ -36,6 +36,7 @@ class DateStampController;
 class DateWindowController;
 class FileChooser;
 class GpsWindowController;
+class PRUpdateController;
 class MainWindowController;
 class MediaImportStarter;
 class PhotoPageController;
@@ -184,6 +185,7 @@ public:
     DateWindowController &dateWindow() { return *m_dateWindow; }
     BatchDateWindowController &batchDateWindow() { return *m_batchDateWindow; }
     GpsWindowController &gpsWindow() { return *m_gpsWindow; }
+    PRUpdateController &updateController() { return *m_updateController; }
     PreferencesController &preferences() { return *m_preferences; }
 
     // --- Actions (AppDelegateActions.cpp hands each to its window's controller) ----------------
@@ -195,6 +197,7 @@ public:
     void ShowFontPanelAction(QObject *sender = nullptr);
     void changeFont(const QFont &font);
     void ClickAbout(QObject *sender = nullptr);
+    void CheckforUpdateAction(QObject *sender = nullptr);
     void CLICkProductGuide(QObject *sender = nullptr);
     void CLICkSupport(QObject *sender = nullptr);
     void ChangeToImportComputerPhoto(QObject *sender = nullptr);
@@ -315,6 +318,7 @@ private:
     std::unique_ptr<GpsWindowController> m_gpsWindow;
     std::unique_ptr<PlistActionsController> m_plistActions;
     std::unique_ptr<DateStampController> m_dateStamp;
+    std::unique_ptr<PRUpdateController> m_updateController;
     std::unique_ptr<PhotoPageController> m_photoPage;
     std::unique_ptr<AudioVideoPageController> m_mediaPage; // waits for its import threads when it goes
 };

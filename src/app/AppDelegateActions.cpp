@@ -1,6 +1,7 @@
 // The action names as the menus and buttons call them: each hands over to the controller of its
 // window.
 #include "app/AppDelegate.h"
+#include "app/update/PRUpdateController.h"
 
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
@@ -123,6 +124,11 @@ IKImageItemPtr AppDelegate::imageBrowserItemAtIndex(QObject *browser, int index)
 
 
 void AppDelegate::ClickAbout(QObject *) { m_main->ClickAbout(); }
+void AppDelegate::CheckforUpdateAction(QObject *)
+{
+    m_updateController->setCheckUpdate(true);
+    m_updateController->checkServerVersion();
+}
 void AppDelegate::ChangeToImportComputerPhoto(QObject *) { m_main->ChangeToImportComputerPhoto(); }
 void AppDelegate::ChangeToImportiOSDevicePhoto(QObject *) { m_main->ChangeToImportiOSDevicePhoto(); }
 void AppDelegate::CloseTheMainWindow() { m_main->CloseTheMainWindow(); }

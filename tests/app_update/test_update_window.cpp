@@ -1,0 +1,92 @@
+// The update and no-update windows, driven from the Help menu against a local HTTPS server.
+#include "LoopbackHttpsServer.h"
+
+#include "app/update/PRUpdateController.h"
+#include "support/AppFixture.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+class UpdateWindowTest : public AppTest
+{
+protected:
+    std::unique_ptr<AppDelegate> app;
+
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(TestPki::instance().error.isEmpty()) << TestPki::instance().error.toStdString();
+        QCoreApplication::setApplicationVersion(QStringLiteral("2.1.2"));
+        app = launch();
+        app->updateController().fetchOptions.extraAuthorities = {TestPki::instance().authority};
+        app->updateController().fetchOptions.timeoutMs = 5000;
+    }
+    void TearDown() override { QCoreApplication::setApplicationVersion(QString()); }
+
+    QDialog *window(const char *name) { return app->mainWindow()->findChild<QDialog *>(QLatin1String(name)); }
+
+    void checkFromMenu(const QString &url)
+    {
+        app->updateController().versionListOverride = QUrl(url);
+        QAction *item = app->mainWindow()->findChild<QAction *>(QStringLiteral("checkUpdateMenuItem"));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateWindowTest, OffersANewerVersionWithItsNotesAndDownloadPage)
+{
+    LoopbackHttpsServer server({versionList(QStringLiteral(
+        "<key>lastestVersion</key><string>2.1.3</string>\n<key>WhatsNew</key><string>Faster import*New map view</string>\n"))});
+    checkFromMenu(server.url());
+    QDialog *update = window("UpdateWindow");
+    ASSERT_NE(update, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(update->isVisible(), 10000);
+    EXPECT_EQ(update->findChild<QLabel *>(QStringLiteral("newversionlab"))->text(), QStringLiteral("Quillmar Lumetag 2.1.3 is available."));
+    EXPECT_EQ(update->findChild<QLabel *>(QStringLiteral("currentversionlab"))->text(),
+              QStringLiteral("You are using 2.1.2 version. Would you like to download it now?"));
+    EXPECT_EQ(update->findChild<QPlainTextEdit *>(QStringLiteral("whatsnewContentView"))->toPlainText(),
+              QStringLiteral("Faster import\nNew map view"));
+    EXPECT_FALSE(window("noUpdateWindow")->isVisible());
+
+    update->findChild<QPushButton *>(QStringLiteral("downloadBtn"))->click();
+    ASSERT_EQ(openedUrls.size(), 1);
+    EXPECT_EQ(openedUrls.first(), QUrl(QStringLiteral("https://www.lumetag.app/vaultmend.html")));
+    update->findChild<QPushButton *>(QStringLiteral("notNowBtn"))->click();
+    EXPECT_FALSE(update->isVisible());
+}
+
+TEST_F(UpdateWindowTest, TheNoUpdateWindowSaysUpToDateOrWhyTheCheckFailed)
+{
+    struct Case
+    {
+        const char *name;
+        QString url;
+        const char *text;
+    };
+    LoopbackHttpsServer older({versionList(QStringLiteral("<key>lastestVersion</key><string>2.0</string>\n"))});
+    LoopbackHttpsServer errorPage({"<html>Not here</html>"});
+    const Case cases[] = {
+        {"older", older.url(), "newest version (2.1.2)"},
+        {"error page", errorPage.url(), "not a property-list dictionary"},
+        {"nobody listening", QStringLiteral("https://127.0.0.1:%1/v.plist").arg(closedLoopbackPort()), "connection refused"},
+    };
+    for (const Case &c : cases) {
+        checkFromMenu(c.url);
+        QDialog *none = window("noUpdateWindow");
+        ASSERT_NE(none, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(none->isVisible(), 10000);
+        const QString text = none->findChild<QLabel *>(QStringLiteral("noUpdatelab"))->text();
+        EXPECT_TRUE(text.contains(QLatin1String(c.text))) << c.name << ": " << text.toStdString();
+        EXPECT_FALSE(window("UpdateWindow")->isVisible()) << c.name;
+        none->findChild<QPushButton *>(QStringLiteral("okBtn"))->click();
+        EXPECT_FALSE(none->isVisible()) << c.name;
+    }
+}
