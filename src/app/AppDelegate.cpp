@@ -9,6 +9,7 @@
 #include "app/dates/DateWindowController.h"
 #include "app/gps/GpsWindowController.h"
 #include "app/update/PRUpdateController.h"
+#include "update/UpdateCheck.h"
 #include "app/main/MainWindowController.h"
 #include "app/media/AudioVideoPageController.h"
 #include "app/photo/PhotoPageController.h"
@@ -207,22 +208,12 @@ QString AppDelegate::defaultStoragePath()
 
 QString AppDelegate::webHost()
 {
-    return QSettings().value(QStringLiteral("webHost"), QStringLiteral("www.lumetag.app")).toString();
+    return QSettings().value(QStringLiteral("webHost"), update::DefaultWebHost).toString();
 }
 
 QUrl AppDelegate::webPage(const QString &path)
 {
-    // The host comes from the settings: only a plain host name is taken, never a path or
-    // credentials smuggled in with it.
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(webHost(), QUrl::StrictMode);
-    const bool plainHost = url.isValid() && !url.host().isEmpty() && !webHost().contains(QLatin1Char('/'))
-                           && !webHost().contains(QLatin1Char('@')) && !webHost().contains(QLatin1Char(':'));
-    if (!plainHost)
-        url.setHost(QStringLiteral("www.lumetag.app"));
-    url.setPath(path);
-    return url;
+    return update::webPage(webHost(), path); // a plain host name only, else the default
 }
 
 void AppDelegate::CLICkProductGuide(QObject *)
