@@ -1,9 +1,12 @@
 // The date texts every date operation reads (the colon and dash forms, local wall times in a
-// zone with daylight saving) and the media recording-date rule.
+// zone with daylight saving), the free-text date detector, the media recording-date rule and the
+// video file-name date rule.
 #include "FuzzSupport.h"
 
 #include "media/MediaDateRule.h"
+#include "platform/dates/DateDetector.h"
 #include "platform/dates/DateText.h"
+#include "video/VideoDateFromName.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -31,6 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString stored = dates::normalisedForStorage(text);
     FUZZ_CHECK(stored.size() == text.size() && !stored.contains(QLatin1Char('-')));
     (void)dates::cutToFirstTwoParts(text);
+
+    // Matches lie in the text, in order and apart, and each is a date.
+    qsizetype end = 0;
+    for (const dates::DetectedDate &match : dates::detectDates(text)) {
+        FUZZ_CHECK(match.start >= end && match.length > 0 && match.start + match.length <= text.size());
+        FUZZ_CHECK(match.date.isValid());
+        end = match.start + match.length;
+    }
+    (void)video::dateTextBuiltFromName(text);
+    (void)video::recordingDateTextFromName(text);
 
     const media::RecordingDate recording = media::readRecordingDate(text);
     if (recording.shootDate)
