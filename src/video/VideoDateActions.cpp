@@ -3,6 +3,7 @@
 #include "media/writers/MediaOutput.h"
 #include "media/writers/OutputCheck.h"
 #include "media/writers/OutputDates.h"
+#include "platform/dates/DateDetector.h"
 #include "platform/dates/DateText.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDates.h"
@@ -39,7 +40,9 @@ struct Written
 
 // The export with the date items replaced, then the file dates: the date text's when it reads as
 // a date, else the source's own.
-Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFolder, const QString &dateText)
+// datesFromText false: the output keeps the source's two dates whatever the text.
+Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFolder, const QString &dateText,
+                               bool datesFromText)
 {
     Written w;
     if (const QString problem = mediawriters::sourceProblem(item); !problem.isEmpty()) {
@@ -62,7 +65,7 @@ Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFo
                                                  mediaasset::keys::FileTypeQuickTimeMovie);
     }
     std::optional<mediawriters::OutputDates> dates;
-    if (const auto date = dates::parseDateText(dateText))
+    if (const auto date = datesFromText ? dates::parseDateText(dateText) : std::nullopt)
         dates = mediawriters::OutputDates{*date, *date};
     else
         dates = mediawriters::sourceDates(before);
@@ -83,6 +86,20 @@ Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFo
     w.output = output.path;
     w.creationUnsupported = mediawriters::applyOutputDates(output.path, dates);
     return w;
+}
+
+void add(mediawriters::Outcome &outcome, const IKImageItem &item, const Written &w, const QString &storageFolder,
+         reveal::Revealer &revealer)
+{
+    if (w.output.isEmpty()) {
+        outcome.skipped.append({item.filePath, w.skipped});
+        return;
+    }
+    outcome.written.append(w.output);
+    outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || w.creationUnsupported;
+    revealer.revealFileInFolder(w.output, storageFolder);
+    if (!w.copiedBecause.isEmpty())
+        outcome.skipped.append({item.filePath, QStringLiteral("copied unchanged: ") + w.copiedBecause});
 }
 
 } // namespace
@@ -113,16 +130,68 @@ mediawriters::Outcome setVideoDateFromFileName(const QList<IKImageItemPtr> &item
         if (!item)
             continue;
         const QString dateText = recordingDateTextFromName(item->fileName);
-        const Written w = writeWithRecordingDate(*item, storageFolder, dateText);
-        if (!w.output.isEmpty()) {
-            outcome.written.append(w.output);
-            outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || w.creationUnsupported;
-            revealer.revealFileInFolder(w.output, storageFolder);
-            if (!w.copiedBecause.isEmpty())
-                outcome.skipped.append({item->filePath, QStringLiteral("copied unchanged: ") + w.copiedBecause});
-        } else {
-            outcome.skipped.append({item->filePath, w.skipped});
+        add(outcome, *item, writeWithRecordingDate(*item, storageFolder, dateText, true), storageFolder, revealer);
+    }
+    return outcome;
+}
+
+mediawriters::Outcome copyCreatedDateToRecordingDate(const QList<IKImageItemPtr> &items, const QString &storageFolder,
+                                                     reveal::Revealer &revealer)
+{
+    mediawriters::Outcome outcome;
+    for (const IKImageItemPtr &item : items) {
+        if (!item)
+            continue;
+        const auto before = files::FileDates::read(item->filePath);
+        const QString dateText = before ? dates::normalisedForStorage(dates::colonText(before->creation)) : QString();
+        add(outcome, *item, writeWithRecordingDate(*item, storageFolder, dateText, false), storageFolder, revealer);
+    }
+    return outcome;
+}
+
+mediawriters::Outcome copyRecordingDateToFileDates(const QList<IKImageItemPtr> &items, const QString &storageFolder,
+                                                   reveal::Revealer &revealer)
+{
+    mediawriters::Outcome outcome;
+    for (const IKImageItemPtr &item : items) {
+        if (!item)
+            continue;
+        if (const QString problem = mediawriters::sourceProblem(*item); !problem.isEmpty()) {
+            outcome.skipped.append({item->filePath, problem});
+            continue;
         }
+        const mediawriters::OutputPath output = mediawriters::mediaOutputPath(*item, storageFolder);
+        if (!output.ok()) {
+            outcome.skipped.append({item->filePath, output.error});
+            continue;
+        }
+        if (!output.replacesSource) {
+            const files::FileResult copied = files::AtomicFile::copy(item->filePath, output.path);
+            if (!copied.ok()) {
+                outcome.skipped.append({item->filePath, copied.error});
+                continue;
+            }
+        }
+        outcome.written.append(output.path);
+        // The recording date as a text the detector reads: a trailing zone letter is dropped so
+        // the time stays the wall time it was written as.
+        const auto detected = [&item]() { return dates::lastDetectedDate(QString(item->shootDateStr).remove(QLatin1Char('Z'))); };
+        std::optional<QDateTime> date;
+        if (item->shootDate.isValid()) {
+            const files::FileDatesWrite set = files::setFileDates(output.path, item->shootDate, item->shootDate);
+            outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || set.creationUnsupported;
+            if (!set.ok)
+                date = detected();
+        } else if (!item->shootDateStr.isEmpty()) {
+            date = detected();
+        } else {
+            continue; // nothing to set; the copy is not shown
+        }
+        if (date) {
+            const files::FileDatesWrite set = files::setFileDates(output.path, *date, *date);
+            outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || set.creationUnsupported;
+        }
+        revealer.revealFileInFolder(output.path, storageFolder);
     }
     return outcome;
 }

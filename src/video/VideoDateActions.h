@@ -24,4 +24,16 @@ mediaasset::MetadataItems withRecordingDate(const mediaasset::MetadataItems &sou
 mediawriters::Outcome setVideoDateFromFileName(const QList<IKImageItemPtr> &items, const QString &storageFolder,
                                                reveal::Revealer &revealer);
 
+// ClickCopyVideoCreatedDateToCameraDateAction: as above with the source's creation date as the
+// recording date; the output keeps the source's creation and modification dates.
+mediawriters::Outcome copyCreatedDateToRecordingDate(const QList<IKImageItemPtr> &items, const QString &storageFolder,
+                                                     reveal::Revealer &revealer);
+
+// ClickCopyVideoExifDateToCreateDateAction: an unchanged copy of each item's file whose two file
+// dates become its recording date (shootDate; when that cannot be set, or there is none, the date
+// the detector finds in shootDateStr without its "Z"). A copy with no date to set keeps the time
+// of writing and is not shown.
+mediawriters::Outcome copyRecordingDateToFileDates(const QList<IKImageItemPtr> &items, const QString &storageFolder,
+                                                   reveal::Revealer &revealer);
+
 } // namespace video

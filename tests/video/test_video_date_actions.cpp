@@ -1,4 +1,5 @@
 #include "media/MediaFileStep.h"
+#include "platform/dates/DateText.h"
 #include "platform/files/FileDates.h"
 #include "platform/mediaasset/MediaAsset.h"
 #include "support/CliRunner.h"
@@ -9,6 +10,7 @@
 #include "support/Tools.h"
 #include "video/VideoDateActions.h"
 
+#include <QFileInfo>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -120,4 +122,68 @@ TEST(VideoDateFromNameCli, FolderWithAFailedExportExitsOne)
     EXPECT_TRUE(run.errText().contains("broken_20200101_000000.mp4: copied unchanged")) << run.err.constData();
     EXPECT_EQ(testsupport::exiftoolTags(ws.output("20210704-183015.mov")).value("UserData:DateTimeOriginal").toString(),
               "2021:07:04 18:30:15");
+}
+
+namespace {
+
+class RecordingRevealer final : public reveal::Revealer
+{
+public:
+    QStringList shown;
+    void revealFile(const QString &p) override { shown << p; }
+    void revealFileInFolder(const QString &p, const QString &) override { shown << p; }
+    void revealFiles(const QStringList &p) override { shown << p; }
+    void revealFolder(const QString &p) override { shown << p; }
+};
+
+IKImageItemPtr recorded(const QString &path, const QDateTime &shootDate, const QString &shootDateStr)
+{
+    auto item = std::make_shared<IKImageItem>();
+    item->filePath = path;
+    item->fileName = QFileInfo(path).fileName();
+    item->shootDate = shootDate;
+    item->shootDateStr = shootDateStr;
+    return item;
+}
+
+} // namespace
+
+// The recording date becomes both file dates of an unchanged copy: shootDate itself, else the
+// detector over the text without its "Z"; a video with neither is copied and not shown.
+TEST(VideoRecordingToFileDates, CopiesTakeTheRecordingDate)
+{
+    testsupport::StorageWorkspace ws;
+    for (const char *name : {"a.mp4", "b.mov", "c.mp4"})
+        ASSERT_TRUE(testsupport::writeAll(ws.source(name), QByteArray("bytes of ") + name));
+    const QDateTime wall(QDate(2021, 7, 4), QTime(18, 30, 15));
+    RecordingRevealer revealer;
+    const auto outcome = copyRecordingDateToFileDates(
+        {recorded(ws.source("a.mp4"), wall, "2021-07-04T18:30:15Z"), recorded(ws.source("b.mov"), {}, "2021-07-04T18:30:15Z"),
+         recorded(ws.source("c.mp4"), {}, {})},
+        ws.storage(), revealer);
+    EXPECT_EQ(outcome.written, (QStringList{ws.output("a.mp4"), ws.output("b.mov"), ws.output("c.mp4")}));
+    EXPECT_EQ(revealer.shown, (QStringList{ws.output("a.mp4"), ws.output("b.mov")}));
+    EXPECT_EQ(files::FileDates::read(ws.output("a.mp4"))->modification, wall);
+    EXPECT_EQ(files::FileDates::read(ws.output("b.mov"))->modification, wall);
+    EXPECT_GT(files::FileDates::read(ws.output("c.mp4"))->modification, wall);
+    EXPECT_EQ(testsupport::readAll(ws.output("b.mov")), "bytes of b.mov");
+}
+
+// The file's creation date becomes the recording date; the copy keeps the source's file dates.
+TEST(VideoCreatedToRecording, CreationDateBecomesTheRecordingDate)
+{
+    testsupport::StorageWorkspace ws;
+    const QString clip = ws.source("clip.mp4");
+    ASSERT_TRUE(testsupport::makeClip(clip, {"-metadata", "date=2019-01-01"}));
+    const QDateTime wall(QDate(2021, 7, 4), QTime(18, 30, 15));
+    ASSERT_TRUE(files::setFileDates(clip, wall, wall).ok);
+    const auto source = files::FileDates::read(clip);
+    reveal::NullRevealer revealer;
+    const auto outcome = copyCreatedDateToRecordingDate({itemOf(clip)}, ws.storage(), revealer);
+    ASSERT_EQ(outcome.written, QStringList{ws.output("clip.mp4")});
+    const QJsonObject x = testsupport::exiftoolTags(ws.output("clip.mp4"));
+    EXPECT_EQ(x.value("UserData:DateTimeOriginal").toString(), dates::colonText(source->creation));
+    const auto out = files::FileDates::read(ws.output("clip.mp4"));
+    EXPECT_EQ(out->modification, source->modification);
+    EXPECT_EQ(testsupport::streamHash(ws.output("clip.mp4")), testsupport::streamHash(clip));
 }
