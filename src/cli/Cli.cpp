@@ -5,6 +5,8 @@
 #include "cli/CommandRegistry.h"
 #include "cli/Context.h"
 
+#include <algorithm>
+
 namespace cli {
 
 namespace {
@@ -12,8 +14,12 @@ namespace {
 QString overview()
 {
     QString text = QStringLiteral("Usage: lumetag-cli [--storage DIR] COMMAND [ARGS] [OPTIONS] [--] FILE...\n\nCommands:\n");
+    // The summaries start in one column, at least two spaces after the longest name.
+    qsizetype width = 28;
     for (const CommandSpec &spec : CommandRegistry::instance().specs())
-        text += (QStringLiteral("  ") + spec.name).leftJustified(28) + u' ' + spec.summary + u'\n';
+        width = std::max(width, spec.name.size() + 3);
+    for (const CommandSpec &spec : CommandRegistry::instance().specs())
+        text += (QStringLiteral("  ") + spec.name).leftJustified(width) + u' ' + spec.summary + u'\n';
     text += QStringLiteral("\nOptions:\n"
                            "  --storage DIR              the storage folder for this run\n"
                            "  --version                  print the version\n"

@@ -82,7 +82,7 @@ TEST(CliManPage, RendersWithoutWarningsAndListsEveryCommand)
     ASSERT_GE(start, 0);
     int commands = 0;
     for (qsizetype i = start + 1; i < lines.size() && lines.at(i).startsWith(QLatin1String("  ")); ++i, ++commands) {
-        const QString name = lines.at(i).left(28).trimmed();
+        const QString name = lines.at(i).mid(2).section(QStringLiteral("  "), 0, 0).trimmed();
         QString heading = name;
         heading.replace(u'-', QStringLiteral("\\-"));
         EXPECT_TRUE(page.contains(QStringLiteral("\n.SS ") + heading + u'\n')) << name.toStdString();
