@@ -163,8 +163,11 @@ TEST_F(PhotoWindowTest, AWalkOverManyPhotosRunsBehindAProgressDialogAndReportsWh
 
 TEST_F(PhotoWindowTest, CancelStopsAWalkAfterThePhotosUnderWay)
 {
+    // Enough photos that a busy machine cannot write them all between the start of the walk and
+    // the click on Cancel.
+    constexpr int total = 200;
     QStringList paths;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < total; ++i)
         paths << plainPhoto(QStringLiteral("P_%1.jpg").arg(i), "jpg");
     auto app = launchWith(paths);
     app->walkThreads = 1; // one photo under way at a time
@@ -180,7 +183,7 @@ TEST_F(PhotoWindowTest, CancelStopsAWalkAfterThePhotosUnderWay)
 
     const int written = int(filesIn(storage).size());
     EXPECT_GE(written, 1);
-    EXPECT_LT(written, 12);
+    EXPECT_LT(written, total);
     EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().startsWith(QStringLiteral("Remove EXIF stopped: ")))
         << widget<QLabel>(*app, "walkStatuslab")->text().toStdString();
     // Every file that is there is whole.
