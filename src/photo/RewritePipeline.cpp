@@ -99,6 +99,24 @@ bool writeTiffFallback(const imageio::ImageSource &source, const PhotoPlan &plan
     return true;
 }
 
+// The sets the plan removes (null markers) that the source's first image has, by name; empty when
+// an unchanged copy would hold nothing the plan removes.
+QString removedSetKeptBy(const imageio::ImageSource &source, const PhotoPlan &plan)
+{
+    const imageio::PropertySet properties = source.propertiesAtIndex(0);
+    QStringList kept;
+    const auto collect = [&](const imageio::PropertySet &set) {
+        for (auto it = set.cbegin(); it != set.cend(); ++it)
+            if (imageio::isNullMarker(it.value()) && properties.contains(it.key()))
+                kept << QString(it.key()).remove(u'{').remove(u'}');
+    };
+    collect(plan.perImage);
+    if (plan.wholeFile)
+        collect(*plan.wholeFile);
+    kept.removeDuplicates();
+    return kept.isEmpty() ? QString() : kept.join(QStringLiteral(", ")) + QStringLiteral(" data");
+}
+
 Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageItemPtr> &sourcesNamed,
                      MemoryBudget &budget, int index)
 {
@@ -191,6 +209,17 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
                 if (replacesSource) {
                     outcome.skipReason = QStringLiteral("this file type cannot be written");
                     return outcome;
+                }
+                if (const QString kept = removedSetKeptBy(*source, plan); !kept.isEmpty()) {
+                    // A copy would still hold what the user asked to remove: that is no result. A
+                    // RAW photo can still be rendered to TIFF without it.
+                    if (!ExtensionTables::isRaw(sourcePath) || !writeTiffFallback(*source, plan, outcome.outputPath)) {
+                        outcome.skipReason =
+                            QStringLiteral("this file type cannot be written, and a copy would keep its %1").arg(kept);
+                        return outcome;
+                    }
+                    written.status = files::FileResult::Status::Written;
+                    break;
                 }
                 written = files::AtomicFile::copy(sourcePath, outcome.outputPath, options);
                 if (written.ok()) {

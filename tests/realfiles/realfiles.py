@@ -102,12 +102,31 @@ EXIF_GROUPS = r"(IFD0|IFD1|ExifIFD|InteropIFD|SubIFD\d*|GlobParamIFD|MakerNotes|
 MAKER_GROUPS = r"(MakerNotes|Canon\w*|Nikon\w*|Olympus|Minolta|Pentax|Sony\w*|FujiFilm|Panasonic|Ricoh|" \
                r"Samsung\w*|Casio|Kodak|Sanyo|Sigma|Leica|Apple|Google|Motorola|HP|JVC|GE|Reconyx|Nintendo)"
 XMP_EXIF = r"XMP-(exif|exifEX|tiff|aux)"
-XMP_IPTC = r"XMP-(iptcCore|iptcExt|photoshop)"
+# What a TIFF-structured file's directories need to lay out its pixels: no removal takes these.
+STRUCTURAL = (r"(SubfileType|OldSubfileType|ImageWidth|ImageHeight|BitsPerSample|Compression|PhotometricInterpretation"
+              r"|FillOrder|StripOffsets|SamplesPerPixel|RowsPerStrip|StripByteCounts|PlanarConfiguration|Predictor"
+              r"|ColorMap|TileWidth|TileLength|TileOffsets|TileByteCounts|ExtraSamples|SampleFormat|JPEGTables"
+              r"|YCbCrSubSampling|YCbCrPositioning|YCbCrCoefficients|ReferenceBlackWhite|XResolution|YResolution"
+              r"|ResolutionUnit|Orientation|SubIFD\w*|ThumbnailOffset|ThumbnailLength|PageNumber|InkSet"
+              r"|TransferFunction|WhitePoint|PrimaryChromaticities|SMinSampleValue|SMaxSampleValue"
+              r"|CFA\w+|BlackLevel\w*|WhiteLevel|DefaultCrop\w+|BayerGreenSplit|ActiveArea|DNG\w+|Linearization\w*"
+              r"|OtherImage\w*|PreviewImage\w*|JpgFromRaw\w*|CR2CFAPattern|RawImageSegmentation|StripJPG"
+              # DNG's own set (raw rendering parameters), which no removal names
+              r"|AnalogBalance|AsShot\w+|Baseline\w+|Calibration\w+|CameraCalibration\w*|ColorMatrix\d"
+              r"|ForwardMatrix\d|ReductionMatrix\d|LinearResponseLimit|ShadowScale|Profile\w+|UniqueCameraModel"
+              r"|CameraSerialNumber|LinearizationTable|BestQualityScale|AntiAliasStrength|ChromaBlurRadius"
+              r"|NoiseProfile|NoiseReductionApplied|DefaultScale|DefaultUserCrop|RawDataUniqueID|OriginalRawFileName"
+              r"|MakerNoteSafety|LocalizedCameraModel|OpcodeList\d|NewRawImageDigest|RawImageDigest)")
+# The IPTC sets' XMP mirrors: the IPTC Core and Extension schemas and the photoshop: properties that
+# restate IPTC datasets (the schema's others, colour mode or history, are Photoshop's own).
+XMP_IPTC = (r"(XMP-(iptcCore|iptcExt)|XMP-photoshop:(AuthorsPosition|CaptionWriter|Category|City|Country|Credit"
+            r"|DateCreated|Headline|Instructions|Source|State|SupplementalCategories|TransmissionReference|Urgency))")
 
 
 def tags_matching(tags, pattern):
     rx = re.compile(pattern)
-    return sorted(k for k in tags if rx.match(k) and not VOLATILE.match(k))
+    plain = {re.sub(r":Copy\d+:", ":", k) for k in tags}
+    return sorted(k for k in plain if rx.match(k) and not VOLATILE.match(k))
 
 
 def removed_rule(pattern, what):
@@ -144,11 +163,16 @@ PHOTO_OPERATIONS = [
      "checks": [removed_rule(r"^(GPS:.*|XMP-exif:GPS\w*)$", "position")]},
     {"name": "strip-exif", "args": ["strip", "exif"],
      "changes": rf"^({EXIF_GROUPS}:.*|{XMP_EXIF}:.*)$",
-     "checks": [removed_rule(rf"^(ExifIFD:.*|{XMP_EXIF}:(?!GPS).*)$", "EXIF")]},
-    {"name": "strip-iptc", "args": ["strip", "iptc"], "changes": rf"^(IPTC:.*|{XMP_IPTC}:.*|Photoshop:IPTCDigest)$",
-     "checks": [removed_rule(rf"^(IPTC:.*|{XMP_IPTC}:.*)$", "IPTC")]},
+     "checks": [removed_rule(rf"^(ExifIFD:.*|InteropIFD:.*|{MAKER_GROUPS}:.*|XMP-(exif|exifEX):(?!GPS).*)$", "EXIF")]},
+    {"name": "strip-iptc", "args": ["strip", "iptc"], "changes": rf"^(IPTC\d*:.*|{XMP_IPTC}(:.*)?|Photoshop:IPTCDigest)$",
+     "checks": [removed_rule(rf"^(IPTC\d*:.*|{XMP_IPTC}(:.*)?)$", "IPTC")]},
+    {"name": "strip-exif+gps", "args": ["strip", "exif+gps"],
+     "changes": rf"^({EXIF_GROUPS}:.*|GPS:.*|{XMP_EXIF}:.*)$",
+     "checks": [removed_rule(rf"^(ExifIFD:.*|InteropIFD:.*|GPS:.*|{MAKER_GROUPS}:.*|XMP-(exif|exifEX):.*)$",
+                             "EXIF or position")]},
     {"name": "strip-all", "args": ["strip", "all"], "changes": r".*",
-     "checks": [removed_rule(rf"^({EXIF_GROUPS}|GPS|IPTC|XMP-\w+|{MAKER_GROUPS}):.*$", "metadata")]},
+     "checks": [removed_rule(rf"^(?!(IFD\d+|SubIFD\d*):{STRUCTURAL}$)({EXIF_GROUPS}|GPS|IPTC\d*|XMP-\w+|{MAKER_GROUPS}):.*$",
+                             "metadata")]},
 ]
 
 # The media operations (audio, video), checked with ffprobe. Each entry: name, the command line

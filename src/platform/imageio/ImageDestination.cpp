@@ -188,14 +188,30 @@ QByteArray rewriteMetadata(const DestinationState &s)
     bool removeJfif = false;
     QList<std::pair<int, QList<TiffEntryEdit>>> laterPages;
     const bool bigEndian = tiffIsBigEndian(working);
+    bool removesAllSets = false;
     for (const AddedImage &added : s.images) {
-        const PropertySet after = overlaid(added.sourceProperties, combinedOverlay(s.wholeFile, added.overlay));
+        const PropertySet overlay = combinedOverlay(s.wholeFile, added.overlay);
+        const PropertySet after = overlaid(added.sourceProperties, overlay);
         if (added.index > 0 && s.type == types::Tiff)
             laterPages.append({added.index, tiffPageEdits(added.sourceProperties, after, bigEndian)});
         else
             removeJfif |= applyChanges(*image, added.sourceProperties, after, added.type, added.index).removeJfif;
+        if (added.index == 0) {
+            // A removed set's XMP mirror goes too, also when the file has the XMP but not the set.
+            for (const QString &set : {keys::TIFFDictionary, keys::ExifDictionary, keys::GPSDictionary,
+                                       keys::IPTCDictionary, keys::ExifAuxDictionary})
+                if (isNullMarker(overlay.value(set)))
+                    removeXmpMirror(image->xmpData(), set);
+            removesAllSets = true;
+            for (const QString &set : {keys::TIFFDictionary, keys::ExifDictionary, keys::GPSDictionary, keys::IPTCDictionary})
+                removesAllSets = removesAllSets && isNullMarker(overlay.value(set));
+        }
     }
-    const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData());
+    // XMP restates the TIFF, EXIF, GPS and IPTC sets (and more: serial numbers, edit history);
+    // once all of those go, the whole packet goes with them.
+    if (removesAllSets)
+        image->xmpData().clear();
+    const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData()) || (removesAllSets && !image->xmpPacket().empty());
     const bool iptcChanged = !sameIptc(iptcBefore, image->iptcData());
     // A packet the operation leaves alone is written back as it was read, even one Exiv2 could not
     // parse (which it would otherwise drop).

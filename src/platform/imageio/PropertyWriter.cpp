@@ -9,6 +9,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <functional>
+#include <set>
 #include <optional>
 
 namespace imageio::internal {
@@ -52,6 +53,35 @@ void eraseXmpPrefix(Exiv2::XmpData &xmp, const char *prefix, const std::function
     eraseIf(xmp, [&](const Exiv2::Xmpdatum &d) { return startsWith(d.key(), prefix) && (!also || also(d.key())); });
 }
 
+} // namespace
+
+void removeXmpMirror(Exiv2::XmpData &xmp, const QString &group)
+{
+    if (group == keys::TIFFDictionary) {
+        eraseXmpPrefix(xmp, "Xmp.tiff.");
+    } else if (group == keys::ExifDictionary) {
+        eraseXmpPrefix(xmp, "Xmp.exif.", [](const std::string &k) { return !startsWith(k, "Xmp.exif.GPS"); });
+        eraseXmpPrefix(xmp, "Xmp.exifEX.");
+    } else if (group == keys::GPSDictionary) {
+        eraseXmpPrefix(xmp, "Xmp.exif.GPS");
+    } else if (group == keys::IPTCDictionary) {
+        eraseXmpPrefix(xmp, "Xmp.iptc.");
+        eraseXmpPrefix(xmp, "Xmp.iptcExt.");
+        // The photoshop: properties that restate IPTC datasets (its others are Photoshop's own).
+        eraseXmpPrefix(xmp, "Xmp.photoshop.", [](const std::string &k) {
+            static const std::set<std::string> iptc{
+                "AuthorsPosition", "CaptionWriter", "Category", "City", "Country", "Credit", "DateCreated",
+                "Headline", "Instructions", "Source", "State", "SupplementalCategories", "TransmissionReference",
+                "Urgency"};
+            return iptc.count(k.substr(std::string("Xmp.photoshop.").size())) > 0;
+        });
+    } else if (group == keys::ExifAuxDictionary) {
+        eraseXmpPrefix(xmp, "Xmp.aux.");
+    }
+}
+
+namespace {
+
 class Writer
 {
 public:
@@ -79,25 +109,22 @@ public:
                 // A JPEG's IFD1 (the EXIF thumbnail) hangs off IFD0 and goes with it.
                 if (m_type == types::Jpeg)
                     eraseIf(exif, [](const Exiv2::Exifdatum &d) { return d.groupName() == "Thumbnail"; });
-                eraseXmpPrefix(m_image.xmpData(), "Xmp.tiff.");
+                removeXmpMirror(m_image.xmpData(), group);
             }
         } else if (!m_firstPage) {
             return; // the other sets exist for the first page only
         } else if (group == keys::ExifDictionary) {
             eraseIf(exif, [](const Exiv2::Exifdatum &d) { return d.groupName() == "Photo" || d.groupName() == "Iop"; });
             eraseMakerNote(exif);
-            // The same facts in XMP would outlive the removal otherwise.
-            eraseXmpPrefix(m_image.xmpData(), "Xmp.exif.", [](const std::string &k) { return !startsWith(k, "Xmp.exif.GPS"); });
-            eraseXmpPrefix(m_image.xmpData(), "Xmp.exifEX.");
+            removeXmpMirror(m_image.xmpData(), group);
         } else if (group == keys::GPSDictionary) {
             eraseIf(exif, [](const Exiv2::Exifdatum &d) { return d.groupName() == "GPSInfo"; });
-            eraseXmpPrefix(m_image.xmpData(), "Xmp.exif.GPS");
+            removeXmpMirror(m_image.xmpData(), group);
         } else if (group == keys::IPTCDictionary) {
             m_image.iptcData().clear();
-            eraseXmpPrefix(m_image.xmpData(), "Xmp.iptc.");
-            eraseXmpPrefix(m_image.xmpData(), "Xmp.iptcExt.");
+            removeXmpMirror(m_image.xmpData(), group);
         } else if (group == keys::ExifAuxDictionary) {
-            eraseXmpPrefix(m_image.xmpData(), "Xmp.aux.");
+            removeXmpMirror(m_image.xmpData(), group);
         } else if (group.startsWith(QLatin1String("{Maker"))) {
             eraseMakerNote(exif);
         } else if (group == keys::JFIFDictionary) {

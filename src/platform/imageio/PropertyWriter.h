@@ -9,6 +9,7 @@
 
 namespace Exiv2 {
 class Image;
+class XmpData;
 }
 
 namespace imageio::internal {
@@ -22,6 +23,10 @@ struct WriteEffects
 // have). Only what differs is touched, so tags nobody changed keep their exact stored form.
 WriteEffects applyChanges(Exiv2::Image &image, const PropertySet &before, const PropertySet &after,
                           const QString &type, int page);
+
+// Removes the XMP properties that restate the given set ({TIFF}, {Exif}, {GPS}, {IPTC}, {ExifAux}):
+// a removal of the set takes them too, also from a file that has the XMP but not the set.
+void removeXmpMirror(Exiv2::XmpData &xmp, const QString &group);
 
 // The entry edits that bring a later TIFF page (index 1 and up) from `before` to `after`: its TIFF
 // set and orientation, the only sets such a page has.
