@@ -129,10 +129,13 @@ DisplayFields displayFields(const imageio::PropertySet &properties, const QStrin
     const QVariant altitude = gps.value(k::GPSAltitude);
     f.gpsAitlab = fieldText(gps.value(k::GPSAltitudeRef).toInt() == 1 && altitude.isValid() ? negatedNumber(altitude)
                                                                                           : altitude);
-    if (const auto lat = signedCoordinate(gps.value(k::GPSLatitude), gps.value(k::GPSLatitudeRef), QStringLiteral("N")))
-        f.gpsLatilab = fieldText(*lat);
-    if (const auto lon = signedCoordinate(gps.value(k::GPSLongitude), gps.value(k::GPSLongitudeRef), QStringLiteral("E")))
-        f.gpsLongtlab = fieldText(*lon);
+    // A position needs both coordinates: one alone (or an empty GPS IFD) places the photo nowhere.
+    if (gps.contains(k::GPSLatitude) && gps.contains(k::GPSLongitude)) {
+        if (const auto lat = signedCoordinate(gps.value(k::GPSLatitude), gps.value(k::GPSLatitudeRef), QStringLiteral("N")))
+            f.gpsLatilab = fieldText(*lat);
+        if (const auto lon = signedCoordinate(gps.value(k::GPSLongitude), gps.value(k::GPSLongitudeRef), QStringLiteral("E")))
+            f.gpsLongtlab = fieldText(*lon);
+    }
 
     f.titlelab = fieldText(iptc.value(k::IPTCObjectName));
     f.keywordslab = fieldText(iptc.value(k::IPTCKeywords));

@@ -66,17 +66,36 @@ EXCEPTIONS = {
         "bytes, the output's (without the tag) only the frame's own",
     ("taglib/tests__data__lowercase-fields.ogg", "streams"):
         "a CRC mismatch in the source's header page hides its stream from FFmpeg; the rewritten pages are sound",
+    ("libimage-exiftool-perl/t__images__FujiFilm.raf", "values"):
+        "raw data cut out of the test file: we give the embedded picture's size, exiftool the raw header's",
+    ("libimage-exiftool-perl/t__images__Panasonic.rw2", "values"):
+        "exiftool gives the sensor's crop (borders removed), the raw reader the whole sensor",
+    ("pillow/Tests__images__bmp__q__pal8os2v2.bmp", "values"):
+        "exiftool reads this OS/2 v2 header's height as 0; Qt and Pillow read 64",
 }
 
-# Rules of an operation known not to hold yet, each with the work that will make it hold. Failures
-# under these are printed as PENDING and do not fail the run; remove an entry once its fix is in, and
-# never add one for a new fault.
+# Rules known not to hold yet, by (operation glob, rule, file glob), each with the work that will
+# make it hold. Failures under these are printed as PENDING and do not fail the run; narrow or remove
+# an entry once its fix is in, and never add one for a new fault.
 PENDING = {
-    ("*", "written"): "readers for X3F, BigTIFF, GIF/BMP/JP2 variants; encoder refusals",
-    ("*", "kept"): "writes re-encode the Exif block and lose or move tags",
-    ("*", "warnings"): "writes relocate maker notes, drop ExifVersion",
-    ("*", "removed"): "removals leave XMP mirrors and maker notes",
-    ("edit", "identical"): "XMP toolkit used from several threads without its lock",
+    ("*", "written", "*"): "readers for X3F, BigTIFF and some GIF/BMP/JP2 variants; encoder refusals of "
+                           "multi-frame TIFFs and a JPEG with FF00 in its header",
+    ("*", "kept", "*"): "PSD and WebP still written by Exiv2 (XMP lost); later TIFF pages get page 0's "
+                        "TIFF set; IPTC in a second APP13 block",
+    ("*", "warnings", "*"): "IPTCDigest not updated when IPTC changes; TIFF/JPEG directories that "
+                            "predate us lacking required tags",
+    ("*", "removed", "exiv2/test__data__ReaganLargeJpg.jpg"): "a second XMP packet (Photoshop IRB) keeps mirrors",
+    ("*", "removed", "exiv2/test__data__iptc-psAPP13-*"): "IPTC in a second APP13 block is not removed",
+    ("*", "removed", "libimage-exiftool-perl/t__images__AFCP.jpg"): "IPTC in an AFCP trailer",
+    ("*", "removed", "libimage-exiftool-perl/t__images__FotoStation.jpg"): "IPTC in a FotoStation trailer",
+    ("*", "removed", "libimage-exiftool-perl/t__images__ExifTool.jpg"): "CanonVRD trailer and a second IPTC",
+    ("*", "removed", "libimage-exiftool-perl/t__images__CasioQVCI.jpg"): "Casio QVCI APP segment",
+    ("*", "removed", "libimage-exiftool-perl/t__images__DNG.dng"): "DNGPrivateData keeps a copy of the maker notes",
+    ("*", "removed", "libimage-exiftool-perl/t__images__Nikon.nef"): "IPTC in the maker note's preview IFD",
+    ("*", "removed", "*.webp"): "WebP still written by Exiv2, which keeps its XMP chunk",
+    ("*", "removed", "pillow/Tests__images__child_ifd.tiff"): "descriptive tags in SubIFDs",
+    ("*", "removed", "pillow/Tests__images__exif_typeerror.jpg"): "Exiv2 fallback keeps the EXIF block",
+    ("edit", "identical", "pillow/Tests__images__icc_profile_none.png"): "PNG XMP written by Exiv2 with a timestamp",
 }
 
 # A skip with one of these reasons is the program's answer for a type it cannot write, not a fault.
@@ -343,6 +362,30 @@ def compare(src, out, changes):
     return problems
 
 
+def value_problems(entry, tags):
+    """The pixel size and the signed position and altitude `show` reads, against exiftool's."""
+    problems = []
+    props, display = entry.get("properties", {}), entry.get("display", {})
+    size = str(tags.get("Composite:ImageSize", "")).replace("x", " ").split()
+    if len(size) == 2 and "PixelWidth" in props:
+        if [str(props.get("PixelWidth")), str(props.get("PixelHeight"))] != size:
+            problems.append(f"pixel size {props.get('PixelWidth')}x{props.get('PixelHeight')}, exiftool {'x'.join(size)}")
+    for ours, theirs in (("gpsLatilab", "Composite:GPSLatitude"), ("gpsLongtlab", "Composite:GPSLongitude"),
+                         ("gpsAitlab", "Composite:GPSAltitude")):
+        text, value = display.get(ours, ""), tags.get(theirs)
+        if value is None or isinstance(value, str):
+            if text and ours != "gpsAitlab":
+                problems.append(f"{ours} shows {text!r} where exiftool finds no position")
+            continue
+        try:
+            shown = float(text.split()[0]) if text else None
+        except ValueError:
+            shown = None
+        if shown is None or abs(shown - float(value)) > 1e-6 * max(1.0, abs(float(value))):
+            problems.append(f"{ours} shows {text!r}, exiftool {value}")
+    return problems
+
+
 def run_cli(cli, storage, args, files, env):
     os.makedirs(storage, exist_ok=True)
     proc = subprocess.run([cli, "--storage", storage] + args + ["--"] + files,
@@ -404,7 +447,8 @@ def main():
         if exc:
             used_exceptions.add(exc)
         # The photo entries ("*") do not cover the media operations: those name them.
-        elif any(fnmatch.fnmatch(op, o) and rule == r and not (media and o == "*") for o, r in PENDING):
+        elif any(fnmatch.fnmatch(op, o) and rule == r and fnmatch.fnmatch(label, f) and not (media and o == "*")
+                 for o, r, f in PENDING):
             pending.append(f"{op:22} {rule:9} {label}: {text}")
         else:
             failures.append(f"{op:22} {rule:9} {label}: {text}")
@@ -443,6 +487,22 @@ def main():
         for check in op.get("checks", []):
             for text in check(s, o):
                 fail(label, op["name"], "removed", text)
+
+    # Values read right: what `show` reads of each source against exiftool's reading.
+    if opts.operations == "*" or fnmatch.fnmatch("show", opts.operations):
+        for pkg, files in packages.items():
+            proc = subprocess.run([opts.cli, "show", "--"] + files, capture_output=True, text=True,
+                                  errors="replace", env=env)
+            try:
+                shown = json.loads(proc.stdout or "[]")
+            except json.JSONDecodeError:
+                fail(pkg, "show", "values", "show printed no JSON")
+                continue
+            for entry in shown:
+                src = os.path.realpath(entry.get("path", ""))
+                if src in label_of:
+                    for text in value_problems(entry, sources.get(src, {})):
+                        fail(label_of[src], "show", "values", text)
 
     # A batch run twice gives the same bytes (the XMP toolkit and every writer are deterministic).
     if any(op["name"] == "edit" for op in selected):

@@ -142,7 +142,7 @@ QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const E
             return source;
         edits->dropIfd1 = false; // in a TIFF the next directory is the next page
         edits->whenCreated[ExifIfd::Exif] = newExifIfdEntries(order == Exiv2::bigEndian);
-        edits->whenCreated[ExifIfd::Gps] = newTiffGpsIfdEntries();
+        edits->whenCreated[ExifIfd::Gps] = newGpsIfdEntries(true);
         return editExifIfds(source, *edits).value_or(QByteArray());
     }
     if (s.type == types::Png && !xmpChanged && !iptcChanged) {
@@ -158,6 +158,7 @@ QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const E
             return source;
         edits->dropIfd1 = false;
         edits->whenCreated[ExifIfd::Exif] = newExifIfdEntries(old && tiffIsBigEndian(*old));
+        edits->whenCreated[ExifIfd::Gps] = newGpsIfdEntries(false);
         const auto exif = editExifIfds(old ? *old : emptyExifStructure(false), *edits);
         if (!exif)
             return {};

@@ -276,9 +276,12 @@ std::optional<QByteArray> jpegExifBlock(const QByteArray &jpeg)
     return std::nullopt;
 }
 
-QList<TiffEntryEdit> newTiffGpsIfdEntries()
+QList<TiffEntryEdit> newGpsIfdEntries(bool tiff)
 {
-    return {entry(0x001b, 7, 14, QByteArray("ASCII\0\0\0MANUAL", 14))};
+    QList<TiffEntryEdit> out{entry(0x0000, 1, 4, QByteArray("\2\3\0\0", 4))};
+    if (tiff)
+        out << entry(0x001b, 7, 14, QByteArray("ASCII\0\0\0MANUAL", 14));
+    return out;
 }
 
 QList<TiffEntryEdit> newExifIfdEntries(bool big)
@@ -317,6 +320,7 @@ ExifEdits jpegExifDefaults(const QByteArray &jpeg, bool big)
         }
     }
     d.whenCreated[ExifIfd::Exif] = exif;
+    d.whenCreated[ExifIfd::Gps] = newGpsIfdEntries(false);
     return d;
 }
 

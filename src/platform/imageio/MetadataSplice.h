@@ -26,8 +26,9 @@ std::optional<QByteArray> jpegExifBlock(const QByteArray &jpeg);
 // The entries every new EXIF directory states: ExifVersion, FlashpixVersion, ColorSpace (uncalibrated:
 // nothing here knows the picture is sRGB).
 QList<TiffEntryEdit> newExifIfdEntries(bool bigEndian);
-// A new GPS directory of a TIFF file says how the position was found: entered by hand.
-QList<TiffEntryEdit> newTiffGpsIfdEntries();
+// A new GPS directory states its version; in a TIFF file also how the position was found (entered
+// by hand), which readers require there.
+QList<TiffEntryEdit> newGpsIfdEntries(bool tiff);
 // The entries a new EXIF block of this JPEG must state besides what is written.
 ExifEdits jpegExifDefaults(const QByteArray &jpeg, bool bigEndian);
 

@@ -1,6 +1,7 @@
 #include "platform/imageio/PropertyReader.h"
 
 #include "platform/imageio/ContainerScan.h"
+#include "platform/imageio/HeifItems.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/TagTable.h"
 #include "platform/imageio/TypeIdentifiers.h"
@@ -20,8 +21,10 @@ namespace {
 
 void addEntry(PropertySet &set, const QString &group, const QString &key, const QVariant &value)
 {
+    // A value that reads as nothing leaves its key out; the set itself is still there.
     QVariantMap sub = set.value(group).toMap();
-    sub.insert(key, value);
+    if (value.isValid())
+        sub.insert(key, value);
     set.insert(group, sub);
 }
 
@@ -281,8 +284,18 @@ PropertySet readProperties(Exiv2::Image &image, const QByteArray &bytes, const Q
         readGif(set, bytes);
     else if (pagedTiff)
         readTiffLayout(set, exif, pageGroup);
+    else if (type == types::Heic || type == types::Avif) {
+        // The picture's own extent, not the EXIF's claim (which an editor may have left stale).
+        if (const auto size = heifPrimaryItemSize(bytes)) {
+            set.insert(keys::PixelWidth, size->width());
+            set.insert(keys::PixelHeight, size->height());
+        }
+    }
 
-    if (page == 0 && !set.contains(keys::PixelWidth) && image.pixelWidth() > 0 && image.pixelHeight() > 0) {
+    // Exiv2 reads a BMP's size as the 32-bit fields of the Windows header, which an OS/2 header
+    // does not have: the decoder below reads those right.
+    if (page == 0 && type != types::Bmp && !set.contains(keys::PixelWidth) && image.pixelWidth() > 0
+        && image.pixelHeight() > 0) {
         set.insert(keys::PixelWidth, image.pixelWidth());
         set.insert(keys::PixelHeight, image.pixelHeight());
     }

@@ -102,6 +102,10 @@ public:
                     return false;
                 if (!tiffStructured)
                     return d.tagName() != "ExifTag" && d.tagName() != "GPSTag";
+                // The resolution is required of every TIFF page, so it stays with the pixel layout.
+                static const std::set<std::string> required{"XResolution", "YResolution", "ResolutionUnit"};
+                if (required.count(d.tagName()))
+                    return false;
                 const auto tag = tagForExiv2Key("Exif.Image." + d.tagName());
                 return tag && tag->group == keys::TIFFDictionary && !tag->readOnly;
             });

@@ -294,6 +294,18 @@ std::pair<qint64, qint64> rationalFor(double x, bool isSigned)
 
 QVariant toProperty(const Exiv2::Value &v, ValueForm form)
 {
+    if (form == ValueForm::GpsCoord) {
+        // No parts, or a part with a zero denominator, is no coordinate (not 0).
+        if (v.count() == 0)
+            return {};
+        for (long i = 0; i < std::min(3L, v.count()); ++i) {
+            const auto *u = dynamic_cast<const Exiv2::URationalValue *>(&v);
+            const bool zero = u ? u->value_.at(size_t(i)).second == 0
+                                : isRational(v.typeId()) && v.toRational(i).second == 0;
+            if (zero)
+                return {};
+        }
+    }
     if (v.count() == 0 && form != ValueForm::Text && form != ValueForm::Comment)
         return autoValue(v);
     switch (form) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+
+#include <optional>
+
+// The picture size of a HEIF/AVIF file from its own boxes: the image spatial extent (ispe) of the
+// primary item, which is what the file shows, whatever its EXIF claims. Every size, offset and
+// count is checked against the bytes before use.
+namespace imageio::internal {
+
+std::optional<QSize> heifPrimaryItemSize(const QByteArray &bytes);
+
+} // namespace imageio::internal
