@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QImage>
 #include <QMimeDatabase>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -17,23 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/AppWidgets.h"
+#include "support/IsolatedHome.h"
 #include "support/MediaFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/Tools.h"
-#include "support/IsolatedHome.h"
 
 namespace {
 
-// The view of that object name in any window of the program.
-QAbstractItemView *viewNamed(const char *name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *view = top->findChild<QAbstractItemView *>(QString::fromLatin1(name)))
-            return view;
-    }
-    return nullptr;
-}
-
+// Each test in a home of its own.
 class LaunchFilesTest : public ::testing::Test
 {
 protected:
@@ -41,18 +32,9 @@ protected:
     QString previousFolder = QDir::currentPath();
 
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
-
     void TearDown() override { QDir::setCurrent(previousFolder); }
 
     QString file(const QString &name) const { return home.filePath(name); }
-    static QTabWidget *tabs()
-    {
-        for (QWidget *top : QApplication::topLevelWidgets()) {
-            if (auto *pages = top->findChild<QTabWidget *>(QStringLiteral("mainTabView")))
-                return pages;
-        }
-        return nullptr;
-    }
     QString touch(const QString &name) const
     {
         EXPECT_TRUE(testsupport::writeAll(file(name), QByteArray("x")));
@@ -101,8 +83,8 @@ TEST_F(LaunchFilesTest, StartsWithPhotosInTheCatalogueAndAudioInTheMediaList)
     const QStringList refused = openLaunchFiles(app, {photo, song, file(QStringLiteral("missing.mp3"))});
     EXPECT_EQ(refused, QStringList({file(QStringLiteral("missing.mp3")) + QStringLiteral(": no such file")}));
 
-    QAbstractItemView *photos = viewNamed("localImageBrowserView");
-    QAbstractItemView *media = viewNamed("dragtableView");
+    auto *photos = widget<QAbstractItemView>(app, "localImageBrowserView");
+    auto *media = widget<QAbstractItemView>(app, "dragtableView");
     ASSERT_TRUE(photos && media);
     ASSERT_TRUE(mediaEnded.count() > 0 || mediaEnded.wait(20000)) << "the media import did not end";
     QCoreApplication::processEvents();
@@ -116,7 +98,7 @@ TEST_F(LaunchFilesTest, StartsWithPhotosInTheCatalogueAndAudioInTheMediaList)
         artists[rows->index(row, 0).data(Qt::ToolTipRole).toString()] = rows->index(row, 4).data().toString();
     EXPECT_EQ(artists.value(QStringLiteral("song.mp3")), QStringLiteral("Launch Artist"));
     EXPECT_TRUE(artists.contains(QStringLiteral("photo.jpg")));
-    EXPECT_EQ(tabs()->currentIndex(), 0) << "with photos, the photo page stays in front";
+    EXPECT_EQ(widget<QTabWidget>(app, "mainTabView")->currentIndex(), 0) << "with photos, the photo page stays in front";
 }
 
 TEST_F(LaunchFilesTest, AudioAloneStartsOnTheAudioAndVideoPage)
@@ -126,11 +108,12 @@ TEST_F(LaunchFilesTest, AudioAloneStartsOnTheAudioAndVideoPage)
     AppDelegate app;
     app.awakeFromNib();
     app.applicationDidFinishLaunching();
-    ASSERT_EQ(tabs()->currentIndex(), 0);
+    auto *pages = widget<QTabWidget>(app, "mainTabView");
+    ASSERT_TRUE(pages);
+    ASSERT_EQ(pages->currentIndex(), 0);
 
     EXPECT_TRUE(openLaunchFiles(app, {song}).isEmpty());
-    ASSERT_TRUE(tabs()->currentWidget());
-    EXPECT_EQ(tabs()->currentWidget()->objectName(), QStringLiteral("mediaPageView"));
+    EXPECT_EQ(pages->currentWidget(), widget<QWidget>(app, "mediaPageView"));
 }
 
 TEST(DesktopEntry, EveryMimeTypeItOffersIsOneTheProgramImports)
