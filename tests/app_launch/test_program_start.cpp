@@ -6,45 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Tools.h"
+
 namespace {
 
 QString program(const char *name)
 {
     return QStringLiteral(LUMETAG_BUILD_DIR "/bin/") + QString::fromLatin1(name);
-}
-
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The program with a display-less environment: no X or Wayland display, and no platform chosen
-// or (platform non-empty) one that needs the missing display, so that any GUI application dies.
-ProgramRun runWithoutDisplay(const QString &path, const QStringList &arguments, const QString &platform,
-                             const QString &folder = QString())
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    if (!platform.isEmpty())
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!folder.isEmpty())
-        process.setWorkingDirectory(folder);
-    process.start(path, arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
 }
 
 struct NoDisplayCase
@@ -73,14 +41,14 @@ TEST(ProgramStart, VersionHelpAndUsageErrorsNeedNoDisplay)
         for (const NoDisplayCase &c : cases) {
             SCOPED_TRACE(std::string(c.program) + " " + c.arguments.join(u' ').toStdString() + " platform="
                          + platform.toStdString());
-            const ProgramRun run = runWithoutDisplay(program(c.program), c.arguments, platform);
+            const testsupport::ToolResult run = testsupport::runWithoutDisplay(program(c.program), c.arguments, platform);
             EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
             if (*c.stdoutHas)
-                EXPECT_TRUE(run.out.contains(QString::fromUtf8(c.stdoutHas))) << run.out.toStdString();
+                EXPECT_TRUE(run.out.contains(c.stdoutHas)) << run.out.toStdString();
             if (*c.stderrHas)
-                EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.stderrHas))) << run.err.toStdString();
+                EXPECT_TRUE(run.err.contains(c.stderrHas)) << run.err.toStdString();
             // Nothing tried to reach a display.
-            EXPECT_FALSE(run.err.contains(QStringLiteral("could not connect to display"))) << run.err.toStdString();
+            EXPECT_FALSE(run.err.contains("could not connect to display")) << run.err.toStdString();
         }
     }
 }

@@ -19,23 +19,6 @@ namespace {
 const QString buildDir = QStringLiteral(LUMETAG_BUILD_DIR);
 const QString appId = QStringLiteral("app.lumetag.Lumetag");
 
-// The installed program run as a user without a display would run it.
-testsupport::ToolResult runWithoutDisplay(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    testsupport::ToolResult result;
-    if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-        result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
-
 } // namespace
 
 TEST(Install, PutsEachFileWhereTheDesktopLooksAndEveryOneValidates)
@@ -77,7 +60,7 @@ TEST(Install, PutsEachFileWhereTheDesktopLooksAndEveryOneValidates)
         QStringLiteral("<launchable type=\"desktop-id\">%1.desktop</launchable>").arg(appId).toUtf8()));
     EXPECT_TRUE(testsupport::readAll(metainfo).contains("<release version=\"" LUMETAG_VERSION "\""));
 
-    const auto version = runWithoutDisplay(prefix + QStringLiteral("/bin/lumetag-cli"), {QStringLiteral("--version")});
+    const auto version = testsupport::runWithoutDisplay(prefix + QStringLiteral("/bin/lumetag-cli"), {QStringLiteral("--version")});
     EXPECT_EQ(version.out, "lumetag-cli " LUMETAG_VERSION "\n") << version.err.toStdString();
 }
 
@@ -106,10 +89,10 @@ TEST(Package, DebianPackageHasComputedDependenciesAndRunsFromAnUnpackedRoot)
     const QString root = work.filePath(QStringLiteral("root"));
     const auto unpacked = runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), package, root});
     ASSERT_TRUE(unpacked.ok()) << unpacked.err.toStdString();
-    const auto cliVersion = runWithoutDisplay(root + QStringLiteral("/usr/bin/lumetag-cli"), {QStringLiteral("--version")});
+    const auto cliVersion = testsupport::runWithoutDisplay(root + QStringLiteral("/usr/bin/lumetag-cli"), {QStringLiteral("--version")});
     EXPECT_EQ(cliVersion.exitCode, 0) << cliVersion.err.toStdString();
     EXPECT_EQ(cliVersion.out, "lumetag-cli " LUMETAG_VERSION "\n");
-    const auto appVersion = runWithoutDisplay(root + QStringLiteral("/usr/bin/lumetag"), {QStringLiteral("--version")});
+    const auto appVersion = testsupport::runWithoutDisplay(root + QStringLiteral("/usr/bin/lumetag"), {QStringLiteral("--version")});
     EXPECT_EQ(appVersion.out, "Lumetag " LUMETAG_VERSION "\n") << appVersion.err.toStdString();
     for (const char *path : {"/usr/share/applications/app.lumetag.Lumetag.desktop",
                              "/usr/share/man/man1/lumetag-cli.1", "/usr/share/bash-completion/completions/lumetag-cli"})

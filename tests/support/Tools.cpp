@@ -8,9 +8,10 @@
 
 namespace testsupport {
 
-ToolResult runTool(const QString &program, const QStringList &arguments, int timeoutMs)
+namespace {
+
+ToolResult run(QProcess &process, const QString &program, const QStringList &arguments, int timeoutMs)
 {
-    QProcess process;
     process.start(program, arguments);
     ToolResult result;
     if (!process.waitForStarted(timeoutMs)) {
@@ -23,6 +24,29 @@ ToolResult runTool(const QString &program, const QStringList &arguments, int tim
     result.err = process.readAllStandardError();
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;
+}
+
+} // namespace
+
+ToolResult runTool(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    return run(process, program, arguments, timeoutMs);
+}
+
+ToolResult runWithoutDisplay(const QString &program, const QStringList &arguments, const QString &platform,
+                             const QString &workingFolder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    if (!platform.isEmpty())
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    return run(process, program, arguments, 60000);
 }
 
 QJsonObject exiftoolTags(const QString &path, const QStringList &extraArguments)

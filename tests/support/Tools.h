@@ -19,6 +19,12 @@ struct ToolResult
 
 ToolResult runTool(const QString &program, const QStringList &arguments, int timeoutMs = 120000);
 
+// A program as a user without a display runs it: no X or Wayland display, and no Qt platform
+// chosen or (platform non-empty) one that needs the missing display, so that a GUI application
+// it starts dies. workingFolder empty: the test's own.
+ToolResult runWithoutDisplay(const QString &program, const QStringList &arguments, const QString &platform = {},
+                             const QString &workingFolder = {});
+
 // exiftool -j -G1 -n (numeric values) of one file, the first object of its answer.
 QJsonObject exiftoolTags(const QString &path, const QStringList &extraArguments = {});
 
