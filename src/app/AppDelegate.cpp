@@ -216,15 +216,15 @@ QUrl AppDelegate::webPage(const QString &path)
     return update::webPage(webHost(), path); // a plain host name only, else the default
 }
 
-void AppDelegate::CLICkProductGuide(QObject *)
+void AppDelegate::openWebPage(const QString &path)
 {
-    if (openUrl)
-        openUrl(webPage(QStringLiteral("/guide/how-to-use-lumetag.html")));
+    const QUrl url = webPage(path);
+    // Without a browser to open it the address is given, so that it can be typed elsewhere.
+    if (openUrl && !openUrl(url))
+        showStatus(tr("No web browser could be opened here; the page is %1").arg(url.toString()));
 }
 
-void AppDelegate::CLICkSupport(QObject *)
-{
-    if (openUrl)
-        openUrl(webPage(QStringLiteral("/support.html")));
-}
+void AppDelegate::CLICkProductGuide(QObject *) { openWebPage(QStringLiteral("/guide/how-to-use-lumetag.html")); }
+
+void AppDelegate::CLICkSupport(QObject *) { openWebPage(QStringLiteral("/support.html")); }
 

@@ -157,6 +157,7 @@ public:
     // A result line (and the skipped photos) in the status bar, as a photo walk shows its own.
     void showActionResult(const QString &text, const QList<rewrite::Skipped> &skipped);
     void showStatus(const QString &message);
+    void openWebPage(const QString &path); // a page of the product's site, or its address when none opens
     // A window-modal alert with one " Ok " button on that window.
     QMessageBox *showAlert(QWidget *parent, const QString &name, const QString &message, const QString &information);
     // The selection check of the operations that refuse an empty selection: false (and the
@@ -309,6 +310,7 @@ private:
     std::shared_ptr<FileChooser> m_fileChooser;
     std::shared_ptr<MediaImportStarter> m_mediaImportStarter;
     std::shared_ptr<reveal::Revealer> m_revealer;
+    bool m_fileManagerUnreachableNoted = false; // said once a session
     // The main window goes last: the other controllers' widgets live in it.
     std::unique_ptr<MainWindowController> m_main;
     std::unique_ptr<PhotoWalkController> m_walk;

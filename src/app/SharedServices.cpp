@@ -14,8 +14,17 @@ void AppDelegate::setRevealer(std::shared_ptr<reveal::Revealer> revealer) { m_re
 
 reveal::Revealer &AppDelegate::revealer()
 {
-    if (!m_revealer)
-        m_revealer = std::make_shared<reveal::DesktopRevealer>();
+    if (!m_revealer) {
+        auto desktop = std::make_shared<reveal::DesktopRevealer>();
+        // Said once a session rather than failing silently at every write.
+        QObject::connect(desktop.get(), &reveal::DesktopRevealer::unreachable, this, [this](const QString &folder) {
+            if (m_fileManagerUnreachableNoted)
+                return;
+            m_fileManagerUnreachableNoted = true;
+            showStatus(tr("No file manager could be opened here; the files are in %1").arg(folder));
+        });
+        m_revealer = desktop;
+    }
     return *m_revealer;
 }
 

@@ -6,9 +6,12 @@
 #include "photo/PropertyTreeModel.h"
 #include "platform/imageio/PropertyKeys.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QTimer>
 
 #include <cmath>
 #include <QTreeView>
@@ -232,4 +235,116 @@ TEST_F(PhotoWindowTest, TheEditorSlidesInAndItsApplyWritesTheTypedFieldsKeepingF
 
     QTest::mouseClick(widget<PRButton>(*app, "editBackBtn"), Qt::LeftButton);
     EXPECT_TRUE(widget<QWidget>(*app, "editView")->isHidden());
+}
+
+// Operations in a row on one photo add up: each reads the output the one before wrote, and the
+// shown facts are the output's.
+TEST_F(PhotoWindowTest, TwoEditsInARowOnOnePhotoEndWithBothInTheOutput)
+{
+    const QString tagged = taggedPhoto(QStringLiteral("harbour.jpg"));
+    auto app = launchWith({tagged});
+    clickCell(*app, 0);
+    QTest::mouseClick(widget<PRButton>(*app, "starteditBtn"), Qt::LeftButton);
+    replaceText(widget<QLineEdit>(*app, "imageDescrilab"), QStringLiteral("Boats in the rain"));
+    QTest::mouseClick(widget<PRButton>(*app, "editApplyBtn"), Qt::LeftButton);
+    QTest::mouseClick(widget<PRButton>(*app, "editBackBtn"), Qt::LeftButton);
+
+    // A second editing round changes only the GPS position.
+    QTest::mouseClick(widget<PRButton>(*app, "starteditBtn"), Qt::LeftButton);
+    EXPECT_EQ(widget<QLineEdit>(*app, "imageDescrilab")->text(), QStringLiteral("Boats in the rain"));
+    replaceText(widget<QLineEdit>(*app, "gpsLatilab"), QStringLiteral("40.25"));
+    QTest::mouseClick(widget<PRButton>(*app, "editApplyBtn"), Qt::LeftButton);
+    // And a command from the menu after it.
+    trigger(*app, "copyNameToCommentMenuItem");
+
+    const QJsonObject tags = testsupport::exiftoolTags(storage + QStringLiteral("/harbour.jpg"));
+    EXPECT_EQ(tags.value("IFD0:ImageDescription").toString(), QStringLiteral("Boats in the rain"));
+    EXPECT_NEAR(tags.value("GPS:GPSLatitude").toDouble(), 40.25, 1e-6);
+    EXPECT_TRUE(tags.value("ExifIFD:UserComment").toString().contains(QStringLiteral("harbour")));
+    EXPECT_EQ(tags.value("IPTC:ObjectName").toString(), QStringLiteral("Harbour at dusk")); // untouched stays
+    // The source is never written; the window shows what the output holds.
+    EXPECT_FALSE(testsupport::exiftoolTags(tagged).contains(QStringLiteral("IFD0:ImageDescription")));
+    EXPECT_EQ(widget<QLineEdit>(*app, "gpsLatilab")->text().toDouble(), 40.25);
+
+    // The status line names the storage folder with a link that opens it.
+    auto *status = widget<QLabel>(*app, "walkStatuslab");
+    const QString link = QUrl::fromLocalFile(storage).toString();
+    EXPECT_TRUE(status->text().contains(QStringLiteral("href=\"%1\"").arg(link))) << status->text().toStdString();
+    const qsizetype calls = revealer->calls().size();
+    emit status->linkActivated(link);
+    ASSERT_EQ(revealer->calls().size(), calls + 1);
+    EXPECT_EQ(revealer->calls().constLast().kind, reveal::RecordingRevealer::Call::Folder);
+    EXPECT_EQ(revealer->calls().constLast().paths, QStringList{storage});
+}
+
+namespace {
+
+// Clicks the button of that text on the next unsaved-edit question; counts the questions.
+void answerUnsavedQuestion(const QString &button, int *asked)
+{
+    QTimer::singleShot(0, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("unsavedEditsAlert"))
+            return;
+        ++*asked;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == button)
+                b->click();
+    });
+}
+
+} // namespace
+
+// Typed but not applied: showing another photo asks first — stay keeps the photo and the text,
+// discard drops it, apply writes it into the photo it was typed for. Closing asks too.
+TEST_F(PhotoWindowTest, UnsavedEditorEditsAreAppliedDiscardedOrKeptBeforeAnotherPhotoIsShown)
+{
+    const QString first = taggedPhoto(QStringLiteral("first.jpg"));
+    const QString second = datedPhoto(QStringLiteral("second.jpg"), "2020:01:01 10:00:00");
+    auto app = launchWith({first, second});
+    clickCell(*app, 0);
+    QTest::mouseClick(widget<PRButton>(*app, "starteditBtn"), Qt::LeftButton);
+    auto *title = widget<QLineEdit>(*app, "titlelab");
+    int asked = 0;
+
+    replaceText(title, QStringLiteral("Typed for the first"));
+    answerUnsavedQuestion(QStringLiteral("Stay"), &asked);
+    clickCell(*app, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app->selectedLocalRows(), QList<int>{0});
+    EXPECT_EQ(title->text(), QStringLiteral("Typed for the first"));
+    EXPECT_TRUE(filesIn(storage).isEmpty());
+
+    answerUnsavedQuestion(QStringLiteral("Discard"), &asked);
+    clickCell(*app, 1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(app->selectedLocalRows(), QList<int>{1});
+    EXPECT_TRUE(title->text().isEmpty()); // the second photo's (empty) title
+    EXPECT_TRUE(filesIn(storage).isEmpty());
+
+    // Back to the first photo: nothing unsaved, no question.
+    clickCell(*app, 0);
+    EXPECT_EQ(asked, 2);
+    replaceText(title, QStringLiteral("Applied on the way"));
+    answerUnsavedQuestion(QStringLiteral("Apply"), &asked);
+    clickCell(*app, 1);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(app->selectedLocalRows(), QList<int>{1});
+    EXPECT_EQ(filesIn(storage), QStringList{QStringLiteral("first.jpg")});
+    EXPECT_EQ(testsupport::exiftoolTags(storage + QStringLiteral("/first.jpg")).value("IPTC:ObjectName").toString(),
+              QStringLiteral("Applied on the way"));
+
+    // Closing with unsaved edits asks; staying keeps the window.
+    bool terminated = false;
+    app->terminateApplication = [&](int) { terminated = true; };
+    replaceText(title, QStringLiteral("Typed for the second"));
+    answerUnsavedQuestion(QStringLiteral("Stay"), &asked);
+    app->CloseTheMainWindow();
+    EXPECT_EQ(asked, 4);
+    EXPECT_FALSE(terminated);
+    answerUnsavedQuestion(QStringLiteral("Discard"), &asked);
+    app->CloseTheMainWindow();
+    EXPECT_EQ(asked, 5);
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(filesIn(storage), QStringList{QStringLiteral("first.jpg")});
 }

@@ -1,5 +1,9 @@
 // Property-list export and import and the date stamp from the window's menus and buttons.
 #include "support/AppFixture.h"
+#include <QAbstractButton>
+#include <QTimer>
+#include <QMessageBox>
+#include <QApplication>
 
 #include "platform/plist/PropertyList.h"
 #include "ui/NotificationCenter.h"
@@ -122,6 +126,13 @@ TEST_F(PhotoWindowTest, TheTemplateButtonWritesTheEditorFieldsAndTheTemplateImpo
     EXPECT_EQ(dictionary.value.value(QStringLiteral("Latitude")).toDouble(), double(float(-33.8688)));
     EXPECT_EQ(dictionary.value.value(QStringLiteral("LatitudeRef")).toString(), QStringLiteral("S"));
 
+    // The typed fields went into the template, not into the photo: showing another photo asks.
+    QTimer::singleShot(0, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == QStringLiteral("Discard"))
+                    b->click();
+    });
     select(*app, {1});
     chooser->answerCode = 1;
     chooser->answerPaths = {templatePath};

@@ -214,6 +214,17 @@ TEST(DesktopRevealer, FallsBackToOpeningTheFolders)
     }
 }
 
+TEST(DesktopRevealer, SaysWhenNothingCanOpenTheFolder)
+{
+    QTemporaryDir folder;
+    auto revealer = std::make_unique<DesktopRevealer>(QDBusConnection("never-connected"), [](const QUrl &) { return false; });
+    QStringList unreachable;
+    QObject::connect(revealer.get(), &DesktopRevealer::unreachable, [&](const QString &f) { unreachable.append(f); });
+    revealer->revealFolder(folder.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !unreachable.isEmpty(); }, 5000));
+    EXPECT_EQ(unreachable, QStringList{folder.path()});
+}
+
 TEST(DesktopRevealer, CallsFromOtherThreadsArrive)
 {
     Desktop desktop;

@@ -58,6 +58,12 @@ void MainWindowController::ClickAbout()
 
 void MainWindowController::CloseTheMainWindow()
 {
+    // Unsaved edits are asked about first; once applied or discarded the window closes.
+    if (m_app.photoPage().hasUnsavedEdits()) {
+        if (m_app.photoPage().settleUnsavedEdits() && m_app.terminateApplication)
+            m_app.terminateApplication(0);
+        return;
+    }
     QMessageBox alert(QMessageBox::Question, QStringLiteral("Lumetag"), tr("Are you sure you want to Exit ?"),
                       QMessageBox::NoButton, mainWindow);
     alert.setObjectName(QStringLiteral("exitAlert"));

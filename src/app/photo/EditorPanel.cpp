@@ -5,11 +5,17 @@
 #include "app/AppDelegate.h"
 
 #include "photo/EditorSave.h"
+#include "ui/NSDragImageBrowserView.h"
 #include "ui/PRButton.h"
+#include "ui/PRCustomeWindow.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QShortcut>
@@ -31,17 +37,79 @@ void PhotoPageController::wire()
     apply->setObjectName(QStringLiteral("editApplyShortcut"));
     apply->setContext(Qt::WidgetWithChildrenShortcut);
     connect(apply, &QShortcut::activated, this, [this] { ClickApplyChangeAction(); });
+    // After a write the shown facts are those of the output the next operation reads.
+    connect(&m_app, &AppDelegate::walkFinished, this, [this] { imageBrowserSelectionDidChange(); });
     auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), editView);
     back->setContext(Qt::WidgetWithChildrenShortcut);
     connect(back, &QShortcut::activated, this, [this] { HideEditViewAction(); });
 }
 
-void PhotoPageController::StartEditViewAction()
+void PhotoPageController::beginEditingRound()
 {
     m_app.changeFlags.basicInfoChange = m_app.changeFlags.cameraInfoChange = m_app.changeFlags.gpsInfoChange = false;
     // A new editing round: the first edit of every field counts again.
     for (QLineEdit *field : editView->findChildren<QLineEdit *>())
         field->setProperty(kEditingBegun, false);
+}
+
+bool PhotoPageController::hasUnsavedEdits() const
+{
+    const editorsave::Flags &f = m_app.changeFlags;
+    return editView && editView->isVisible() && (f.basicInfoChange || f.cameraInfoChange || f.gpsInfoChange);
+}
+
+bool PhotoPageController::settleUnsavedEdits()
+{
+    if (!hasUnsavedEdits() || m_settling)
+        return true;
+    m_settling = true;
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Lumetag"),
+                         tr("The editor has changes that were not applied."), QMessageBox::NoButton, m_app.mainWindow());
+    question.setObjectName(QStringLiteral("unsavedEditsAlert"));
+    question.setInformativeText(tr("Apply them to the photos they were typed for, discard them, or stay to keep editing?"));
+    QPushButton *apply = question.addButton(tr("Apply"), QMessageBox::AcceptRole);
+    QPushButton *discard = question.addButton(tr("Discard"), QMessageBox::DestructiveRole);
+    QPushButton *stay = question.addButton(tr("Stay"), QMessageBox::RejectRole);
+    question.setDefaultButton(apply);
+    question.setEscapeButton(stay);
+    question.exec();
+    const QAbstractButton *answer = question.clickedButton();
+    bool goOn = true;
+    if (answer == apply) {
+        // The edits belong to the photos shown when they were typed.
+        const QList<int> now = selectedLocalRows();
+        selectRowsQuietly(m_shownRows);
+        ClickApplyChangeAction();
+        selectRowsQuietly(now);
+        beginEditingRound();
+    } else if (answer == discard) {
+        beginEditingRound();
+    } else {
+        goOn = false;
+    }
+    m_settling = false;
+    return goOn;
+}
+
+void PhotoPageController::selectRowsQuietly(const QList<int> &rows)
+{
+    QItemSelectionModel *selection = localImageBrowserView->selectionModel();
+    const QSignalBlocker blocker(selection);
+    QItemSelection wanted;
+    for (int row : rows) {
+        const QModelIndex index = localImageBrowserView->model()->index(row, 0);
+        if (index.isValid())
+            wanted.select(index, index);
+    }
+    selection->select(wanted, QItemSelectionModel::ClearAndSelect);
+    if (!rows.isEmpty())
+        selection->setCurrentIndex(localImageBrowserView->model()->index(rows.constFirst(), 0), QItemSelectionModel::NoUpdate);
+    localImageBrowserView->viewport()->update();
+}
+
+void PhotoPageController::StartEditViewAction()
+{
+    beginEditingRound();
     updateEditHeader();
     QWidget *page = editView->parentWidget();
     // The panel slides in from the right edge of the photo area to x = 500 and reaches the
@@ -78,4 +146,6 @@ void PhotoPageController::updateEditHeader()
 void PhotoPageController::ClickApplyChangeAction()
 {
     m_app.runPhotoWalk(tr("Apply changes"), editorsave::choices(), editorsave::operation(photoEditorFields(), m_app.changeFlags));
+    // What was typed is applied: the next edits are a new round.
+    beginEditingRound();
 }

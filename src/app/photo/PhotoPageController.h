@@ -54,6 +54,11 @@ public:
     void StartEditViewAction();
     void HideEditViewAction();
     void ClickApplyChangeAction();
+    // Edits typed in the open editor and not applied yet.
+    bool hasUnsavedEdits() const;
+    // Asks what becomes of unsaved edits: applied (to the photos they were typed for), discarded,
+    // or kept by staying. True when the caller may go on; without unsaved edits at once.
+    bool settleUnsavedEdits();
 
     QList<int> selectedLocalRows() const;
     QList<IKImageItemPtr> selectedLocalItems() const;
@@ -73,9 +78,13 @@ private:
     void rememberShownFields();
     void showPhotoMap(bool hasGPS);
     void loadPreview(const QString &path, bool wholePhoto);
+    void selectRowsQuietly(const QList<int> &rows);
+    void beginEditingRound();
 
     AppDelegate &m_app;
     quint64 m_previewGeneration = 0;         // newer selections drop older previews
+    QList<int> m_shownRows;                  // the selection whose first photo's fields are shown
+    bool m_settling = false;                 // the unsaved-edit question is being answered
     editorsave::EditorFields m_shownEditor; // the .shown texts of the editor fields
 
     QWidget *localphotoView = nullptr;

@@ -4,6 +4,7 @@
 #include "app/photo/PhotoPageController.h"
 
 #include "app/AppDelegate.h"
+#include "app/walk/PhotoWalkController.h"
 
 #include "photo/EditorSave.h"
 #include "photo/PhotoDisplay.h"
@@ -87,7 +88,16 @@ QList<int> PhotoPageController::selectedLocalRows() const
 
 void PhotoPageController::imageBrowserSelectionDidChange()
 {
+    if (m_settling)
+        return;
     const QList<int> rows = selectedLocalRows();
+    // Another photo shown would drop what was typed for this one: ask first.
+    const bool otherPhoto = rows.isEmpty() || m_shownRows.isEmpty() || rows.constFirst() != m_shownRows.constFirst();
+    if (otherPhoto && hasUnsavedEdits() && !settleUnsavedEdits()) {
+        selectRowsQuietly(m_shownRows);
+        return;
+    }
+    m_shownRows = rows;
     if (editView->isVisible())
         updateEditHeader();
     if (rows.isEmpty())
@@ -97,7 +107,9 @@ void PhotoPageController::imageBrowserSelectionDidChange()
         return;
 
     m_app.currentChooseFilePath = item->filePath;
-    const photo::PhotoDisplay shown = photo::displayPhoto(item->filePath, item->fileName);
+    // What the photo holds now: its latest output of this run, when one was written.
+    const QString shownPath = m_app.walk().latestPathOf(*item);
+    const photo::PhotoDisplay shown = photo::displayPhoto(shownPath, item->fileName);
     if (!shown.shown()) {
         localTreeController->clear();
         ++m_previewGeneration; // a preview still decoding must not appear over the empty view
@@ -119,7 +131,7 @@ void PhotoPageController::imageBrowserSelectionDidChange()
     if (editView->isVisible())
         updateEditHeader();
     // The large view follows the selection with a preview decoded off the main thread.
-    loadPreview(item->filePath, false);
+    loadPreview(shownPath, false);
 }
 
 void PhotoPageController::cellWasDoubleClickedAtIndex(int index)
@@ -128,7 +140,8 @@ void PhotoPageController::cellWasDoubleClickedAtIndex(int index)
     if (!item)
         return;
     m_app.currentChooseFilePath = item->filePath;
-    const photo::PhotoDisplay shown = photo::displayPhoto(item->filePath, item->fileName);
+    const QString shownPath = m_app.walk().latestPathOf(*item);
+    const photo::PhotoDisplay shown = photo::displayPhoto(shownPath, item->fileName);
     if (!shown.shown()) {
         localTreeController->clear();
         ++m_previewGeneration;
@@ -141,7 +154,7 @@ void PhotoPageController::cellWasDoubleClickedAtIndex(int index)
         m_app.currentCoords = {shown.coords.latitude, shown.coords.longitude};
     m_app.bMapPreview = shown.hasGPS;
     m_app.currentExifDictionary = shown.properties;
-    loadPreview(item->filePath, true);
+    loadPreview(shownPath, true);
     m_app.currentFileName = item->fileName;
 }
 

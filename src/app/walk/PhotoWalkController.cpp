@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QUrl>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -71,7 +72,12 @@ void PhotoWalkController::waitForWalk()
 void PhotoWalkController::build(QStatusBar *statusBar)
 {
     LT_NEW(walkStatuslab, QLabel, statusBar);
-    walkStatuslab->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    walkStatuslab->setTextFormat(Qt::RichText);
+    walkStatuslab->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    walkStatuslab->setOpenExternalLinks(false);
+    connect(walkStatuslab, &QLabel::linkActivated, this, [this](const QString &link) {
+        m_app.revealer().revealFolder(QUrl(link).toLocalFile());
+    });
     statusBar->addWidget(walkStatuslab, 1);
     LT_NEW(walkDetailsBtn, QToolButton, statusBar);
     walkDetailsBtn->setText(tr("Details…"));
@@ -137,6 +143,7 @@ void PhotoWalkController::runPhotoWalk(const QString &title, const rewrite::Choi
     auto state = std::make_shared<WalkState>(m_app.sharedRevealer());
     request.revealer = &state->batch;
     QDir().mkpath(m_app.storagelocation);
+    const QList<std::pair<QString, QString>> planned = chainOutputs(request);
 
     const int count = int(request.selection.size());
     if (count <= AppDelegate::kBackgroundWalkThreshold) {
@@ -144,6 +151,7 @@ void PhotoWalkController::runPhotoWalk(const QString &title, const rewrite::Choi
         const rewrite::Result result = rewrite::run(request);
         QApplication::restoreOverrideCursor();
         state->batch.flush();
+        noteOutputs(planned, result);
         if (after)
             after();
         finishPhotoWalk(title, result);
@@ -173,7 +181,7 @@ void PhotoWalkController::runPhotoWalk(const QString &title, const rewrite::Choi
     };
 
     auto *watcher = new QFutureWatcher<rewrite::Result>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, dialog, state, title, after] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, dialog, state, title, after, planned] {
         const rewrite::Result result = watcher->result();
         watcher->deleteLater();
         dialog->hide();
@@ -181,6 +189,7 @@ void PhotoWalkController::runPhotoWalk(const QString &title, const rewrite::Choi
         m_walkRunning = false;
         m_waitForWalk = nullptr;
         state->batch.flush();
+        noteOutputs(planned, result);
         if (after)
             after();
         finishPhotoWalk(title, result);
@@ -191,6 +200,42 @@ void PhotoWalkController::runPhotoWalk(const QString &title, const rewrite::Choi
         state->cancel = true;
         future.waitForFinished();
     };
+}
+
+QString PhotoWalkController::latestPathOf(const IKImageItem &item) const
+{
+    const QString output = m_latestOutputs.value(item.filePath);
+    if (!output.isEmpty() && output == rewrite::outputPathFor(m_app.storagelocation, item) && QFileInfo(output).isFile())
+        return output;
+    return item.filePath;
+}
+
+QList<std::pair<QString, QString>> PhotoWalkController::chainOutputs(rewrite::Request &request) const
+{
+    QList<std::pair<QString, QString>> planned;
+    for (int index : request.selection) {
+        if (index < 0 || index >= request.catalogue.size())
+            continue;
+        const IKImageItemPtr item = request.catalogue.at(index);
+        planned.append({item->filePath, rewrite::outputPathFor(request.storageFolder, *item)});
+        const QString latest = latestPathOf(*item);
+        if (latest != item->filePath) {
+            // The walk reads the output and writes it anew in place (atomically, as for a storage
+            // folder that is the photo's own folder).
+            auto chained = std::make_shared<IKImageItem>(*item);
+            chained->filePath = latest;
+            request.catalogue[index] = chained;
+        }
+    }
+    return planned;
+}
+
+void PhotoWalkController::noteOutputs(const QList<std::pair<QString, QString>> &planned, const rewrite::Result &result)
+{
+    for (const auto &[photo, output] : planned)
+        if (result.written.contains(output) && !QFileInfo(photo).canonicalFilePath().isEmpty()
+            && QFileInfo(photo).canonicalFilePath() != QFileInfo(output).canonicalFilePath())
+            m_latestOutputs.insert(photo, output);
 }
 
 void PhotoWalkController::finishPhotoWalk(const QString &title, const rewrite::Result &result)
@@ -227,7 +272,13 @@ void PhotoWalkController::showResult(const QString &line, const QList<std::pair<
         text += tr(" — this volume keeps no creation dates (modification dates were set)");
     }
     m_statusBar->clearMessage(); // a passing message would hide the result
-    walkStatuslab->setText(text);
+    // Where the files went, as a link that opens the folder.
+    QString shown = text.toHtmlEscaped();
+    const QString folder = m_app.storagelocation;
+    if (!folder.isEmpty())
+        shown += QStringLiteral(" — <a href=\"%1\">%2</a>")
+                     .arg(QUrl::fromLocalFile(folder).toString().toHtmlEscaped(), QDir::toNativeSeparators(folder).toHtmlEscaped());
+    walkStatuslab->setText(shown);
     walkStatuslab->setToolTip(m_app.storagelocation);
     walkDetailsBtn->setVisible(!m_walkDetails.isEmpty());
     if (walkDetailsWindow->isVisible())

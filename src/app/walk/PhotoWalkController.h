@@ -2,6 +2,7 @@
 
 #include "photo/RewritePipeline.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,9 +41,18 @@ public:
     // Stops a background walk and waits for it.
     void waitForWalk();
 
+    // The file that holds a photo's latest state: the output a walk of this run wrote from it
+    // into the storage folder (while that file is still there), else the photo itself. The next
+    // operation reads it, so edits in a row add up instead of replacing each other.
+    QString latestPathOf(const IKImageItem &item) const;
+
 private:
     void build(QStatusBar *statusBar);
     void finishPhotoWalk(const QString &title, const rewrite::Result &result);
+    // The request's catalogue with every selected photo read from its latest output; answers the
+    // (photo, output) pairs the walk may write.
+    QList<std::pair<QString, QString>> chainOutputs(rewrite::Request &request) const;
+    void noteOutputs(const QList<std::pair<QString, QString>> &planned, const rewrite::Result &result);
 
     AppDelegate &m_app;
     QStatusBar *m_statusBar = nullptr;
@@ -54,4 +64,5 @@ private:
     std::function<void()> m_waitForWalk;  // blocks until the background walk has ended
     bool m_creationDatesNoted = false;    // the volume's missing creation dates were reported
     QList<std::pair<QString, QString>> m_walkDetails; // file, reason of the last command
+    QHash<QString, QString> m_latestOutputs;          // photo path -> output written from it this run
 };

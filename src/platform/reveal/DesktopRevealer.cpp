@@ -106,7 +106,8 @@ void DesktopRevealer::call(const QString &method, const QStringList &uris, const
 void DesktopRevealer::openFolders(const QStringList &folders)
 {
     for (const QString &folder : folders)
-        m_opener(QUrl::fromLocalFile(folder));
+        if (!m_opener(QUrl::fromLocalFile(folder)))
+            emit unreachable(folder);
 }
 
 } // namespace reveal

@@ -36,6 +36,10 @@ public:
     // How long the file manager may take before the fallback is used.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
+signals:
+    // Neither the file manager nor the URL opener could show a folder (no desktop to open it).
+    void unreachable(const QString &folder);
+
 private:
     void showItems(const QStringList &paths);
     void showFolder(const QString &folder);
