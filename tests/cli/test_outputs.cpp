@@ -424,6 +424,10 @@ TEST_F(Outputs, NamesThatAreNotUtf8KeepTheirBytes)
         {"caf\xe9 \xff.jpg", "photo.jpg", {"stamp"}},
         {"s\xe9ng\xff.mp3", "song.mp3", {"media", "save", "--title", "New"}},
         {"s\xe9ng\xff.flac", "song.flac", {"media", "save", "--title", "New"}},
+        {"s\xe9ng\xff.m4a", "song.m4a", {"media", "save", "--title", "New"}},
+        {"s\xe9ng\xff.wav", "song.wav", {"media", "save", "--title", "New"}},
+        {"s\xe9ng\xff.m4a", "song.m4a", {"media", "show"}},
+        {"s\xe9ng\xff.wav", "song.wav", {"media", "show"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toHex().toStdString());
@@ -441,11 +445,16 @@ TEST_F(Outputs, NamesThatAreNotUtf8KeepTheirBytes)
         }
         const CliRun r = runCli(QStringList{"--storage", storage.path()} + c.command, {.lastArgument = file});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        QByteArray expected = c.name;
-        if (c.command.first() == "stamp")
-            expected.insert(expected.lastIndexOf('.'), "_date");
-        EXPECT_EQ(r.out.trimmed(), QFile::encodeName(storage.path()) + "/" + expected);
-        EXPECT_EQ(nativeEntriesOf(storage.path()), QList<QByteArray>{expected});
+        if (c.command.last() == "show") {
+            EXPECT_TRUE(r.out.contains("Old")) << r.out.toStdString();
+            EXPECT_TRUE(nativeEntriesOf(storage.path()).isEmpty());
+        } else {
+            QByteArray expected = c.name;
+            if (c.command.first() == "stamp")
+                expected.insert(expected.lastIndexOf('.'), "_date");
+            EXPECT_EQ(r.out.trimmed(), QFile::encodeName(storage.path()) + "/" + expected);
+            EXPECT_EQ(nativeEntriesOf(storage.path()), QList<QByteArray>{expected});
+        }
         // QDir cannot remove what it cannot name.
         for (const QString &folder : {own.path(), storage.path()}) {
             for (const QByteArray &name : nativeEntriesOf(folder))

@@ -81,7 +81,7 @@ QByteArray readBody(QFile &file, const ChunkRef &chunk, qint64 limit)
     return file.read(chunk.size);
 }
 
-QString writeCopy(QFile &source, const ChunkFile &layout, const QList<Piece> &pieces, const QString &output)
+QString writeCopy(QFile &source, const QString &sourcePath, const ChunkFile &layout, const QList<Piece> &pieces, const QString &output)
 {
     qint64 total = 4;
     for (const Piece &piece : pieces)
@@ -90,7 +90,7 @@ QString writeCopy(QFile &source, const ChunkFile &layout, const QList<Piece> &pi
         return QStringLiteral("the copy would be too large for its container");
 
     files::WriteOptions options;
-    options.sourcePath = source.fileName();
+    options.sourcePath = sourcePath;
     options.allowWritingOntoSource = true; // the caller chose the output, its own folder included
     files::AtomicFile out(output, options);
     if (const files::FileResult opened = out.open(); !opened.written())

@@ -44,6 +44,6 @@ struct Piece
 
 // Writes the copy whole to a temporary file in output's folder and renames it into place; on
 // failure nothing is left and an existing output is untouched. Refuses to write onto source.
-QString writeCopy(QFile &source, const ChunkFile &layout, const QList<Piece> &pieces, const QString &output);
+QString writeCopy(QFile &source, const QString &sourcePath, const ChunkFile &layout, const QList<Piece> &pieces, const QString &output);
 
 } // namespace mediawriters::chunks

@@ -117,14 +117,12 @@ bool isInfoList(QFile &file, const ChunkRef &chunk)
     return file.read(4) == "INFO";
 }
 
-// Opened by name, since the copy compares its output with the source's name; checked just
-// before, so that a named pipe or a device is refused instead of waited on or read without end.
-QString openSource(QFile &file)
+// Opened by its name's bytes, and only when it is a regular file, so that a named pipe or a
+// device is refused instead of waited on or read without end.
+QString openSource(QFile &file, const QString &source)
 {
-    if (const QString problem = files::regularFileProblem(file.fileName()); !problem.isEmpty())
+    if (QString problem; !files::openRegularFile(file, source, &problem))
         return QStringLiteral("the file cannot be read: %1").arg(problem);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("the file cannot be read");
     return {};
 }
 
@@ -132,8 +130,8 @@ QString openSource(QFile &file)
 
 Result writeWaveCopy(const QString &source, const QString &output, const Edit &edit)
 {
-    QFile file(source);
-    if (const QString why = openSource(file); !why.isEmpty())
+    QFile file;
+    if (const QString why = openSource(file, source); !why.isEmpty())
         return {why};
     QString error;
     const auto layout = chunks::scan(file, "RIFF", chunks::Order::Little, &error);
@@ -181,15 +179,15 @@ Result writeWaveCopy(const QString &source, const QString &output, const Edit &e
         if (!tag.isEmpty())
             pieces.insert(at, made("id3 ", tag));
     }
-    if (const QString why = chunks::writeCopy(file, *layout, pieces, output); !why.isEmpty())
+    if (const QString why = chunks::writeCopy(file, source, *layout, pieces, output); !why.isEmpty())
         return {why};
     return {};
 }
 
 Result writeAiffCopy(const QString &source, const QString &output, const Edit &edit)
 {
-    QFile file(source);
-    if (const QString why = openSource(file); !why.isEmpty())
+    QFile file;
+    if (const QString why = openSource(file, source); !why.isEmpty())
         return {why};
     QString error;
     const auto layout = chunks::scan(file, "FORM", chunks::Order::Big, &error);
@@ -235,7 +233,7 @@ Result writeAiffCopy(const QString &source, const QString &output, const Edit &e
         if (!tag.isEmpty())
             pieces.append(made("ID3 ", tag));
     }
-    if (const QString why = chunks::writeCopy(file, *layout, pieces, output); !why.isEmpty())
+    if (const QString why = chunks::writeCopy(file, source, *layout, pieces, output); !why.isEmpty())
         return {why};
     return {};
 }

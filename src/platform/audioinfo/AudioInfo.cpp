@@ -130,8 +130,8 @@ std::optional<AudioFileInfo> readFlac(const QString &path, QString *error)
         }
         AudioFileInfo out;
         out.format = QStringLiteral("flac");
-        QFile raw(path);
-        const auto later = raw.open(QIODevice::ReadOnly) ? xiph::laterFlacCommentFields(raw)
+        QFile raw;
+        const auto later = files::openRegularFile(raw, path) ? xiph::laterFlacCommentFields(raw)
                                                          : QList<QPair<QString, QString>>{};
         TagLib::Ogg::XiphComment *comment = file.xiphComment(!later.isEmpty());
         if (comment) {

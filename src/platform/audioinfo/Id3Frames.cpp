@@ -239,8 +239,8 @@ QByteArray id3TagAt(QFile &file, qint64 offset)
 QList<Id3FrameParts> id3v1Frames(const QString &path)
 {
     QList<Id3FrameParts> frames;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 128 || !file.seek(file.size() - 128))
+    QFile file;
+    if (!files::openRegularFile(file, path) || file.size() < 128 || !file.seek(file.size() - 128))
         return frames;
     const QByteArray tag = file.read(128);
     if (tag.size() != 128 || !tag.startsWith("TAG"))
