@@ -53,7 +53,18 @@ StorageFolder Context::storageFolder()
 void Context::skip(const QString &file, const QString &reason)
 {
     ++m_skips;
-    m_err << "lumetag-cli: " << file << ": " << reason << Qt::endl;
+    message(file + QStringLiteral(": ") + reason);
+}
+
+void Context::message(const QString &message)
+{
+    // As in written(): a name that is not UTF-8 is printed as its bytes, not as replacement marks.
+    if (QIODevice *device = m_err.device()) {
+        m_err.flush();
+        device->write("lumetag-cli: " + files::nativePath(message) + '\n');
+        return;
+    }
+    m_err << "lumetag-cli: " << message << Qt::endl;
 }
 
 void Context::written(const QString &path)
@@ -70,7 +81,7 @@ void Context::written(const QString &path)
 
 int Context::usageError(const QString &message)
 {
-    m_err << "lumetag-cli: " << message << Qt::endl;
+    this->message(message);
     return ExitUsage;
 }
 

@@ -43,6 +43,8 @@ public:
     void written(const QString &path);
     // "lumetag-cli: message" on stderr; answers ExitUsage for the command to return.
     int usageError(const QString &message);
+    // "lumetag-cli: message" on stderr, a name in it as the bytes of the name.
+    void message(const QString &message);
 
     int skipCount() const { return m_skips; }
     // ExitOk, or ExitSkipped after any skip.

@@ -63,7 +63,7 @@ public:
         for (const rewrite::Skipped &skipped : result.skipped)
             context.skip(skipped.path, skipped.reason);
         if (!result.ok()) {
-            context.err() << "lumetag-cli: " << result.error << Qt::endl;
+            context.message(result.error);
             return ExitSkipped;
         }
         context.written(result.path);

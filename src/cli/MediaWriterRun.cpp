@@ -32,7 +32,7 @@ int reportMediaOutcome(const mediawriters::Outcome &outcome, Context &context)
     for (const mediawriters::Skip &skip : outcome.skipped)
         context.skip(skip.path, skip.reason);
     for (const QString &note : outcome.notes)
-        context.err() << "lumetag-cli: note: " << note << Qt::endl;
+        context.message(QStringLiteral("note: ") + note);
     if (outcome.creationDatesUnsupported)
         context.err() << "lumetag-cli: warning: the storage volume keeps no creation dates; "
                          "only modification dates were set"

@@ -28,8 +28,7 @@ int runPhotoOperation(const Invocation &invocation, Context &context, const rewr
     for (const rewrite::Skipped &skipped : result.skipped)
         context.skip(skipped.path, skipped.reason);
     for (const QString &path : result.copiedUnchanged)
-        context.err() << "lumetag-cli: warning: " << path
-                      << ": copied unchanged, this file type cannot be rewritten" << Qt::endl;
+        context.message(QStringLiteral("warning: ") + path + QStringLiteral(": copied unchanged, this file type cannot be rewritten"));
     if (result.creationDatesUnsupported)
         context.err() << "lumetag-cli: warning: the storage volume keeps no creation dates; "
                          "only modification dates were set"

@@ -60,7 +60,7 @@ public:
         reveal::NullRevealer revealer;
         const plistexport::ExportResult result = plistexport::exportTemplate(fields, storage.path, &revealer);
         if (!result.ok()) {
-            context.err() << "lumetag-cli: " << result.error << Qt::endl;
+            context.message(result.error);
             return ExitSkipped;
         }
         context.written(result.path);

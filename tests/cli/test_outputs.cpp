@@ -418,6 +418,7 @@ TEST_F(Outputs, NamesThatAreNotUtf8KeepTheirBytes)
         QByteArray name;
         const char *fixture;
         QStringList command;
+        bool skipped = false;
     };
     const QList<Case> cases{
         {"caf\xe9 \xff.jpg", "photo.jpg", {"strip", "gps"}},
@@ -428,6 +429,8 @@ TEST_F(Outputs, NamesThatAreNotUtf8KeepTheirBytes)
         {"s\xe9ng\xff.wav", "song.wav", {"media", "save", "--title", "New"}},
         {"s\xe9ng\xff.m4a", "song.m4a", {"media", "show"}},
         {"s\xe9ng\xff.wav", "song.wav", {"media", "show"}},
+        // MP3 audio in a file named .wav: skipped, and the message names the file by its bytes.
+        {"s\xe9ng\xff.wav", "song.mp3", {"media", "save", "--title", "New"}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toHex().toStdString());
@@ -444,8 +447,14 @@ TEST_F(Outputs, NamesThatAreNotUtf8KeepTheirBytes)
             std::fclose(out);
         }
         const CliRun r = runCli(QStringList{"--storage", storage.path()} + c.command, {.lastArgument = file});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        if (c.command.last() == "show") {
+        // xargs answers 123 for a command that exits with 1 to 125.
+        EXPECT_EQ(r.exitCode, c.skipped ? 123 : 0) << r.err.toStdString();
+        // Notes, warnings and skips on stderr name the file by its bytes too, never by U+FFFD.
+        EXPECT_FALSE(r.err.contains("\xef\xbf\xbd")) << r.err.toStdString();
+        if (c.skipped) {
+            EXPECT_TRUE(r.err.contains(file)) << r.err.toStdString();
+            EXPECT_TRUE(nativeEntriesOf(storage.path()).isEmpty());
+        } else if (c.command.last() == "show") {
             EXPECT_TRUE(r.out.contains("Old")) << r.out.toStdString();
             EXPECT_TRUE(nativeEntriesOf(storage.path()).isEmpty());
         } else {
