@@ -1,7 +1,7 @@
 #include "media/MediaScan.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
+#include "platform/files/NativeFolder.h"
+
 #include <QSet>
 
 namespace media {
@@ -15,8 +15,7 @@ public:
 
     bool path(const QString &path)
     {
-        const QFileInfo info(path);
-        if (info.exists() && info.isDir())
+        if (files::isFolder(path))
             return ScanMediasItemWithinFolder(path);
         return m_visit(path, ImportOrigin::Chosen);
     }
@@ -24,18 +23,17 @@ public:
     bool ScanMediasItemWithinFolder(const QString &folder)
     {
         // A link back to a folder above would otherwise make the scan endless.
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        const QString canonical = files::canonicalPath(folder);
         if (canonical.isEmpty() || m_scanned.contains(canonical))
             return true;
         m_scanned.insert(canonical);
 
         const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-        QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (entries.hasNext()) {
-            const QFileInfo entry = entries.nextFileInfo();
-            const QString entryPath = prefix + entry.fileName();
-            const bool ok = entry.isDir() ? ScanMediasItemWithinFolder(entryPath)
-                                          : m_visit(entryPath, ImportOrigin::FolderScan);
+        // Listed by bytes: a name that is not UTF-8 is still a file of the folder.
+        for (const files::FolderEntry &entry : files::folderEntries(folder)) {
+            const QString entryPath = prefix + entry.name;
+            const bool ok = entry.isFolder ? ScanMediasItemWithinFolder(entryPath)
+                                           : m_visit(entryPath, ImportOrigin::FolderScan);
             if (!ok)
                 return false;
         }

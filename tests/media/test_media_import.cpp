@@ -2,6 +2,7 @@
 #include "media/MediaImportThread.h"
 #include "media/MediaRows.h"
 #include "media/MediaScan.h"
+#include "platform/files/NativeNames.h"
 #include "media/MediaTableModel.h"
 #include "support/Tools.h"
 
@@ -16,7 +17,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace media;
 
@@ -74,6 +79,28 @@ TEST(MediaScan, FolderLinkedBackIsScannedOnce)
     testsupport::writeAll(dir.filePath("a/one.mp3"), "x");
     ASSERT_TRUE(QFile::link(dir.filePath("a"), dir.filePath("a/loop")));
     EXPECT_EQ(scanMediaPaths({dir.filePath("a")}), QStringList{dir.filePath("a/one.mp3")});
+}
+
+// Names are bytes: one that is not UTF-8, of a file or of a folder, is still listed and names its file.
+TEST(MediaScan, NamesThatAreNotUtf8AreListedByTheirBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    ASSERT_EQ(::mkdir((root + "/d\xe9\xff").constData(), 0700), 0);
+    for (const QByteArray &name : {QByteArray("/s\xe9ng\xff.wav"), QByteArray("/d\xe9\xff/x\xff.mp3")}) {
+        FILE *out = std::fopen((root + name).constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fclose(out);
+    }
+    QList<QByteArray> walked;
+    for (const QString &path : scanMediaPaths({dir.path()}))
+        walked << files::nativePath(path);
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ(walked, (QList<QByteArray>{root + "/d\xe9\xff/x\xff.mp3", root + "/s\xe9ng\xff.wav"}));
+    // QDir cannot remove what it cannot name.
+    ::unlink((root + "/d\xe9\xff/x\xff.mp3").constData());
+    ::unlink((root + "/s\xe9ng\xff.wav").constData());
+    ::rmdir((root + "/d\xe9\xff").constData());
 }
 
 TEST(MediaImport, ItemsJoinInWalkOrderAcrossReadingThreads)
