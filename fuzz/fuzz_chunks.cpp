@@ -30,7 +30,7 @@ void walk(const QString &path, const QByteArray &magic, Order order)
     // file (a WAVE written as a stream), so nothing may follow an empty one.
     pieces.prepend({"note", std::nullopt, "odd"});
     const QString output = fuzzsupport::outputPath(QStringLiteral("copy"));
-    const QString error = writeCopy(file, *layout, pieces, output);
+    const QString error = writeCopy(file, path, *layout, pieces, output);
     FUZZ_CHECK(error.isEmpty());
     QFile copy(output);
     FUZZ_CHECK(copy.open(QIODevice::ReadOnly));
