@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (info->format != QLatin1String("flac"))
         return 0;
     const QString output = fuzzsupport::outputPath(QStringLiteral("output.flac"));
-    if (!writeFlacInfo(path, output, {{keys::Title, QStringLiteral("fuzz")}}, std::nullopt).ok)
+    if (!writeFlacInfo(path, output, {{keys::Title, QStringLiteral("fuzz")}}, std::nullopt).ok())
         return 0;
     const auto written = readAudioFileInfo(output);
     FUZZ_CHECK(written && written->info && written->info->value(keys::Title) == QLatin1String("fuzz"));

@@ -8,6 +8,7 @@
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
 #include "app/gps/GpsWindowController.h"
+#include "app/backup/BackupCheckController.h"
 #include "app/update/PRUpdateController.h"
 #include "update/UpdateCheck.h"
 #include "app/main/MainWindowController.h"
@@ -16,8 +17,10 @@
 #include "app/plist/PlistActionsController.h"
 #include "app/preferences/PreferencesController.h"
 #include "app/walk/PhotoWalkController.h"
+#include "ui/ApplicationLook.h"
 #include "ui/NotificationCenter.h"
 #include "ui/PRCustomeWindow.h"
+#include "video/VideoWriters.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -87,6 +90,7 @@ AppDelegate::AppDelegate(QObject *parent)
     terminateApplication = [](int code) { QCoreApplication::exit(code); };
     openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     m_fileChooser = std::make_shared<QtFileChooser>();
+    mediaVideoWriters = std::make_shared<const mediawriters::VideoWriters>(video::videoWriters());
     registerObservers();
     // The flags, the selection and the remembered values start empty as members.
 }
@@ -125,6 +129,8 @@ void AppDelegate::setMediaImportStarter(std::shared_ptr<MediaImportStarter> star
 
 void AppDelegate::awakeFromNib()
 {
+    // The look first: every window built below and every dialog opened later draws from it.
+    look::applyApplicationLook();
     // The pages first: the main window shows them in its tabs.
     m_photoPage = std::make_unique<PhotoPageController>(*this);
     m_mediaPage = std::make_unique<AudioVideoPageController>(*this);
@@ -146,6 +152,8 @@ void AppDelegate::awakeFromNib()
     const SystemVersion version = parseSystemVersionText(runningSystemVersionText());
     macOSmajor = version.major;
     macOsVer = version.minor;
+    // Its checks depend on the system version.
+    m_backupCheck = std::make_unique<BackupCheckController>(*this);
 
     m_main->awake();
     m_mediaPage->awake();
@@ -157,18 +165,25 @@ void AppDelegate::awakeFromNib()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // The camera device browser is started by the devices module, the volume survey by the
-    // diagnostics module.
+    // The camera device browser is started by the devices module.
     m_photoPage->launch();
     m_mediaPage->launch();
     m_main->launch();
+    m_backupCheck->launch();
     m_preferences->loadPreferences();
     reloadLocalBrowser();
 }
 
+bool AppDelegate::settleUnsavedEdits()
+{
+    return m_photoPage->settleUnsavedEdits() && m_mediaPage->settleUnsavedEdits();
+}
+
 bool AppDelegate::windowShouldClose(QWidget *)
 {
-    // Closing the main window ends the application at once; nothing is saved at exit.
+    // Closing the main window ends the application at once, once unsaved edits are settled.
+    if (!settleUnsavedEdits())
+        return false;
     if (terminateApplication)
         terminateApplication(0);
     return true;

@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "media/writers/AudioPanel.h"
+#include "media/writers/VideoPanel.h"
 #include "photo/EditorSave.h"
 #include "photo/RewritePipeline.h"
 #include "platform/imageio/PropertySet.h"
@@ -30,6 +31,7 @@ namespace mediawriters {
 struct VideoWriters;
 }
 class AudioVideoPageController;
+class BackupCheckController;
 class BatchDateWindowController;
 class CameraDevice; // defined by the devices module; the controller only holds them
 class DateStampController;
@@ -187,6 +189,7 @@ public:
     BatchDateWindowController &batchDateWindow() { return *m_batchDateWindow; }
     GpsWindowController &gpsWindow() { return *m_gpsWindow; }
     PRUpdateController &updateController() { return *m_updateController; }
+    BackupCheckController &backupCheck() { return *m_backupCheck; }
     PreferencesController &preferences() { return *m_preferences; }
 
     // --- Actions (AppDelegateActions.cpp hands each to its window's controller) ----------------
@@ -199,12 +202,19 @@ public:
     void changeFont(const QFont &font);
     void ClickAbout(QObject *sender = nullptr);
     void CheckforUpdateAction(QObject *sender = nullptr);
+    // The volume survey and the backup check (app/backup/)
+    void readLocalDiskandVolume(QObject *sender = nullptr);
+    void ShowBackupCheckAction(QObject *sender = nullptr);
+    void StartStepButtonAction(QObject *sender = nullptr);
     void CLICkProductGuide(QObject *sender = nullptr);
     void CLICkSupport(QObject *sender = nullptr);
     void ChangeToImportComputerPhoto(QObject *sender = nullptr);
     void ChangeToImportiOSDevicePhoto(QObject *sender = nullptr);
     void CloseTheMainWindow();
     bool windowShouldClose(QWidget *window);
+    // The unsaved-edit questions of the photo editor and the media panels, in turn: true when
+    // both were applied or discarded (or had none), false when the user stays.
+    bool settleUnsavedEdits();
     void startProgreess();
     void endProgress();
     // Photo import; openPanelDidEnd (photos) and openPanelDidEnd1 (audio and video) are also
@@ -288,6 +298,13 @@ public:
     void LoadImportedMediasonMainThread(); // the table takes a new copy of the catalogue
     void tableViewSelectionDidChange();
     void ShowAudioViewWithItem(const IKImageItemPtr &item);
+    void ShowVideoViewWithItem(const IKImageItemPtr &item);
+    mediawriters::VideoPanel shownVideoPanel() const;
+    IKImageItemPtr currentVideoItem() const;
+    // Video dates (the selected video rows)
+    void ClickSetVideoDateFromFileNameAction(QObject *sender = nullptr);
+    void ClickCopyVideoExifDateToCreateDateAction(QObject *sender = nullptr);
+    void ClickCopyVideoCreatedDateToCameraDateAction(QObject *sender = nullptr);
 
     // --- Notification handlers (WindowChrome.cpp) ---------------------------------------------
     void MyClosebuttonMouseDownHandle(const Notification &note);
@@ -321,6 +338,7 @@ private:
     std::unique_ptr<PlistActionsController> m_plistActions;
     std::unique_ptr<DateStampController> m_dateStamp;
     std::unique_ptr<PRUpdateController> m_updateController;
+    std::unique_ptr<BackupCheckController> m_backupCheck; // waits for its log scan when it goes
     std::unique_ptr<PhotoPageController> m_photoPage;
     std::unique_ptr<AudioVideoPageController> m_mediaPage; // waits for its import threads when it goes
 };

@@ -1,6 +1,7 @@
 // The action names as the menus and buttons call them: each hands over to the controller of its
 // window.
 #include "app/AppDelegate.h"
+#include "app/backup/BackupCheckController.h"
 #include "app/update/PRUpdateController.h"
 
 #include "app/dates/BatchDateWindowController.h"
@@ -12,6 +13,7 @@
 #include "app/photo/PhotoPageController.h"
 
 #include "ui/NSDragImageBrowserView.h"
+#include "ui/PhotoBrowserModel.h"
 
 #include <QListView>
 #include "app/plist/PlistActionsController.h"
@@ -81,6 +83,12 @@ void AppDelegate::LoadImportedMediasonMainThread()
 }
 void AppDelegate::tableViewSelectionDidChange() { m_mediaPage->tableViewSelectionDidChange(); }
 void AppDelegate::ShowAudioViewWithItem(const IKImageItemPtr &item) { m_mediaPage->ShowAudioViewWithItem(item); }
+void AppDelegate::ShowVideoViewWithItem(const IKImageItemPtr &item) { m_mediaPage->ShowVideoViewWithItem(item); }
+mediawriters::VideoPanel AppDelegate::shownVideoPanel() const { return m_mediaPage->shownVideoPanel(); }
+IKImageItemPtr AppDelegate::currentVideoItem() const { return m_mediaPage->currentVideoItem(); }
+void AppDelegate::ClickSetVideoDateFromFileNameAction(QObject *) { m_mediaPage->ClickSetVideoDateFromFileNameAction(); }
+void AppDelegate::ClickCopyVideoExifDateToCreateDateAction(QObject *) { m_mediaPage->ClickCopyVideoExifDateToCreateDateAction(); }
+void AppDelegate::ClickCopyVideoCreatedDateToCameraDateAction(QObject *) { m_mediaPage->ClickCopyVideoCreatedDateToCameraDateAction(); }
 QList<int> AppDelegate::selectedMediaRows() const { return m_mediaPage->selectedMediaRows(); }
 mediawriters::AudioPanel AppDelegate::shownAudioPanel() const { return m_mediaPage->shownAudioPanel(); }
 bool AppDelegate::audioArtworkShown() const { return m_mediaPage->audioArtworkShown(); }
@@ -107,7 +115,7 @@ QString AppDelegate::shownCreatedDate() const { return m_photoPage->shownCreated
 int AppDelegate::numberOfItemsInImageBrowser(QObject *browser) const
 {
     if (browser == m_photoPage->browser())
-        return int(localPhotoItemArray.count());
+        return m_photoPage->photoCount();
     if (browser == m_main->cameraBrowser())
         return int(cameItemArray.count());
     return 0;
@@ -116,7 +124,7 @@ int AppDelegate::numberOfItemsInImageBrowser(QObject *browser) const
 IKImageItemPtr AppDelegate::imageBrowserItemAtIndex(QObject *browser, int index) const
 {
     if (browser == m_photoPage->browser())
-        return localPhotoItemArray.at(index);
+        return m_photoPage->browserModel()->itemAt(index);
     if (browser == m_main->cameraBrowser())
         return cameItemArray.at(index);
     return nullptr;
@@ -134,3 +142,9 @@ void AppDelegate::ChangeToImportiOSDevicePhoto(QObject *) { m_main->ChangeToImpo
 void AppDelegate::CloseTheMainWindow() { m_main->CloseTheMainWindow(); }
 void AppDelegate::startProgreess() { m_main->startProgreess(); }
 void AppDelegate::endProgress() { m_main->endProgress(); }
+
+void AppDelegate::readLocalDiskandVolume(QObject *) { m_backupCheck->readLocalDiskandVolume(); }
+
+void AppDelegate::ShowBackupCheckAction(QObject *) { m_backupCheck->ShowBackupCheckWindow(); }
+
+void AppDelegate::StartStepButtonAction(QObject *) { m_backupCheck->StartStepButtonAction(); }

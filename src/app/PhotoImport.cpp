@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -78,10 +79,19 @@ void AppDelegate::openPanelDidEnd(int returnCode, const QStringList &paths)
     QList<IKImageItemPtr> items;
     // A named pipe or a device under a photo's name would hang the browser or exhaust its memory.
     QStringList refused;
-    for (const QString &path : files::regularFilesOnly(paths, &refused))
-        items.append(IKImageItem::fromPath(path));
+    QStringList media;
+    for (const QString &path : files::regularFilesOnly(paths, &refused)) {
+        IKImageItemPtr item = IKImageItem::fromPath(path);
+        // Audio and video are read by the media import and listed on their own page.
+        if (isAudioOrVideoItem(*item))
+            media.append(path);
+        else
+            items.append(item);
+    }
     if (!refused.isEmpty())
         showStatus(tr("Not imported: %1").arg(refused.join(QStringLiteral("; "))));
+    if (!media.isEmpty())
+        handOverToMediaImporter(media);
     localPhotoItemArray.append(items);
     reloadLocalBrowser();
     if (!paths.isEmpty()) {
@@ -97,7 +107,6 @@ void AppDelegate::openPanelDidEnd1(int returnCode1, const QStringList &paths)
 {
     if (returnCode1 != 1 || paths.isEmpty())
         return;
-    m_photoPage->showLeftPane(PhotoPageController::LeftPane::Photos);
     handOverToMediaImporter(paths);
     blocalMode = true;
 }
@@ -122,6 +131,13 @@ void AppDelegate::PRDragOperationMediaNoteHandle(const Notification &note)
 
 void AppDelegate::ClearSelectedLeftPhotos(QObject *)
 {
+    // The command (and its Delete key) takes the selected items of the view in front: with the
+    // Audio & Video page in front, its rows, never photos selected out of sight.
+    const auto *pages = mainWindow() ? mainWindow()->findChild<QTabWidget *>(QStringLiteral("mainTabView")) : nullptr;
+    if (pages && pages->currentWidget() && pages->currentWidget()->objectName() == QLatin1String("mediaPageView")) {
+        m_mediaPage->RemoveMediaFileAction();
+        return;
+    }
     if (!blocalMode)
         return;
     const QList<IKImageItemPtr> items = m_photoPage->selectedLocalItems();

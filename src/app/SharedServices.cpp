@@ -6,6 +6,9 @@
 #include "platform/reveal/DesktopRevealer.h"
 #include "ui/PRCustomeWindow.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QCursor>
 #include <QMessageBox>
 #include <QMenu>
 #include <QStatusBar>
@@ -74,5 +77,19 @@ void AppDelegate::popUpMenu(QMenu *menu, QWidget *button, bool below)
         return;
     // "below" drops the menu right under the button; "low" leaves a small gap under it.
     const QPoint origin = below ? QPoint(0, button->height()) : QPoint(0, button->height() + 4);
+    // The open menu takes the pointer, so the button never hears it leave: once the menu closes
+    // with the pointer elsewhere, the button is told, and drops its hover look and picture.
+    QPointer<QWidget> pressed(button);
+    connect(
+        menu, &QMenu::aboutToHide, button,
+        [pressed] {
+            if (!pressed || pressed->rect().contains(pressed->mapFromGlobal(QCursor::pos())))
+                return;
+            pressed->setAttribute(Qt::WA_UnderMouse, false);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(pressed, &leave);
+            pressed->update();
+        },
+        Qt::SingleShotConnection);
     menu->popup(button->mapToGlobal(origin));
 }

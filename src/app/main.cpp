@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/LaunchFiles.h"
 
+#include "ui/ApplicationLook.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QApplication>
@@ -17,6 +18,16 @@ QStringList argumentsOf(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+// A style named on the command line ("-style NAME", "--style=NAME") is the user's choice of look.
+bool styleNamed(const QStringList &arguments)
+{
+    for (const QString &argument : arguments)
+        if (argument == QLatin1String("-style") || argument == QLatin1String("--style")
+            || argument.startsWith(QLatin1String("-style=")) || argument.startsWith(QLatin1String("--style=")))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -52,6 +63,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    look::keepSystemLook(styleNamed(argumentsOf(argc, argv)));
     QApplication app(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("app.lumetag.Lumetag"));
     parser.process(app);

@@ -21,3 +21,12 @@ std::shared_ptr<IKImageItem> IKImageItem::fromPath(const QString &path)
     item->fileType = ExtensionTables::kindForPath(path);
     return item;
 }
+
+bool isAudioOrVideoItem(const IKImageItem &item)
+{
+    // A name in the image tables is a photo whatever else it matches, as the launch sort has it.
+    if (ExtensionTables::dragImageTypeOf(item.filePath) >= 0 || ExtensionTables::isRaw(item.filePath))
+        return false;
+    return item.fileType == QLatin1String("Movie") || ExtensionTables::audioTypeOf(item.filePath) >= 0
+        || ExtensionTables::videoTypeOf(item.filePath) >= 0;
+}

@@ -75,6 +75,10 @@ public:
 
 using IKImageItemPtr = std::shared_ptr<IKImageItem>;
 
+// Which view of the one catalogue lists an item: audio and video files (by the audio and video
+// tables, or a record of kind "Movie") in the media table, every other item in the photo browser.
+bool isAudioOrVideoItem(const IKImageItem &item);
+
 // Representation types a browser uses to draw an item.
 namespace ItemRepresentation {
 inline const QString ImagePath = QStringLiteral("IKImageBrowserPathRepresentationType");

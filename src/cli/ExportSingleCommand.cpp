@@ -1,7 +1,7 @@
 #include "cli/Command.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Context.h"
-#include "photo/PhotoDisplay.h"
+#include "cli/PhotoWalk.h"
 #include "photofiles/PlistExport.h"
 #include "platform/reveal/Revealer.h"
 
@@ -27,22 +27,14 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        if (invocation.files.size() != 1)
-            return context.usageError(QStringLiteral("export single takes one FILE"));
-        const StorageFolder storage = context.storageFolder();
-        if (!storage.ok())
-            return context.usageError(storage.error);
-        const IKImageItemPtr item = Context::catalogueOf(invocation.files).first();
-        const photo::PhotoDisplay display = photo::displayPhoto(item->filePath, item->fileName);
-        if (!display.shown()) {
-            context.skip(item->filePath, display.error);
-            return context.status();
-        }
+        const SinglePhoto photo = showSinglePhoto(invocation, context, QStringLiteral("export single"));
+        if (!photo.ok())
+            return photo.status;
         reveal::NullRevealer revealer;
         const plistexport::ExportResult result =
-            plistexport::exportCurrent(item->fileName, display.properties, storage.path, &revealer);
+            plistexport::exportCurrent(photo.item->fileName, photo.display.properties, photo.storageFolder, &revealer);
         if (!result.ok()) {
-            context.skip(item->filePath, result.error);
+            context.skip(photo.item->filePath, result.error);
             return context.status();
         }
         context.written(result.path);

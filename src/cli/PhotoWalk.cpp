@@ -5,6 +5,28 @@
 
 namespace cli {
 
+SinglePhoto showSinglePhoto(const Invocation &invocation, Context &context, const QString &commandName)
+{
+    SinglePhoto none;
+    if (invocation.files.size() != 1) {
+        none.status = context.usageError(QStringLiteral("%1 takes one FILE").arg(commandName));
+        return none;
+    }
+    const StorageFolder storage = context.storageFolder();
+    if (!storage.ok()) {
+        none.status = context.usageError(storage.error);
+        return none;
+    }
+    const IKImageItemPtr item = Context::catalogueOf(invocation.files).first();
+    photo::PhotoDisplay display = photo::displayPhoto(item->filePath, item->fileName);
+    if (!display.shown()) {
+        context.skip(item->filePath, display.error);
+        none.status = context.status();
+        return none;
+    }
+    return {item, std::move(display), storage.path, 0};
+}
+
 int runPhotoOperation(const Invocation &invocation, Context &context, const rewrite::Choices &choices,
                       const rewrite::Operation &operation)
 {

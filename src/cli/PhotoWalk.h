@@ -1,6 +1,8 @@
 #pragma once
 
 #include "cli/Command.h"
+#include "catalogue/IKImageItem.h"
+#include "photo/PhotoDisplay.h"
 #include "photo/RewritePipeline.h"
 
 #include <QString>
@@ -16,6 +18,19 @@ class Context;
 // Answers the exit status.
 int runPhotoOperation(const Invocation &invocation, Context &context, const rewrite::Choices &choices,
                       const rewrite::Operation &operation);
+
+// The photo of a command that takes one FILE, shown as the window shows it, and the storage
+// folder its output goes to. Without a photo, status is what the command answers: a usage error
+// (not one FILE, no storage folder), or the skip of a photo that cannot be shown, already printed.
+struct SinglePhoto
+{
+    IKImageItemPtr item;
+    photo::PhotoDisplay display;
+    QString storageFolder;
+    int status = 0;
+    bool ok() const { return item != nullptr; }
+};
+SinglePhoto showSinglePhoto(const Invocation &invocation, Context &context, const QString &commandName);
 
 // A refused value (an alert of the window): its texts on stderr, and the usage status.
 int refuse(Context &context, const QString &message, const QString &information);

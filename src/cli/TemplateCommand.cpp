@@ -2,7 +2,7 @@
 #include "cli/CommandRegistry.h"
 #include "cli/Context.h"
 #include "cli/EditorOptions.h"
-#include "photo/PhotoDisplay.h"
+#include "cli/PhotoWalk.h"
 #include "photofiles/PlistExport.h"
 #include "platform/reveal/Revealer.h"
 
@@ -29,19 +29,11 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        if (invocation.files.size() != 1)
-            return context.usageError(QStringLiteral("template takes one FILE"));
-        const StorageFolder storage = context.storageFolder();
-        if (!storage.ok())
-            return context.usageError(storage.error);
-        const IKImageItemPtr item = Context::catalogueOf(invocation.files).first();
-        const photo::PhotoDisplay display = photo::displayPhoto(item->filePath, item->fileName);
-        if (!display.shown()) {
-            context.skip(item->filePath, display.error);
-            return context.status();
-        }
+        const SinglePhoto photo = showSinglePhoto(invocation, context, QStringLiteral("template"));
+        if (!photo.ok())
+            return photo.status;
         // The template takes every field as it then stands, changed or not.
-        const editorsave::EditorFields typed = typeOverEditor(invocation, display.fields).fields;
+        const editorsave::EditorFields typed = typeOverEditor(invocation, photo.display.fields).fields;
         plistexport::TemplateFields fields;
         fields.title = typed.title.text;
         fields.artist = typed.artist.text;
@@ -58,7 +50,7 @@ public:
         fields.gpsDate = typed.gpsDate.text;
         fields.gpsTime = typed.gpsTime.text;
         reveal::NullRevealer revealer;
-        const plistexport::ExportResult result = plistexport::exportTemplate(fields, storage.path, &revealer);
+        const plistexport::ExportResult result = plistexport::exportTemplate(fields, photo.storageFolder, &revealer);
         if (!result.ok()) {
             context.message(result.error);
             return ExitSkipped;

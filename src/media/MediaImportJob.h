@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "media/VideoReader.h"
+#include "platform/files/FileResult.h"
 
 #include <QList>
 #include <QStringList>
@@ -30,11 +31,7 @@ struct ImportResult
     int refreshes = 0;
     bool cancelled = false;
     // Paths that were not read (no regular file, or their reader failed), each with the reason.
-    struct Refused
-    {
-        QString path;
-        QString reason;
-    };
+    using Refused = files::Skipped;
     QList<Refused> refused;
 };
 

@@ -83,8 +83,6 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const
     }
     case Qt::DecorationRole:
         return index.column() == Name ? QVariant(iconFor(*item)) : QVariant();
-    case Qt::ForegroundRole:
-        return textColor();
     default:
         return {};
     }
@@ -101,7 +99,10 @@ void MediaTableModel::LoadImportedMediasonMainThread()
 {
     m_requested = false;
     ++m_refreshes;
-    QList<IKImageItemPtr> copy = m_catalogue.snapshot();
+    QList<IKImageItemPtr> copy;
+    for (const IKImageItemPtr &item : m_catalogue.snapshot())
+        if (item && isAudioOrVideoItem(*item))
+            copy.append(item);
     const qsizetype old = m_items.size();
     bool appendedOnly = copy.size() >= old;
     for (qsizetype i = 0; appendedOnly && i < old; ++i)

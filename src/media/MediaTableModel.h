@@ -18,8 +18,9 @@ namespace media {
 // A name longer than 17 characters shows as its first 11, "..." and its last 5.
 QString shortenedName(const QString &name);
 
-// The media table (dragtableView's model): the copy of the catalogue taken at the last refresh
-// (mediaController), so its row numbers are catalogue indexes as of that refresh. Main thread only.
+// The media table (dragtableView's model): the audio and video items of the catalogue, copied at
+// the last refresh (mediaController); photos are the photo browser's. Rows are positions in that
+// copy (items()), not catalogue indexes. Main thread only.
 class MediaTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -32,7 +33,6 @@ public:
     // The column identifiers: "Name", "Size", "Time", "Type", "Artist", "Album"; "" beyond them.
     static QString columnIdentifier(int column);
     // The colour every cell text is drawn in (44, 62, 80).
-    static QColor textColor() { return QColor(44, 62, 80); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -41,7 +41,7 @@ public:
 
     // The row's item; null for a row outside the copy.
     IKImageItemPtr itemAt(int row) const;
-    // The copy of the catalogue the rows show.
+    // The copy of the catalogue's audio and video items the rows show.
     const QList<IKImageItemPtr> &items() const { return m_items; }
 
     int refreshCount() const { return m_refreshes; }

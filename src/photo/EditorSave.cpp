@@ -1,5 +1,6 @@
 #include "photo/EditorSave.h"
 
+#include "photo/GpsReferences.h"
 #include "platform/dates/DateText.h"
 #include "platform/imageio/PropertyKeys.h"
 
@@ -48,14 +49,7 @@ void writeGps(imageio::PropertySet &gps, const EditorFields &f)
         gps.insert(keys::GPSDateStamp, f.gpsDate.text);
     if (f.gpsTime.changed())
         gps.insert(keys::GPSTimeStamp, f.gpsTime.text);
-    gps.insert(keys::GPSVersion, QVariantList{2, 2, 0, 0});
-    gps.insert(keys::GPSLatitudeRef, latitude < 0 ? QStringLiteral("S") : QStringLiteral("N"));
-    gps.insert(keys::GPSLongitudeRef, longitude < 0 ? QStringLiteral("W") : QStringLiteral("E"));
-    gps.insert(keys::GPSAltitudeRef, altitude < 0 ? 1 : 0);
-    gps.insert(keys::GPSSpeedRef, QStringLiteral("K"));
-    gps.insert(keys::GPSSpeed, 0.0f);
-    gps.insert(keys::GPSTrackRef, QStringLiteral("T"));
-    gps.insert(keys::GPSTrack, 0.0f);
+    photo::insertGpsReferences(gps, latitude, longitude, altitude);
 }
 
 void writeDescriptive(imageio::PropertySet &tiff, imageio::PropertySet &exif, imageio::PropertySet &iptc,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/ShownField.h"
 #include "photo/RewritePipeline.h"
 
 #include <QString>
@@ -8,13 +9,7 @@
 // and within them only the fields whose text differs from what was shown.
 namespace editorsave {
 
-// Text of one editor field now, and what it showed when the photo was displayed.
-struct Field
-{
-    QString text;
-    QString shown;
-    bool changed() const { return text != shown; }
-};
+using Field = ShownField;
 
 struct EditorFields
 {

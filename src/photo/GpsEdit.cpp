@@ -1,12 +1,14 @@
 #include "photo/GpsEdit.h"
 
 #include "photo/EditorSave.h"
+#include "photo/GpsReferences.h"
 #include "photo/ValueText.h"
 #include "platform/dates/DateText.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/PropertyKeys.h"
 
 #include <QFile>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -16,17 +18,72 @@ namespace keys = imageio::keys;
 
 namespace {
 
-// The GPS set of the photo at path; none when the photo cannot be read as an image (outer) or has
-// no GPS set (inner).
-std::optional<std::optional<imageio::PropertySet>> gpsOfPhoto(const QString &path)
+// The properties of the photo at path; none when it cannot be read as an image.
+std::optional<imageio::PropertySet> propertiesOfPhoto(const QString &path)
 {
     const auto source = imageio::ImageSource::createWithPath(path);
     if (!source)
         return std::nullopt;
-    const imageio::PropertySet properties = source->propertiesAtIndex(0);
+    return source->propertiesAtIndex(0);
+}
+
+// The GPS set of a photo's properties; none when it has none.
+std::optional<imageio::PropertySet> gpsOf(const imageio::PropertySet &properties)
+{
     if (properties.value(keys::GPSDictionary).metaType().id() != QMetaType::QVariantMap)
-        return std::optional<imageio::PropertySet>();
-    return std::optional<imageio::PropertySet>(imageio::subset(properties, keys::GPSDictionary));
+        return std::nullopt;
+    return imageio::subset(properties, keys::GPSDictionary);
+}
+
+// "+HH:MM" / "-HH:MM" as seconds east of UTC.
+std::optional<int> offsetSeconds(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 6 || (t[0] != QLatin1Char('+') && t[0] != QLatin1Char('-')) || t[3] != QLatin1Char(':'))
+        return std::nullopt;
+    bool hoursOk = false, minutesOk = false;
+    const int hours = t.mid(1, 2).toInt(&hoursOk);
+    const int minutes = t.mid(4, 2).toInt(&minutesOk);
+    if (!hoursOk || !minutesOk || hours > 14 || minutes > 59)
+        return std::nullopt;
+    return (t[0] == QLatin1Char('-') ? -1 : 1) * (hours * 3600 + minutes * 60);
+}
+
+// The photo's capture time as GPS stamps hold it, in UTC: DateTimeOriginal (else
+// DateTimeDigitized) in the zone its offset tag names, else in the local time zone, as every
+// EXIF date is read.
+std::optional<QDateTime> captureTimeUtc(const imageio::PropertySet &properties)
+{
+    const imageio::PropertySet exif = imageio::subset(properties, keys::ExifDictionary);
+    const std::pair<QString, QString> candidates[] = {
+        {keys::ExifDateTimeOriginal, QStringLiteral("OffsetTimeOriginal")},
+        {keys::ExifDateTimeDigitized, QStringLiteral("OffsetTimeDigitized")},
+    };
+    for (const auto &[dateKey, offsetKey] : candidates) {
+        const QString text = photo::fieldText(exif.value(dateKey)).trimmed();
+        if (text.isEmpty())
+            continue;
+        if (const auto offset = offsetSeconds(photo::fieldText(exif.value(offsetKey)))) {
+            QDateTime wall = QDateTime::fromString(text, dates::ColonFormat);
+            if (!wall.isValid())
+                continue;
+            wall.setTimeZone(QTimeZone(*offset));
+            return wall.toUTC();
+        }
+        if (const auto local = dates::parseDateText(text))
+            return local->toUTC();
+    }
+    return std::nullopt;
+}
+
+// Date and time fields a photo's GPS set does not fill start from its capture time.
+void fillFromCaptureTime(GpsFields &fields, const imageio::PropertySet &properties)
+{
+    const std::optional<QDateTime> when = captureTimeUtc(properties);
+    if (!when)
+        return;
+    fields.dateStamp = when->toString(QStringLiteral("yyyy:MM:dd"));
+    fields.timeStamp = when->toString(QStringLiteral("HH:mm:ss"));
 }
 
 bool present(const imageio::PropertySet &gps, const QString &key)
@@ -73,14 +130,18 @@ Opening openForEditing(const QString &path, const GpsFields &current)
 {
     Opening opening;
     opening.fields = current;
-    if (const auto read = gpsOfPhoto(path)) {
-        if (!*read) {
+    if (const auto properties = propertiesOfPhoto(path)) {
+        const std::optional<imageio::PropertySet> read = gpsOf(*properties);
+        if (!read) {
             opening.outcome = Opening::Outcome::NoGpsData;
             opening.alert = noGpsDataAlert();
             return opening;
         }
-        const imageio::PropertySet &gps = **read;
-        fillDateAndTime(opening.fields, gps);
+        const imageio::PropertySet &gps = *read;
+        if (present(gps, keys::GPSDateStamp) && present(gps, keys::GPSTimeStamp))
+            fillDateAndTime(opening.fields, gps);
+        else
+            fillFromCaptureTime(opening.fields, *properties);
         if (present(gps, keys::GPSAltitude)) {
             // Below sea level is stored as a positive altitude with reference 1; the field is
             // signed, so that saving an unchanged window keeps the photo below sea level.
@@ -104,14 +165,17 @@ Opening openForAdding(const QString &path, const GpsFields &current)
 {
     Opening opening;
     opening.fields = current;
-    if (const auto read = gpsOfPhoto(path)) {
-        if (*read) {
-            fillDateAndTime(opening.fields, **read);
+    if (const auto properties = propertiesOfPhoto(path)) {
+        const std::optional<imageio::PropertySet> gps = gpsOf(*properties);
+        if (gps && present(*gps, keys::GPSDateStamp) && present(*gps, keys::GPSTimeStamp)) {
+            fillDateAndTime(opening.fields, *gps);
         } else {
+            // Moving a photo needs no typed date: its capture time, in UTC, when it has one.
             opening.fields.dateStamp.clear();
             opening.fields.timeStamp.clear();
             opening.dateStampPlaceholder = QStringLiteral("YYYY:MM:DD");
             opening.timeStampPlaceholder = QStringLiteral("HH:MM:SS");
+            fillFromCaptureTime(opening.fields, *properties);
         }
     }
     opening.preview = openingPreview(opening.fields);
@@ -133,21 +197,15 @@ imageio::PropertySet gpsSet(const GpsFields &fields)
     const double latitude = editorsave::leadingNumber(fields.latitude);
     const double longitude = editorsave::leadingNumber(fields.longitude);
     const double altitude = editorsave::leadingNumber(fields.altitude);
-    return {
+    imageio::PropertySet gps{
         {keys::GPSLatitude, std::fabs(latitude)},
         {keys::GPSLongitude, std::fabs(longitude)},
         {keys::GPSAltitude, std::fabs(altitude)},
-        {keys::GPSVersion, QVariantList{2, 2, 0, 0}},
         {keys::GPSTimeStamp, fields.timeStamp},
         {keys::GPSDateStamp, fields.dateStamp},
-        {keys::GPSLatitudeRef, latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")},
-        {keys::GPSLongitudeRef, longitude < 0 ? QStringLiteral("W") : QStringLiteral("E")},
-        {keys::GPSAltitudeRef, altitude < 0 ? 1 : 0},
-        {keys::GPSSpeedRef, QStringLiteral("K")},
-        {keys::GPSSpeed, 0.0f},
-        {keys::GPSTrackRef, QStringLiteral("T")},
-        {keys::GPSTrack, 0.0f},
     };
+    photo::insertGpsReferences(gps, latitude, longitude, altitude);
+    return gps;
 }
 
 std::optional<QDateTime> fileDate(const GpsFields &fields)

@@ -53,11 +53,13 @@ struct Opening
 };
 
 // EditeGPSExifDataPhoto: the fields filled from the photo's GPS set, each only when its key is
-// there (otherwise the field keeps its current text). A photo that cannot be read as an image
-// opens with the fields as they are.
+// there (otherwise the field keeps its current text); date and time come from the photo's capture
+// time in UTC when the set lacks either stamp. A photo that cannot be read as an image opens with
+// the fields as they are.
 Opening openForEditing(const QString &path, const GpsFields &current);
-// AddGPSExifDataPhoto: the photo's GPS date and time when it has a GPS set, the hints when it has
-// none; altitude and position keep their current texts.
+// AddGPSExifDataPhoto: the photo's GPS date and time when its GPS set has both; else its capture
+// time in UTC (DateTimeOriginal, else DateTimeDigitized, in the zone of its offset tag or local
+// time), with the hints for a photo that has none; altitude and position keep their current texts.
 Opening openForAdding(const QString &path, const GpsFields &current);
 
 // PreviewCurrentGPSInMap: the numbers at the start of the latitude and longitude fields (0 when

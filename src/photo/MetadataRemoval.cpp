@@ -48,6 +48,29 @@ rewrite::Operation operationFor(What what)
 {
     return [what](const rewrite::PhotoInput &input) {
         rewrite::PhotoPlan plan;
+        // What other programs append after a JPEG's picture is copied as it is, never edited.
+        const QStringList trailers = input.source ? input.source->trailers() : QStringList();
+        const auto trailerHolding = [&](std::initializer_list<const char *> names) {
+            for (const QString &t : trailers)
+                for (const char *n : names)
+                    if (t == QLatin1String(n))
+                        return t;
+            return QString();
+        };
+        QString kept;
+        if (what == What::All)
+            kept = trailers.value(0);
+        else if (what == What::Iptc)
+            kept = trailerHolding({"AFCP", "FotoStation"});
+        else if (what == What::Exif || what == What::ExifAndGps)
+            kept = trailerHolding({"CanonVRD"});
+        if (!kept.isEmpty())
+            return rewrite::PhotoPlan::skip(
+                QStringLiteral("its %1 trailer after the picture holds metadata this removal cannot take out").arg(kept));
+        // Removing everything takes the whole packet; removing one set must take its XMP copies.
+        if (what != What::All && input.source && input.source->hasUnreadableXmp())
+            return rewrite::PhotoPlan::skip(QStringLiteral(
+                "its XMP packet cannot be read, so the XMP copies of what this removes cannot be taken out of it"));
         switch (what) {
         case What::Exif:
             plan.perImage.insert(keys::ExifDictionary, imageio::nullMarker());
@@ -56,6 +79,9 @@ rewrite::Operation operationFor(What what)
             plan.perImage.insert(keys::GPSDictionary, imageio::nullMarker());
             break;
         case What::Iptc:
+            if (input.source && input.source->holdsIptcInMakerNote())
+                return rewrite::PhotoPlan::skip(QStringLiteral(
+                    "its maker note holds IPTC data too, which cannot be removed without damaging the maker note"));
             // The photo's own set, copied, with the IPTC set removed.
             plan.perImage = input.properties;
             plan.perImage.insert(keys::IPTCDictionary, imageio::nullMarker());

@@ -24,7 +24,7 @@ PhotoDisplay displayPhoto(const QString &path, const QString &fileName)
     }
     if (!source || source->count() < 1) {
         display.outcome = PhotoDisplay::Outcome::NotAnImage;
-        display.error = QStringLiteral("not an image");
+        display.error = failure.kind == imageio::SourceFailure::Kind::None ? QStringLiteral("not an image") : failure.text();
         return display;
     }
 

@@ -1,5 +1,7 @@
 #include "photo/PropertyTreeModel.h"
 
+#include "photo/ReadableValues.h"
+
 #include <QColor>
 
 namespace photo {
@@ -93,8 +95,15 @@ QVariant PropertyTreeModel::data(const QModelIndex &index, int role) const
     const PropertyNode &node = *itemOf(index)->node;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return index.column() == KeyColumn ? node.key : treeValueText(node.val);
+    case Qt::ToolTipRole: {
+        if (index.column() == KeyColumn)
+            return node.key;
+        // Where the standard fixes a number's meaning, the meaning stands beside the stored value.
+        const Item *parent = itemOf(index)->parent;
+        const QString group = parent && parent->node ? parent->node->rawKey : QString();
+        const QString readable = readableValueText(group, node.rawKey, node.val);
+        return readable.isEmpty() ? treeValueText(node.val) : readable;
+    }
     case Qt::ForegroundRole:
         return QColor(Qt::white);
     case RawKeyRole:

@@ -10,7 +10,8 @@
 namespace photo {
 
 // The property tree as an item model for an outline view: column 0 the key's display name,
-// column 1 the value's text. Rows are drawn in white, the outline's own colour on its dark
+// column 1 the value's text (with its meaning where the standard fixes one; ValueRole keeps the
+// stored value). Rows are drawn in white, the outline's own colour on its dark
 // background.
 class PropertyTreeModel : public QAbstractItemModel
 {

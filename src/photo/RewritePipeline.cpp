@@ -53,7 +53,12 @@ imageio::PropertySet tiffFallbackOptions()
     };
 }
 
-enum class Encoded { Written, NoDestination, Failed };
+struct Encoded
+{
+    enum class Status { Written, NoDestination, Failed };
+    Status status = Status::Failed;
+    QString reason; // the library's, when it gave one
+};
 
 // Why the new TIFF-based file in out lacks the source's image data (empty when it has it, and for
 // other types). The new file is mapped, so only its directories are read.
@@ -72,16 +77,14 @@ Encoded encodeSameType(const imageio::ImageSource &source, const PhotoPlan &plan
 {
     auto destination = imageio::ImageDestination::createWithFile(&out, source.type(), source.count());
     if (!destination)
-        return Encoded::NoDestination;
+        return {Encoded::Status::NoDestination, {}};
     if (plan.wholeFile)
         destination->setProperties(*plan.wholeFile);
     for (int i = 0; i < source.count(); ++i)
         destination->addImageFromSource(source, i, plan.perImage);
-    if (!destination->finalize()) {
-        qWarning("CGImageDestinationFinalize failed");
-        return Encoded::Failed;
-    }
-    return Encoded::Written;
+    if (!destination->finalize())
+        return {Encoded::Status::Failed, destination->failureReason()};
+    return {Encoded::Status::Written, {}};
 }
 
 bool writeTiffFallback(const imageio::ImageSource &source, const PhotoPlan &plan, const QString &outputPath)
@@ -92,11 +95,7 @@ bool writeTiffFallback(const imageio::ImageSource &source, const PhotoPlan &plan
     const imageio::PropertySet &properties = plan.fallbackPerImage ? *plan.fallbackPerImage : plan.perImage;
     for (int i = 0; i < source.count(); ++i)
         destination->addImageFromSource(source, i, properties);
-    if (!destination->finalize()) {
-        qWarning("CGImageDestinationFinalize failed");
-        return false;
-    }
-    return true;
+    return destination->finalize();
 }
 
 // The sets the plan removes (null markers) that the source's first image has, by name; empty when
@@ -129,13 +128,7 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
     imageio::SourceFailure failure;
     auto source = imageio::ImageSource::createWithPath(sourcePath, &failure);
     if (!source) {
-        switch (failure.kind) {
-        case imageio::SourceFailure::Kind::Empty: outcome.skipReason = QStringLiteral("the file is empty"); break;
-        case imageio::SourceFailure::Kind::NotAnImage: outcome.skipReason = QStringLiteral("not an image"); break;
-        default:
-            outcome.skipReason = failure.reason.isEmpty() ? QStringLiteral("cannot be read")
-                                                          : QStringLiteral("cannot be read: ") + failure.reason;
-        }
+        outcome.skipReason = failure.text();
         return outcome;
     }
     const MemoryBudget::Hold held = budget.hold(memoryCostOf(*source));
@@ -181,8 +174,9 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
         files::AtomicFile out(outcome.outputPath, options);
         written = out.open();
         if (written.ok()) {
-            switch (encodeSameType(*source, plan, out)) {
-            case Encoded::Written:
+            const Encoded encoded = encodeSameType(*source, plan, out);
+            switch (encoded.status) {
+            case Encoded::Status::Written:
                 // A result counts only when it still holds the source's image data.
                 if (const QString lost = imageDataLost(*source, out); !lost.isEmpty()) {
                     outcome.skipReason = lost;
@@ -190,12 +184,16 @@ Outcome processPhoto(const Request &request, const QMultiHash<QString, IKImageIt
                 }
                 written = out.commit();
                 break;
-            case Encoded::Failed:
-                // A write that failed (a full disk) says so; otherwise the library could not.
-                outcome.skipReason = out.errorString().isEmpty() ? QStringLiteral("the new file could not be encoded")
-                                                                 : out.errorString();
+            case Encoded::Status::Failed:
+                // A write that failed (a full disk) says so; otherwise the library's reason.
+                if (!out.errorString().isEmpty())
+                    outcome.skipReason = out.errorString();
+                else if (!encoded.reason.isEmpty())
+                    outcome.skipReason = QStringLiteral("the new file could not be encoded: ") + encoded.reason;
+                else
+                    outcome.skipReason = QStringLiteral("the new file could not be encoded");
                 return outcome;
-            case Encoded::NoDestination:
+            case Encoded::Status::NoDestination:
                 out.abort();
                 if (!request.choices.tiffFallback) {
                     outcome.skipReason = QStringLiteral("this file type cannot be written");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/IKImageItem.h"
+#include "platform/files/FileResult.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/PropertySet.h"
 
@@ -74,11 +75,7 @@ struct PhotoPlan
 
 using Operation = std::function<PhotoPlan(const PhotoInput &)>;
 
-struct Skipped
-{
-    QString path;
-    QString reason;
-};
+using Skipped = files::Skipped;
 
 struct Result
 {

@@ -4,8 +4,10 @@
 #include "platform/dates/DateText.h"
 #include "platform/files/FileDates.h"
 #include "platform/files/RegularFile.h"
+#include "platform/imageio/HeifDecoder.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/PropertyKeys.h"
+#include "platform/imageio/TypeIdentifiers.h"
 #include "platform/reveal/Revealer.h"
 #include "platform/files/RegularFile.h"
 
@@ -33,7 +35,14 @@ struct Decoded
     QImage pixels;  // owns the buffer
     QImage canvas;  // the same buffer, drawn on, carrying none of the file's own texts
     QString error;  // why the file was not opened
+    QString decoderError; // the decoder's reason, when it opened but did not decode
 };
+
+bool isHeifFile(const QString &path)
+{
+    const auto source = imageio::ImageSource::createWithPath(path);
+    return source && imageio::isHeifType(source->type());
+}
 
 // The photo upright as it is shown, in a format a painter draws on, without copying it again.
 Decoded decode(const QString &path)
@@ -45,8 +54,16 @@ Decoded decode(const QString &path)
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kDecodeLimitMegabytes);
-    if (!reader.read(&d.pixels) || d.pixels.isNull())
-        return d;
+    if (!reader.read(&d.pixels) || d.pixels.isNull()) {
+        d.decoderError = reader.errorString();
+        // Qt has no HEIF decoder here; libheif decodes HEIC, HEIF and AVIF, turned as they are shown.
+        file.close();
+        if (!isHeifFile(path))
+            return d;
+        d.pixels = imageio::decodeHeifPicture(path, &d.decoderError);
+        if (d.pixels.isNull())
+            return d;
+    }
     // Sixteen-bit photos keep their depth; everything else is drawn on in 8 bits per channel.
     const bool deep = d.pixels.depth() == 64;
     const QImage::Format format = d.pixels.hasAlphaChannel()
@@ -242,9 +259,11 @@ Result AddDateOnPhoto(const QList<IKImageItemPtr> &catalogue, const QList<int> &
             // Everything of this photo lives in this scope and is gone before the next starts.
             Decoded decoded = decode(item->filePath);
             if (decoded.canvas.isNull()) {
-                result.skipped.append({item->filePath, decoded.error.isEmpty()
+                result.skipped.append({item->filePath, !decoded.error.isEmpty()
+                                                           ? QStringLiteral("cannot be read: %1").arg(decoded.error)
+                                                           : decoded.decoderError.isEmpty()
                                                            ? QStringLiteral("the image cannot be loaded")
-                                                           : QStringLiteral("cannot be read: %1").arg(decoded.error)});
+                                                           : QStringLiteral("the image cannot be loaded: %1").arg(decoded.decoderError)});
                 continue;
             }
             drawText(decoded.canvas, text, style);
@@ -255,8 +274,8 @@ Result AddDateOnPhoto(const QList<IKImageItemPtr> &catalogue, const QList<int> &
             encoded = compressPhotowithFilePath(intermediate, {outputPathFor(storageFolder, item->fileName),
                                                                item->filePath});
         }
-        if (!encoded.written) {
-            result.skipped.append({item->filePath, encoded.error});
+        if (!encoded.file.written()) {
+            result.skipped.append({item->filePath, encoded.file.error});
             continue;
         }
         result.written.append(outputPathFor(storageFolder, item->fileName));

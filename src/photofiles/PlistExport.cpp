@@ -26,7 +26,7 @@ ExportResult write(const QString &path, const QVariantMap &value, const QString 
                    reveal::Revealer *revealer)
 {
     ExportResult result;
-    const plist::WriteResult written = plist::writeXmlFile(path, value);
+    const files::FileResult written = plist::writeXmlFile(path, value);
     if (!written.ok()) {
         result.error = written.error;
         return result;
@@ -115,10 +115,7 @@ ExportResult exportSelected(Layout layout, const QList<IKImageItemPtr> &catalogu
             imageio::SourceFailure failure;
             const auto source = imageio::ImageSource::createWithPath(item->filePath, &failure);
             if (!source) {
-                const bool unreadable = failure.kind == imageio::SourceFailure::Kind::Unreadable;
-                skipped.append({item->filePath, !unreadable             ? QStringLiteral("not an image")
-                                                : failure.reason.isEmpty() ? QStringLiteral("cannot be read")
-                                                                           : QStringLiteral("cannot be read: ") + failure.reason});
+                skipped.append({item->filePath, failure.text()});
                 continue;
             }
             properties = source->propertiesAtIndex(0);

@@ -16,29 +16,39 @@ namespace keys = imageio::keys;
 
 namespace {
 
-std::optional<QByteArray> encoded(const QImage &image, const char *format, int quality)
+struct Encoded
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
+    QByteArray bytes; // empty when the encoder failed
+    QString error;    // then the encoder's reason
+};
+
+Encoded encoded(const QImage &image, const char *format, int quality)
+{
+    Encoded result;
+    QBuffer buffer(&result.bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (quality >= 0)
         writer.setQuality(quality);
     writer.setProgressiveScanWrite(false);
-    if (!writer.write(image) || bytes.isEmpty())
-        return std::nullopt;
-    return bytes;
+    if (!writer.write(image) || result.bytes.isEmpty()) {
+        result.bytes.clear();
+        result.error = QStringLiteral("the stamped photo could not be encoded as %1: %2")
+                           .arg(QString::fromLatin1(format).toUpper(), writer.errorString());
+    }
+    return result;
+}
+
+EncodeResult failed(const QString &why)
+{
+    return {files::FileResult::failure(why), false};
 }
 
 EncodeResult writeOut(const OutputTarget &output, const QByteArray &bytes)
 {
-    EncodeResult result;
     files::WriteOptions options;
     options.sourcePath = output.photoPath; // never onto the photo itself
-    const files::FileResult written = files::AtomicFile::writeWhole(output.path, bytes, options);
-    result.written = written.written();
-    result.error = written.error;
-    return result;
+    return {files::AtomicFile::writeWhole(output.path, bytes, options), false};
 }
 
 } // namespace
@@ -54,17 +64,12 @@ EncodeResult compressPhotowithFilePath(const Intermediate &intermediate, const O
 EncodeResult CompressJpgWithImageData(const QImage &image, const OutputTarget &output,
                                       const imageio::PropertySet &metaData, const QDateTime &fallbackCreated)
 {
-    EncodeResult result;
-    const std::optional<QByteArray> jpeg = encoded(image, "jpeg", JpegQuality);
-    if (!jpeg) {
-        result.error = QStringLiteral("the stamped photo could not be encoded as JPEG");
-        return result;
-    }
-    const auto source = imageio::ImageSource::createWithData(*jpeg);
-    if (!source) {
-        result.error = QStringLiteral("the stamped JPEG cannot be read back");
-        return result;
-    }
+    const Encoded jpeg = encoded(image, "jpeg", JpegQuality);
+    if (jpeg.bytes.isEmpty())
+        return failed(jpeg.error);
+    const auto source = imageio::ImageSource::createWithData(jpeg.bytes);
+    if (!source)
+        return failed(QStringLiteral("the stamped JPEG cannot be read back"));
 
     // The image is drawn upright: its sizes are its own and no viewer may turn it again.
     imageio::PropertySet properties = metaData;
@@ -82,20 +87,18 @@ EncodeResult CompressJpgWithImageData(const QImage &image, const OutputTarget &o
 
     QByteArray bytes;
     const auto destination = imageio::ImageDestination::createWithData(&bytes, source->type(), source->count());
-    if (!destination) {
-        result.error = QStringLiteral("no JPEG encoder");
-        return result;
-    }
+    if (!destination)
+        return failed(QStringLiteral("no JPEG encoder"));
     for (int i = 0; i < source->count(); ++i)
         destination->addImageFromSource(*source, i, properties);
     if (!destination->finalize() || bytes.isEmpty()) {
-        qWarning("CGImageDestinationFinalize failed");
-        result.error = QStringLiteral("the stamped photo could not be encoded");
-        return result;
+        const QString why = destination->failureReason();
+        return failed(why.isEmpty() ? QStringLiteral("the stamped photo's metadata could not be written")
+                                    : QStringLiteral("the stamped photo's metadata could not be written: ") + why);
     }
 
-    result = writeOut(output, bytes);
-    if (result.written && when) {
+    EncodeResult result = writeOut(output, bytes);
+    if (result.file.written() && when) {
         const files::FileDatesWrite set = files::setFileDates(output.path, *when, *when);
         result.creationDateUnsupported = set.creationUnsupported;
     }
@@ -105,13 +108,10 @@ EncodeResult CompressJpgWithImageData(const QImage &image, const OutputTarget &o
 EncodeResult CompressPngWithImageData(const QImage &image, const OutputTarget &output)
 {
     // Qt writes no gAMA chunk unless asked, and never interlaces.
-    const std::optional<QByteArray> png = encoded(image, "png", -1);
-    if (!png) {
-        EncodeResult result;
-        result.error = QStringLiteral("the stamped photo could not be encoded as PNG");
-        return result;
-    }
-    return writeOut(output, *png);
+    const Encoded png = encoded(image, "png", -1);
+    if (png.bytes.isEmpty())
+        return failed(png.error);
+    return writeOut(output, png.bytes);
 }
 
 } // namespace datestamp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/FileDates.h"
+#include "platform/files/FileResult.h"
 #include "platform/imageio/PropertySet.h"
 
 #include <QDateTime>
@@ -25,8 +26,7 @@ struct Intermediate
 
 struct EncodeResult
 {
-    bool written = false;
-    QString error;
+    files::FileResult file;
     bool creationDateUnsupported = false;
 };
 

@@ -1,6 +1,7 @@
 #include "photofiles/TemplateMerge.h"
 
 #include "photo/EditorSave.h"
+#include "photo/GpsReferences.h"
 #include "platform/imageio/PropertyKeys.h"
 
 #include <QStringList>
@@ -148,7 +149,6 @@ imageio::PropertySet mergedSets(const imageio::PropertySet &photo, const QVarian
     out.insert(keys::IPTCDictionary, iptc);
 
     imageio::PropertySet gps = imageio::subset(photo, keys::GPSDictionary);
-    gps.insert(keys::GPSVersion, QVariantList{2, 2, 0, 0});
     setWhenPresent(gps, templ, gpsTextKeys(), false);
     // The sign is the source of truth; the letters stored in the template are not read.
     const double altitude = numberOf(templ, keys::GPSAltitude);
@@ -160,13 +160,7 @@ imageio::PropertySet mergedSets(const imageio::PropertySet &photo, const QVarian
         gps.insert(keys::GPSLatitude, float(std::fabs(latitude)));
     if (present(templ, keys::GPSLongitude))
         gps.insert(keys::GPSLongitude, float(std::fabs(longitude)));
-    gps.insert(keys::GPSLatitudeRef, latitude < 0 ? QStringLiteral("S") : QStringLiteral("N"));
-    gps.insert(keys::GPSLongitudeRef, longitude < 0 ? QStringLiteral("W") : QStringLiteral("E"));
-    gps.insert(keys::GPSAltitudeRef, altitude < 0 ? 1 : 0);
-    gps.insert(keys::GPSSpeedRef, QStringLiteral("K"));
-    gps.insert(keys::GPSSpeed, 0.0f);
-    gps.insert(keys::GPSTrackRef, QStringLiteral("T"));
-    gps.insert(keys::GPSTrack, 0.0f);
+    photo::insertGpsReferences(gps, latitude, longitude, altitude);
     out.insert(keys::GPSDictionary, gps);
     return out;
 }

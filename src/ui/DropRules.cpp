@@ -2,6 +2,7 @@
 
 #include "catalogue/ExtensionTables.h"
 
+#include <QFileInfo>
 #include <QMimeData>
 
 namespace DropRules {
@@ -29,7 +30,8 @@ bool acceptsFirstFile(const QMimeData *mime, Tables tables)
         return true;
     if (tables == Tables::ImagesAndVideos)
         return ExtensionTables::dragImageTypeOf(path) >= 0;
-    return ExtensionTables::audioTypeOf(path) >= 0;
+    // The media import scans a dropped folder as it scans a chosen one.
+    return ExtensionTables::audioTypeOf(path) >= 0 || QFileInfo(path).isDir();
 }
 
 } // namespace DropRules

@@ -6,8 +6,8 @@
 class QMimeData;
 
 // The rule the drop views share: a drag is taken (as a copy) only when it carries file names and
-// the first file's extension is in the view's tables. Only the first file is tested; whatever
-// travels behind it is delivered too.
+// the first file's extension is in the view's tables (for the media table, or it is a folder). Only
+// the first file is tested; whatever travels behind it is delivered too.
 namespace DropRules {
 
 enum class Tables { ImagesAndVideos, AudioAndVideos };

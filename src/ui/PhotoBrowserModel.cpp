@@ -24,10 +24,37 @@ PhotoBrowserModel::PhotoBrowserModel(Catalogue *catalogue, QObject *parent)
 
 int PhotoBrowserModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_catalogue ? 0 : int(m_catalogue->count());
+    if (parent.isValid() || !m_catalogue)
+        return 0;
+    return m_admits ? int(m_shown.size()) : int(m_catalogue->count());
 }
 
-IKImageItemPtr PhotoBrowserModel::itemAt(int row) const { return m_catalogue ? m_catalogue->at(row) : nullptr; }
+IKImageItemPtr PhotoBrowserModel::itemAt(int row) const
+{
+    if (!m_admits)
+        return m_catalogue ? m_catalogue->at(row) : nullptr;
+    return row >= 0 && row < m_shown.size() ? m_shown.at(row) : nullptr;
+}
+
+int PhotoBrowserModel::catalogueIndexOf(int row) const
+{
+    if (!m_admits)
+        return row >= 0 && row < rowCount() ? row : -1;
+    return row >= 0 && row < m_indexes.size() ? m_indexes.at(row) : -1;
+}
+
+int PhotoBrowserModel::rowOfCatalogueIndex(int index) const
+{
+    if (!m_admits)
+        return index >= 0 && index < rowCount() ? index : -1;
+    return int(m_indexes.indexOf(index));
+}
+
+void PhotoBrowserModel::setFilter(std::function<bool(const IKImageItem &)> admits)
+{
+    m_admits = std::move(admits);
+    reloadData();
+}
 
 Qt::ItemFlags PhotoBrowserModel::flags(const QModelIndex &index) const
 {
@@ -74,5 +101,16 @@ QVariant PhotoBrowserModel::data(const QModelIndex &index, int role) const
 void PhotoBrowserModel::reloadData()
 {
     beginResetModel();
+    m_shown.clear();
+    m_indexes.clear();
+    if (m_admits && m_catalogue) {
+        const QList<IKImageItemPtr> all = m_catalogue->snapshot();
+        for (int i = 0; i < all.size(); ++i) {
+            if (all.at(i) && m_admits(*all.at(i))) {
+                m_shown.append(all.at(i));
+                m_indexes.append(i);
+            }
+        }
+    }
     endResetModel();
 }

@@ -60,6 +60,8 @@ const QHash<QString, Entry> &table()
         pair("downloadphotonom.png", "downloadphoto.png", "downloadphoto");
         pair("importphototoeditnom.png", "importphototoedit.png", "importphototoedit");
         pair("savechangesnom.png", "savechanges.png", "savechange");
+        m.insert(QStringLiteral("nextbtn.png"), {QStringLiteral("next"), Look::Normal});
+        m.insert(QStringLiteral("donebtn.png"), {QStringLiteral("apply"), Look::Normal});
         for (const char *background : {"mainwindow.png", "bottomwindow.png", "bgroud.png", "editimageview.png",
                                        "blackground.png"})
             m.insert(QLatin1String(background), {QStringLiteral("panel"), Look::Normal});

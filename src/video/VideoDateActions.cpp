@@ -7,21 +7,13 @@
 #include "platform/dates/DateText.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDates.h"
-#include "platform/mediaasset/MediaAsset.h"
-#include "platform/mediaasset/MediaExport.h"
 #include "platform/mediaasset/MetadataKeys.h"
+#include "platform/mediaasset/MovieRewrite.h"
 #include "video/VideoDateFromName.h"
 
 namespace video {
 
 namespace {
-
-bool isDateItem(const mediaasset::MetadataItem &item)
-{
-    const QString id = mediaasset::effectiveIdentifier(item);
-    return id == QLatin1String("uiso/date") || id == QLatin1String("udta/date")
-           || id == mediaasset::keys::IdentifierQuickTimeMetadataCreationDate;
-}
 
 mediaasset::MetadataItem recordingDateItem(const QString &dateText)
 {
@@ -55,14 +47,17 @@ Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFo
         return w;
     }
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
-    const auto asset = mediaasset::MediaAsset::open(item.filePath);
-    const mediaasset::MetadataItems items =
-        withRecordingDate(asset ? asset->metadata() : mediaasset::MetadataItems{}, dateText);
-    mediaasset::ExportResult exported;
+    // The date items are replaced by the new recording date in a rewrite of the movie's metadata
+    // boxes alone: every stream and track reaches the output as it is, the other items too.
+    mediaasset::mp4::MovieMetadataEdit edit;
+    edit.removed = {QStringLiteral("uiso/date"), QStringLiteral("udta/date"),
+                    mediaasset::keys::IdentifierQuickTimeMetadataCreationDate};
+    if (!dateText.isEmpty())
+        edit.items.append(recordingDateItem(dateText));
+    mediaasset::mp4::MovieRewriteResult exported;
     {
         const files::OutputCheckScope check(mediawriters::sameMediaAs(item.filePath, output.path));
-        exported = mediaasset::exportPassthrough(item.filePath, output.path, items,
-                                                 mediaasset::keys::FileTypeQuickTimeMovie);
+        exported = mediaasset::mp4::rewriteMovieMetadata(item.filePath, output.path, edit, output.replacesSource);
     }
     std::optional<mediawriters::OutputDates> dates;
     if (const auto date = datesFromText ? dates::parseDateText(dateText) : std::nullopt)
@@ -70,7 +65,7 @@ Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFo
     else
         dates = mediawriters::sourceDates(before);
 
-    if (exported.status != mediaasset::ExportStatus::Completed) {
+    if (!exported.ok) {
         w.copiedBecause = exported.error.isEmpty() ? QStringLiteral("the export failed") : exported.error;
         // The source in its own folder is already the unchanged file: it is left as it is.
         if (output.replacesSource) {
@@ -103,24 +98,6 @@ void add(mediawriters::Outcome &outcome, const IKImageItem &item, const Written 
 }
 
 } // namespace
-
-mediaasset::MetadataItems withRecordingDate(const mediaasset::MetadataItems &source, const QString &dateText)
-{
-    mediaasset::MetadataItems out;
-    bool replaced = false;
-    for (const mediaasset::MetadataItem &item : source) {
-        if (!isDateItem(item)) {
-            out.append(item);
-            continue;
-        }
-        replaced = true;
-        if (!dateText.isEmpty())
-            out.append(recordingDateItem(dateText));
-    }
-    if (!replaced && !dateText.isEmpty())
-        out.append(recordingDateItem(dateText));
-    return out;
-}
 
 mediawriters::Outcome setVideoDateFromFileName(const QList<IKImageItemPtr> &items, const QString &storageFolder,
                                                reveal::Revealer &revealer)

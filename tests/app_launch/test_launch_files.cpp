@@ -88,16 +88,18 @@ TEST_F(LaunchFilesTest, StartsWithPhotosInTheCatalogueAndAudioInTheMediaList)
     ASSERT_TRUE(photos && media);
     ASSERT_TRUE(mediaEnded.count() > 0 || mediaEnded.wait(20000)) << "the media import did not end";
     QCoreApplication::processEvents();
-    // Both views show the one catalogue. The song came through the media import, which read its
-    // tags; the photo through the photo chooser's path.
-    ASSERT_EQ(photos->model()->rowCount(), 2);
+    // One catalogue, each view its own kind. The song came through the media import, which read
+    // its tags; the photo through the photo chooser's path.
+    EXPECT_EQ(app.localPhotoItemArray.count(), 2);
+    ASSERT_EQ(photos->model()->rowCount(), 1);
+    EXPECT_EQ(photos->model()->index(0, 0).data().toString(), QStringLiteral("photo.jpg"));
     const QAbstractItemModel *rows = media->model();
-    ASSERT_EQ(rows->rowCount(), 2);
+    ASSERT_EQ(rows->rowCount(), 1);
     QMap<QString, QString> artists;
     for (int row = 0; row < rows->rowCount(); ++row)
         artists[rows->index(row, 0).data(Qt::ToolTipRole).toString()] = rows->index(row, 4).data().toString();
     EXPECT_EQ(artists.value(QStringLiteral("song.mp3")), QStringLiteral("Launch Artist"));
-    EXPECT_TRUE(artists.contains(QStringLiteral("photo.jpg")));
+    EXPECT_FALSE(artists.contains(QStringLiteral("photo.jpg")));
     EXPECT_EQ(widget<QTabWidget>(app, "mainTabView")->currentIndex(), 0) << "with photos, the photo page stays in front";
 }
 

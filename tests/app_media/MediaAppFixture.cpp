@@ -1,5 +1,6 @@
 #include "MediaAppFixture.h"
 
+#include "app/media/MediaPlayerView.h"
 #include "media/MediaTableModel.h"
 #include "support/MediaFixtures.h"
 #include "ui/PRDragTableView.h"
@@ -139,6 +140,15 @@ void MediaAppTest::selectRows(const QList<int> &rows)
         wanted.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
     selection->setCurrentIndex(model->index(rows.constFirst(), 0), QItemSelectionModel::NoUpdate);
     selection->select(wanted, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+MediaPlayerView *MediaAppTest::panelPlayer(const char *panel) const
+{
+    QWidget *view = widget<QWidget>(*app, panel);
+    auto *player = view ? view->findChild<MediaPlayerView *>(QStringLiteral("theplayerView")) : nullptr;
+    if (!player)
+        ADD_FAILURE() << "no player in " << panel;
+    return player;
 }
 
 bool MediaAppTest::waitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class MediaPlayerView;
 class QWidget;
 
 namespace appmedia {
@@ -64,6 +65,9 @@ protected:
     void dropAndWait(const QStringList &paths);
     // Selects these rows (the first becomes the current, shown row).
     void selectRows(const QList<int> &rows);
+    // The player of the audio panel (audioContentView) or of the video panel (mediaMetaView): both
+    // are named theplayerView.
+    MediaPlayerView *panelPlayer(const char *panel) const;
     // Presses a notifying button as the mouse does.
     void press(QWidget *button);
     static QString screenshotPath(const QString &name) { return testsupport::screenshotPath(name); }

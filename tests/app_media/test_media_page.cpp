@@ -269,7 +269,7 @@ TEST_F(MediaAppTest, MenuCommandsWriteStrippedCopiesAndMetadataAndRowsLeaveTheLi
     ASSERT_EQ(mediaModel(*app)->rowCount(), 1);
     EXPECT_EQ(mediaModel(*app)->itemAt(0)->fileName, "drop.mp3");
     EXPECT_FALSE(widget<QWidget>(*app, "audioContentView")->isVisible());
-    EXPECT_EQ(widget<MediaPlayerView>(*app, "theplayerView")->player(), nullptr);
+    EXPECT_EQ(panelPlayer("audioContentView")->player(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(a));
 
     // Clearing the whole list empties the table too.

@@ -7,11 +7,14 @@
 
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 using namespace appmedia;
 
-TEST_F(MediaAppTest, PlaybackStartsWhenASongIsShownAndStopsWhenAnotherIsShown)
+// Showing a song does not play it; its play button does, and showing another song stops it.
+TEST_F(MediaAppTest, PlaybackStartsOnThePlayButtonAndStopsWhenAnotherSongIsShown)
 {
     NullSoundServer sound;
     if (!sound.start())
@@ -23,19 +26,33 @@ TEST_F(MediaAppTest, PlaybackStartsWhenASongIsShownAndStopsWhenAnotherIsShown)
     ASSERT_TRUE(testsupport::makeClip(clip));
     dropAndWait({a, b, clip});
 
+    MediaPlayerView *view = panelPlayer("audioContentView");
+    auto *play = view->findChild<QToolButton *>(QStringLiteral("playerPlayBtn"));
+    ASSERT_NE(play, nullptr);
     selectRows({0});
-    QPointer<QMediaPlayer> first = widget<MediaPlayerView>(*app, "theplayerView")->player();
+    QPointer<QMediaPlayer> first = view->player();
     ASSERT_TRUE(first);
-    EXPECT_EQ(widget<MediaPlayerView>(*app, "theplayerView")->currentFile(), a);
+    EXPECT_EQ(view->currentFile(), a);
+    // Loaded and ready, and still not playing: only play() starts a player.
+    ASSERT_TRUE(waitUntil([&] {
+        return first && (first->mediaStatus() == QMediaPlayer::LoadedMedia || first->mediaStatus() == QMediaPlayer::BufferedMedia);
+    }))
+        << (first ? first->errorString().toStdString() : "player gone");
+    EXPECT_NE(first->playbackState(), QMediaPlayer::PlayingState) << "selecting a row started playing";
+    EXPECT_TRUE(play->isEnabled());
+
+    QTest::mouseClick(play, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return first && first->playbackState() == QMediaPlayer::PlayingState && first->position() > 0; }))
         << "the first song does not play: " << (first ? first->errorString().toStdString() : "player gone");
 
     selectRows({1});
     EXPECT_TRUE(!first || first->playbackState() != QMediaPlayer::PlayingState) << "the song shown before still plays";
-    QPointer<QMediaPlayer> second = widget<MediaPlayerView>(*app, "theplayerView")->player();
+    QPointer<QMediaPlayer> second = view->player();
     ASSERT_TRUE(second);
     EXPECT_NE(second.data(), first.data());
-    EXPECT_EQ(widget<MediaPlayerView>(*app, "theplayerView")->currentFile(), b);
+    EXPECT_EQ(view->currentFile(), b);
+    EXPECT_NE(second->playbackState(), QMediaPlayer::PlayingState);
+    QTest::mouseClick(play, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return second && second->playbackState() == QMediaPlayer::PlayingState; }));
     EXPECT_TRUE(waitUntil([&] { return first.isNull(); }, 2000)) << "the old player is let go";
 
@@ -43,6 +60,6 @@ TEST_F(MediaAppTest, PlaybackStartsWhenASongIsShownAndStopsWhenAnotherIsShown)
     selectRows({2});
     EXPECT_FALSE(widget<QWidget>(*app, "audioContentView")->isVisible());
     EXPECT_TRUE(widget<QWidget>(*app, "mediaMetaView")->isVisible());
-    EXPECT_EQ(widget<MediaPlayerView>(*app, "theplayerView")->player(), nullptr);
+    EXPECT_EQ(panelPlayer("audioContentView")->player(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return second.isNull(); }, 2000));
 }

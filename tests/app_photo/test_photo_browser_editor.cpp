@@ -7,6 +7,9 @@
 #include "platform/imageio/PropertyKeys.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -82,10 +85,9 @@ TEST_F(PhotoWindowTest, SelectingAPhotoShowsItsFieldsTreeAndMapAndAPhotoWithoutG
                                 3000))
         << widget<mapview::MapView>(*app, "currentlocalMapView")->center().latitude;
 
-    // A movie changes nothing.
-    clickCell(*app, 2);
-    EXPECT_EQ(app->currentChooseFilePath, tagged);
-    EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("Harbour at dusk"));
+    // A movie is not the browser's: it went to the media import, the browser lists the photos.
+    EXPECT_EQ(photoModel(*app)->rowCount(), 2);
+    EXPECT_EQ(importer->imports, QList<QStringList>{{file(QStringLiteral("clip.mov"))}});
 
     // A photo without TIFF, EXIF, GPS and IPTC groups empties every field and remembered value
     // but shows its own file facts.
@@ -112,7 +114,8 @@ TEST_F(PhotoWindowTest, SelectingAPhotoShowsItsFieldsTreeAndMapAndAPhotoWithoutG
     EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("Harbour at dusk"));
 }
 
-TEST_F(PhotoWindowTest, AnUnreadablePhotoEmptiesTreeAndPictureAndKeepsTheFields)
+// Nothing of the photo shown before stays beside an unreadable one's name.
+TEST_F(PhotoWindowTest, AnUnreadablePhotoShowsItsNameAndNoneOfThePreviousPhotosFacts)
 {
     const QString tagged = taggedPhoto(QStringLiteral("harbour.jpg"));
     const QString broken = file(QStringLiteral("broken.jpg"));
@@ -125,9 +128,13 @@ TEST_F(PhotoWindowTest, AnUnreadablePhotoEmptiesTreeAndPictureAndKeepsTheFields)
     EXPECT_EQ(app->currentChooseFilePath, broken);
     EXPECT_EQ(widget<QTreeView>(*app, "localExifDataView")->model()->rowCount(), 0);
     EXPECT_TRUE(widget<QLabel>(*app, "localPhotoImageView")->pixmap().isNull());
-    EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("Harbour at dusk"));
-    EXPECT_EQ(widget<QLabel>(*app, "photoNamelab")->text(), QStringLiteral("harbour.jpg"));
-    EXPECT_EQ(app->currentFileName, QStringLiteral("harbour.jpg"));
+    EXPECT_EQ(widget<QLabel>(*app, "photoNamelab")->text(), QStringLiteral("broken.jpg"));
+    for (const char *field : {"titlelab", "cameraMakelab", "gpsLatilab"})
+        EXPECT_TRUE(widget<QLineEdit>(*app, field)->text().isEmpty()) << field;
+    EXPECT_TRUE(widget<QLabel>(*app, "photoDPIlab")->text().isEmpty());
+    EXPECT_TRUE(app->photoEditorFields().title.shown.isEmpty());
+    EXPECT_TRUE(widget<mapview::MapView>(*app, "currentlocalMapView")->isHidden());
+    EXPECT_FALSE(app->bMapPreview);
 }
 
 TEST_F(PhotoWindowTest, DoubleClickLoadsThePictureAndLeavesFieldsAndMapAlone)
@@ -347,4 +354,76 @@ TEST_F(PhotoWindowTest, UnsavedEditorEditsAreAppliedDiscardedOrKeptBeforeAnother
     EXPECT_EQ(asked, 5);
     EXPECT_TRUE(terminated);
     EXPECT_EQ(filesIn(storage), QStringList{QStringLiteral("first.jpg")});
+}
+
+// A right-click on a photo offers the commands that work on it, the menu bar's own items; a
+// toolbar button whose menu closed with the pointer elsewhere is not left highlighted.
+TEST_F(PhotoWindowTest, ARightClickOffersThePhotoCommandsAndToolbarButtonsDropTheirHighlight)
+{
+    auto app = launchWith({taggedPhoto(QStringLiteral("first.jpg")), taggedPhoto(QStringLiteral("second.jpg"))});
+    auto *browser = widget<NSDragImageBrowserView>(*app, "localImageBrowserView");
+    const QPoint at = browser->visualRect(photoModel(*app)->index(1)).center();
+    QTest::mousePress(browser->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, browser->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(browser->viewport(), &request);
+    QTest::mouseRelease(browser->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(app->selectedLocalRows(), QList<int>{1}) << "the right-clicked photo is the one the commands work on";
+    auto *menu = widget<QMenu>(*app, "photoContextMenu");
+    ASSERT_TRUE(menu && menu->isVisible());
+    QStringList names;
+    for (QAction *action : menu->actions())
+        names << (action->menu() ? action->menu()->objectName() : action->objectName());
+    EXPECT_EQ(names, (QStringList{"openEditorMenuItem", "changeDateMenuItem", "changeGPSMenuItem", "addGPSMenuItem",
+                                  "showMapMenuItem", "stampDateMenuItem", "copyNameToCommentMenuItem", "",
+                                  "removeExifMenu", "extractMetaMenu", "importandExportMenu", "",
+                                  "removeSelectedMenuItem"}));
+    menu->actions().constFirst()->trigger();
+    menu->hide();
+    settle();
+    EXPECT_TRUE(widget<QWidget>(*app, "editView")->isVisible());
+    QTest::mouseClick(widget<PRButton>(*app, "editBackBtn"), Qt::LeftButton);
+
+    // The pointer over "Remove", the menu opened by a press, then closed with the pointer away.
+    auto *remove = widget<PRButton>(*app, "remoMetaDataLocalBtn");
+    QCursor::setPos(app->mainWindow()->mapToGlobal(QPoint(app->mainWindow()->width() - 20, app->mainWindow()->height() - 20)));
+    remove->setAttribute(Qt::WA_UnderMouse, true);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), remove->mapToGlobal(QPointF(5, 5)));
+    QCoreApplication::sendEvent(remove, &enter);
+    EXPECT_EQ(remove->property("picture").toString(), QStringLiteral("quickactdown.png"));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    auto *removeMenu = widget<QMenu>(*app, "removeExifMenu");
+    ASSERT_TRUE(removeMenu->isVisible());
+    removeMenu->hide();
+    settle();
+    EXPECT_FALSE(remove->underMouse());
+    EXPECT_EQ(remove->property("picture").toString(), QStringLiteral("quickactnom.png"));
+}
+
+// The property tree reads stored numbers whose meaning the standard fixes, beside the number;
+// the key stays the key.
+TEST_F(PhotoWindowTest, ThePropertyTreeShowsReadableValuesBesideTheStoredOnes)
+{
+    const QString path = file(QStringLiteral("flash.jpg"));
+    ASSERT_TRUE(testsupport::makeImage(path, "jpg"));
+    ASSERT_TRUE(testsupport::exiftoolSet(path, {"-EXIF:ColorSpace#=65535", "-EXIF:Flash#=25", "-EXIF:MeteringMode#=5",
+                                                "-EXIF:ExposureProgram#=3", "-IFD0:Orientation#=6"}));
+    auto app = launchWith({path});
+    clickCell(*app, 0);
+    const QAbstractItemModel &tree = *widget<QTreeView>(*app, "localExifDataView")->model();
+    const QModelIndex exif = treeRow(tree, keys::ExifDictionary);
+    ASSERT_TRUE(exif.isValid());
+    const std::pair<const char *, const char *> shown[] = {
+        {"ColorSpace", "Uncalibrated (65535)"},
+        {"Flash", "Fired, auto mode (25)"},
+        {"MeteringMode", "Pattern (5)"},
+        {"ExposureProgram", "Aperture priority (3)"},
+    };
+    for (const auto &[key, text] : shown) {
+        const QModelIndex row = treeRow(tree, QLatin1String(key), exif);
+        ASSERT_TRUE(row.isValid()) << key;
+        EXPECT_EQ(row.siblingAtColumn(1).data().toString(), QLatin1String(text)) << key;
+    }
+    const QModelIndex orientation = treeRow(tree, QStringLiteral("Orientation"));
+    ASSERT_TRUE(orientation.isValid());
+    EXPECT_EQ(orientation.siblingAtColumn(1).data().toString(), QStringLiteral("Rotated 90° clockwise (6)"));
 }

@@ -80,12 +80,13 @@ TEST_F(AppTest, DropOfThreeFilesAddsThemInOrderAndSelectsTheFirstOfTheCatalogue)
     EXPECT_EQ(r.enterAction, Qt::CopyAction);
     EXPECT_TRUE(r.dropAccepted);
 
-    ASSERT_EQ(app->localPhotoItemArray.count(), 3);
-    EXPECT_EQ(pathsOf(app->localPhotoItemArray), QStringList({a, b, c}));
+    // The movie goes to the media import; the browser lists the photos and other kinds.
+    EXPECT_EQ(importer->imports, QList<QStringList>{{b}});
+    ASSERT_EQ(app->localPhotoItemArray.count(), 2);
+    EXPECT_EQ(pathsOf(app->localPhotoItemArray), QStringList({a, c}));
     EXPECT_EQ(app->localPhotoItemArray.at(0)->fileName, "a.jpg");
-    EXPECT_EQ(app->localPhotoItemArray.at(1)->fileType, "Movie");
-    EXPECT_EQ(app->localPhotoItemArray.at(2)->fileType, "Image"); // other kinds travel as images
-    EXPECT_EQ(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->model()->rowCount(), 3);
+    EXPECT_EQ(app->localPhotoItemArray.at(1)->fileType, "Image"); // other kinds travel as images
+    EXPECT_EQ(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->model()->rowCount(), 2);
     EXPECT_EQ(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->geturlArray().size(), 3);
     EXPECT_TRUE(app->blocalMode);
 
@@ -101,10 +102,10 @@ TEST_F(AppTest, DropOfThreeFilesAddsThemInOrderAndSelectsTheFirstOfTheCatalogue)
 
     // A second drop: the catalogue's first item is selected again, not the first dropped one.
     const QString d = makeJpeg(file("d.png"), Qt::blue);
-    widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->selectionModel()->select(photoModel(*app)->index(2),
+    widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->selectionModel()->select(photoModel(*app)->index(1),
                                                          QItemSelectionModel::ClearAndSelect);
     dropOnto(target, {QUrl::fromLocalFile(d)});
-    EXPECT_EQ(pathsOf(app->localPhotoItemArray), QStringList({a, b, c, d}));
+    EXPECT_EQ(pathsOf(app->localPhotoItemArray), QStringList({a, c, d}));
     EXPECT_EQ(selected(), QList<int>({0}));
 }
 
@@ -204,7 +205,7 @@ TEST_F(AppTest, MediaImportCommandsHandTheChosenPathsOver)
     EXPECT_EQ(importer->imports.size(), 2);
 }
 
-TEST_F(AppTest, ClearingSelectedItemsKeepsTheFieldsClearingAllEmptiesThem)
+TEST_F(AppTest, ClearingTheShownItemEmptiesItsFieldsClearingAllEmptiesThem)
 {
     auto app = launch();
     app->openPanelDidEnd(1, {file("1.jpg"), file("2.jpg"), file("3.jpg")});
@@ -214,19 +215,25 @@ TEST_F(AppTest, ClearingSelectedItemsKeepsTheFieldsClearingAllEmptiesThem)
         widget<QLineEdit>(*app, "commentslab"),   widget<QLineEdit>(*app, "keywordslab"),        widget<QLineEdit>(*app, "cameraMakelab"),    widget<QLineEdit>(*app, "cameraModelab"),     widget<QLineEdit>(*app, "cameraDatelab"),
         widget<QLineEdit>(*app, "gpsDatelab"),    widget<QLineEdit>(*app, "gpsTimelab"),         widget<QLineEdit>(*app, "gpsAitlab"),        widget<QLineEdit>(*app, "gpsLatilab"),        widget<QLineEdit>(*app, "gpsLongtlab")};
     ASSERT_EQ(fields.size(), 20);
-    for (QObject *f : fields)
-        f->setProperty("text", "shown");
-
+    auto fill = [&] {
+        for (QObject *f : fields)
+            f->setProperty("text", "shown");
+    };
+    fill();
     app->ClearSelectedLeftPhotos(); // nothing selected
     EXPECT_EQ(app->localPhotoItemArray.count(), 3);
 
     auto *selection = widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->selectionModel();
     selection->select(photoModel(*app)->index(0), QItemSelectionModel::Select);
     selection->select(photoModel(*app)->index(2), QItemSelectionModel::Select);
+    fill();
     app->ClearSelectedLeftPhotos();
     EXPECT_EQ(pathsOf(app->localPhotoItemArray), QStringList({file("2.jpg")}));
-    EXPECT_EQ(widget<QLineEdit>(*app, "cameraDatelab")->text(), "shown");
+    // The photo shown was taken off the list: its facts go with it.
+    for (QObject *f : fields)
+        EXPECT_EQ(f->property("text").toString(), "") << qPrintable(f->objectName());
 
+    fill();
     app->ClearLeftPhotos();
     EXPECT_EQ(app->localPhotoItemArray.count(), 0);
     EXPECT_EQ(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->model()->rowCount(), 0);

@@ -79,10 +79,11 @@ TEST_F(PhotoWindowTest, TheGpsWindowEditsThePhotosPositionAndSavesItIntoEverySel
 
 TEST_F(PhotoWindowTest, RefusedGpsValuesShowTheirAlertOnTheWindowAndWriteNothing)
 {
-    auto app = launchWith({datedPhoto(QStringLiteral("plain.jpg"), "2020:01:01 10:00:00")});
+    auto app = launchWith({plainPhoto(QStringLiteral("plain.jpg"), "jpg")});
     select(*app, {0});
 
-    // Adding to a photo without GPS: the date and time wait for input, with the layout as hint.
+    // Adding to a photo without GPS or capture date: the date and time wait for input, with the
+    // layout as hint.
     trigger(*app, "addGPSMenuItem");
     ASSERT_TRUE(widget<QDialog>(*app, "changeGPSWindow")->isVisible());
     EXPECT_TRUE(widget<QLineEdit>(*app, "dateStamplab")->text().isEmpty());
@@ -169,4 +170,87 @@ TEST_F(PhotoWindowTest, APhotoWithoutGpsIsRefusedForEditingAndForTheMapWhileAPho
     EXPECT_NEAR(widget<mapview::MapView>(*app, "currentMapView")->center().longitude, -151.25, 0.01);
     EXPECT_TRUE(widget<QLabel>(*app, "mapPositionlab")->text().contains(QStringLiteral("S")));
     EXPECT_TRUE(filesIn(storage).isEmpty());
+}
+
+namespace {
+
+void sendMouse(QWidget *target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// A press, a few moves with the button held, and the release, as a hand drags.
+void drag(QWidget *target, QPointF from, QPointF to)
+{
+    sendMouse(target, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        sendMouse(target, QEvent::MouseMove, from + (to - from) * step / 4.0, Qt::LeftButton);
+    sendMouse(target, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+// The zone of the date tests (with daylight saving), for this test only.
+struct BerlinTime
+{
+    bool had = qEnvironmentVariableIsSet("TZ");
+    QByteArray old = qgetenv("TZ");
+    BerlinTime()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        ::tzset();
+    }
+    ~BerlinTime()
+    {
+        had ? qputenv("TZ", old) : qunsetenv("TZ");
+        ::tzset();
+    }
+};
+
+} // namespace
+
+// Adding a position to a photo without GPS: the date and time start from its capture time in
+// UTC, a click on the map sets the position fields, dragging the pin moves them, and dragging the
+// map elsewhere only pans.
+TEST_F(PhotoWindowTest, AddingAPositionStartsFromTheCaptureTimeInUtcAndTakesItFromTheMap)
+{
+    const BerlinTime zone;
+    auto app = launchWith({datedPhoto(QStringLiteral("plain.jpg"), "2021:06:07 08:09:10")});
+    select(*app, {0});
+    trigger(*app, "addGPSMenuItem");
+    ASSERT_TRUE(widget<QDialog>(*app, "changeGPSWindow")->isVisible());
+    EXPECT_EQ(widget<QLineEdit>(*app, "dateStamplab")->text(), QStringLiteral("2021:06:07"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "timeStamplab")->text(), QStringLiteral("06:09:10")); // CEST is UTC+2
+
+    auto *map = widget<mapview::MapView>(*app, "previewMapView");
+    auto *latitude = widget<QLineEdit>(*app, "latitudelab");
+    auto *longitude = widget<QLineEdit>(*app, "longtitudelab");
+    map->setCenter(48.0, 11.0, 0.1255, 0.234, false);
+    map->removeAllPins();
+    const QPointF middle(map->width() / 2.0, map->height() / 2.0);
+    QTest::mouseClick(map, Qt::LeftButton, {}, middle.toPoint());
+    EXPECT_NEAR(latitude->text().toDouble(), 48.0, 0.01);
+    EXPECT_NEAR(longitude->text().toDouble(), 11.0, 0.01);
+    ASSERT_TRUE(map->hasPin());
+    EXPECT_NEAR(map->pinPosition()->x(), middle.x(), 1.0);
+
+    // East of the click: the pin dragged there, the map stays put.
+    const QPointF east = middle + QPointF(80, 0);
+    drag(map, *map->pinPosition() - QPointF(0, 20), east); // by its head
+    EXPECT_NEAR(latitude->text().toDouble(), map->positionAt(east).latitude, 1e-5);
+    EXPECT_GT(longitude->text().toDouble(), 11.01);
+    EXPECT_NEAR(map->center().longitude, 11.0, 1e-6);
+
+    // Dragging the map away from the pin pans it and leaves the fields alone.
+    const QString shown = longitude->text();
+    drag(map, QPointF(30, 30), QPointF(130, 90));
+    EXPECT_EQ(longitude->text(), shown);
+    EXPECT_LT(map->center().longitude, 11.0);
+
+    // The window saves what the map set.
+    replaceText(widget<QLineEdit>(*app, "altitudelab"), QStringLiteral("5"));
+    QTest::mouseClick(widget<QPushButton>(*app, "gpsSaveBtn"), Qt::LeftButton);
+    settle();
+    const QJsonObject tags = testsupport::exiftoolTags(storage + QStringLiteral("/plain.jpg"));
+    EXPECT_NEAR(tags.value("GPS:GPSLongitude").toDouble(), shown.toDouble(), 1e-5);
+    EXPECT_EQ(tags.value("GPS:GPSTimeStamp").toString(), QStringLiteral("06:09:10"));
 }

@@ -110,8 +110,8 @@ TEST_F(AudioInfo, FlacWriteSetsKeysKeepsTheRestAndLeavesTheSource)
     const InfoDictionary changes{{keys::Title, "New title"}, {keys::TrackNumber, "9"}, {keys::Year, "2001"},
                                  {keys::RecordedDate, "2020:01:02 03:04:05"}, {keys::Comments, ""},
                                  {keys::Lyricist, "Poet"}};
-    const WriteResult r = writeFlacInfo(source, out, changes, png);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const files::FileResult r = writeFlacInfo(source, out, changes, png);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(sha256Of(source), sourceHash);
     EXPECT_EQ(audioHash(out), audioHash(source));
 
@@ -131,7 +131,7 @@ TEST_F(AudioInfo, FlacWriteSetsKeysKeepsTheRestAndLeavesTheSource)
     EXPECT_TRUE(oracle.contains("FLAC:Picture"));
 
     // Writing on top of an existing output adds to what it already has.
-    ASSERT_TRUE(writeFlacInfo(out, out, {{keys::Composer, "Maker"}}, std::nullopt).ok);
+    ASSERT_TRUE(writeFlacInfo(out, out, {{keys::Composer, "Maker"}}, std::nullopt).ok());
     const auto again = readAudioFileInfo(out);
     EXPECT_EQ(again->info->value(keys::Composer), "Maker");
     EXPECT_EQ(again->info->value(keys::Title), "New title");
@@ -156,8 +156,8 @@ TEST_F(AudioInfo, BrokenInputsGiveErrors)
     ASSERT_TRUE(cut);
 
     // Writing FLAC tags into something that is not FLAC leaves no output.
-    const WriteResult r = writeFlacInfo(wav, path("no.flac"), {{keys::Title, "x"}}, std::nullopt);
-    EXPECT_FALSE(r.ok);
+    const files::FileResult r = writeFlacInfo(wav, path("no.flac"), {{keys::Title, "x"}}, std::nullopt);
+    EXPECT_FALSE(r.ok());
     EXPECT_FALSE(QFile::exists(path("no.flac")));
 
     // A FLAC behind bytes that are no whole ID3v2 tag: TagLib finds the stream marker further
@@ -168,7 +168,7 @@ TEST_F(AudioInfo, BrokenInputsGiveErrors)
     for (const QByteArray &front : {QByteArray("ID3\x03\0\0\xff\xff\xff\x7f", 10) + QByteArray(100, '\0'),
                                     QByteArray("junk").repeated(25)}) {
         ASSERT_TRUE(writeAll(path("hidden.flac"), front + readAll(flac)));
-        EXPECT_FALSE(writeFlacInfo(path("hidden.flac"), path("out.flac"), {{keys::Title, "x"}}, std::nullopt).ok);
+        EXPECT_FALSE(writeFlacInfo(path("hidden.flac"), path("out.flac"), {{keys::Title, "x"}}, std::nullopt).ok());
         EXPECT_FALSE(QFile::exists(path("out.flac")));
     }
 }
@@ -230,7 +230,7 @@ TEST_F(AudioInfo, SeveralValuesOfAFieldAreJoinedAndWrittenBackSeparately)
     EXPECT_EQ(info->info->value(keys::Title), "Duet");
 
     const QString out = path("out.flac");
-    ASSERT_TRUE(writeFlacInfo(source, out, {{keys::Artist, "Ann; Cleo"}, {keys::Title, "A; B"}}, std::nullopt).ok);
+    ASSERT_TRUE(writeFlacInfo(source, out, {{keys::Artist, "Ann; Cleo"}, {keys::Title, "A; B"}}, std::nullopt).ok());
     const QJsonObject x = exiftoolTags(out, {"-a"});
     EXPECT_EQ(x.value("Vorbis:Artist").toArray(), (QJsonArray{"Ann", "Cleo"}));
     EXPECT_EQ(x.value("Vorbis:Title").toString(), "A; B"); // one field stays one field
@@ -244,7 +244,7 @@ TEST_F(AudioInfo, SeveralValuesOfAFieldAreJoinedAndWrittenBackSeparately)
     EXPECT_EQ(both->info->value(keys::Artist), "Ann; Bob");
     EXPECT_EQ(both->info->value(keys::Genre), "Jazz");
     const QString merged = path("merged.flac");
-    ASSERT_TRUE(writeFlacInfo(twoBlocks, merged, {{keys::Title, "One block"}}, std::nullopt).ok);
+    ASSERT_TRUE(writeFlacInfo(twoBlocks, merged, {{keys::Title, "One block"}}, std::nullopt).ok());
     const QJsonObject y = exiftoolTags(merged, {"-a"});
     EXPECT_EQ(y.value("Vorbis:Artist").toArray(), (QJsonArray{"Ann", "Bob"}));
     EXPECT_EQ(y.value("Vorbis:Genre").toString(), "Jazz");
@@ -271,7 +271,7 @@ TEST_F(AudioInfo, OggVorbisAndOpusCommentsAndPicture)
 
         const QString out = path(QStringLiteral("out.%1").arg(ext));
         const QByteArray png = makePng(10, 6);
-        ASSERT_TRUE(writeOggInfo(source, out, {{keys::Title, "Ogg title ✓"}, {keys::Comments, ""}}, png).ok);
+        ASSERT_TRUE(writeOggInfo(source, out, {{keys::Title, "Ogg title ✓"}, {keys::Comments, ""}}, png).ok());
         const auto written = readAudioFileInfo(out);
         ASSERT_TRUE(written && written->info);
         EXPECT_EQ(written->info->value(keys::Title), "Ogg title ✓");
@@ -284,16 +284,16 @@ TEST_F(AudioInfo, OggVorbisAndOpusCommentsAndPicture)
         EXPECT_EQ(x.value("Vorbis:Album").toString(), "Al");
         EXPECT_EQ(x.value("FLAC:PictureMIMEType").toString(), "image/png");
 
-        ASSERT_TRUE(writeOggWithoutTags(out, path("bare.ogg")).ok);
+        ASSERT_TRUE(writeOggWithoutTags(out, path("bare.ogg")).ok());
         const auto bare = readAudioFileInfo(path("bare.ogg"));
         ASSERT_TRUE(bare);
         EXPECT_FALSE(bare->info);
         EXPECT_TRUE(bare->artwork.isEmpty());
         EXPECT_EQ(audioHash(path("bare.ogg")), audioHash(source));
     }
-    EXPECT_FALSE(writeOggInfo(path("src.ogg") + ".missing", path("x.ogg"), {}, std::nullopt).ok);
+    EXPECT_FALSE(writeOggInfo(path("src.ogg") + ".missing", path("x.ogg"), {}, std::nullopt).ok());
     const QString wav = path("t.wav");
     ASSERT_TRUE(makeTone(wav, {}, 0.2));
-    EXPECT_FALSE(writeOggInfo(wav, path("x.ogg"), {{keys::Title, "x"}}, std::nullopt).ok);
+    EXPECT_FALSE(writeOggInfo(wav, path("x.ogg"), {{keys::Title, "x"}}, std::nullopt).ok());
     EXPECT_FALSE(QFile::exists(path("x.ogg")));
 }

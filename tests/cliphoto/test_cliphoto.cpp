@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,36 @@ TEST(CliPhotoFiles, BadFilesAreSkippedAndTheRestWritten)
     }
 }
 
+// A file the metadata library refuses is skipped with the library's own words, as its own command
+// line tool reports them, not with a fixed text of ours.
+TEST(CliPhotoFiles, ACorruptPhotoIsSkippedWithTheLibrarysReason)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut.tif", QByteArray("II*\0\x08\0\0\0\x05\0", 10)},              // its first directory ends early
+        {"cut.webp", QByteArray("RIFF\x20\0\0\0WEBPVP8X\x0a\0\0\0", 20)}, // the header chunk ends early
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        const QString photo = ws.source(c.name);
+        ASSERT_TRUE(testsupport::writeAll(photo, c.bytes));
+        const testsupport::ToolResult exiv2 = runTool("exiv2", {"-pa", photo});
+        const QStringList said = QString::fromUtf8(exiv2.err).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(exiv2.ok());
+        ASSERT_GE(said.size(), 2) << exiv2.err.toStdString(); // "Exiv2 exception in … for file …:", then the text
+        const QString libraryText = said.last().trimmed();
+
+        const CliRun r = runCli({"--storage", ws.storage(), "strip", "gps", photo});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.errText().contains("lumetag-cli: " + photo + ": not an image: " + libraryText))
+            << r.errText().toStdString() << "expected: " << libraryText.toStdString();
+    }
+}
+
 // Named pipes and links to devices under photo names: every command refuses them with a reason,
 // instead of waiting on the pipe for ever or reading the device until memory runs out, and goes on
 // with the files after them.
@@ -399,10 +430,9 @@ TEST(CliPhotoFiles, UnwritableTypeIsCopiedWithAWarningOrSkipped)
 {
     Workspace ws;
     QDir().mkpath(ws.sources());
-    const QString source = ws.sources() + "/pic.heic";
-    if (!runTool(testsupport::imageMagickConvert(), {"-size", "40x30", "xc:red", source}).ok() || !QFileInfo::exists(source))
-        GTEST_SKIP() << "ImageMagick writes no HEIC here";
-    const QString output = ws.output("pic.heic");
+    const QString source = ws.sources() + "/pic.bmp";
+    ASSERT_TRUE(QImage(40, 30, QImage::Format_RGB32).save(source, "bmp"));
+    const QString output = ws.output("pic.bmp");
 
     const CliRun copied = runCli({"--storage", ws.storage(), "strip", "gps", source});
     EXPECT_EQ(copied.exitCode, 0) << copied.errText().toStdString();
@@ -417,4 +447,67 @@ TEST(CliPhotoFiles, UnwritableTypeIsCopiedWithAWarningOrSkipped)
     EXPECT_TRUE(skipped.outText().isEmpty());
     EXPECT_TRUE(skipped.errText().startsWith("lumetag-cli: " + source + ": ")) << skipped.errText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(output));
+}
+
+// A HEIC photo is rewritten like a JPEG: every strip, and a position, without a warning; a broken one
+// is skipped with the reason and leaves nothing.
+TEST(CliPhotoFiles, HeicPhotosAreRewrittenAndBrokenOnesSkippedWithTheReason)
+{
+    if (QStandardPaths::findExecutable("heif-enc").isEmpty())
+        GTEST_SKIP() << "heif-enc missing (scripts/setup installs it)";
+    Workspace ws;
+    QDir().mkpath(ws.sources());
+    const QString png = ws.sources() + "/pic.png";
+    ASSERT_TRUE(runTool(testsupport::imageMagickConvert(), {"-size", "40x30", "gradient:red-blue", png}).ok());
+    const QString plain = ws.sources() + "/plain.heic", source = ws.sources() + "/pic.heic";
+    ASSERT_TRUE(runTool("heif-enc", {png, "-o", plain}).ok());
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-GPSLatitude=52.5", "-GPSLatitudeRef=N", "-XMP-exif:GPSLatitude=52.5",
+                                     "-Artist=Ann", "-o", source, plain}).ok());
+    const QString output = ws.output("pic.heic");
+    for (const char *what : {"gps", "exif", "iptc", "exif+gps", "all"}) {
+        QFile::remove(output);
+        const CliRun r = runCli({"--storage", ws.storage(), "strip", what, source});
+        EXPECT_EQ(r.exitCode, 0) << what << r.errText().toStdString();
+        EXPECT_EQ(r.outLines(), QStringList{output}) << what;
+        EXPECT_TRUE(r.errText().isEmpty()) << what << r.errText().toStdString();
+        const QJsonObject tags = testsupport::exiftoolTags(output, {"-a"});
+        EXPECT_FALSE(tags.contains("GPS:GPSLatitude") && QLatin1String(what) != "exif" && QLatin1String(what) != "iptc") << what;
+        EXPECT_FALSE(tags.contains("XMP-exif:GPSLatitude") && QLatin1String(what) != "exif" && QLatin1String(what) != "iptc") << what;
+    }
+
+    // Dates, a position and the editor's fields, each read back by exiftool.
+    struct Edit
+    {
+        QStringList arguments;
+        const char *tag;
+        QVariant value;
+    };
+    const Edit edits[] = {
+        {{"dates", "--original", "2021:07:04 18:30:15", "--digitized", "2021:07:04 18:30:15"},
+         "ExifIFD:DateTimeOriginal", "2021:07:04 18:30:15"},
+        {{"gps", "--lat", "-33.5", "--lon", "151.25", "--alt", "12", "--date", "2021:03:04", "--time", "05:06:07"},
+         "GPS:GPSLatitude", 33.5}, // exiftool gives the magnitude; the sign is the reference
+        {{"edit", "--artist", "Bea", "--description", "Harbour"}, "IFD0:Artist", "Bea"},
+    };
+    for (const Edit &e : edits) {
+        QFile::remove(output);
+        const CliRun r = runCli(QStringList{"--storage", ws.storage()} + e.arguments + QStringList{source});
+        EXPECT_EQ(r.exitCode, 0) << e.tag << r.errText().toStdString();
+        const QJsonObject tags = testsupport::exiftoolTags(output, {"-a"});
+        EXPECT_EQ(tags.value(e.tag).toVariant(), e.value) << e.tag;
+        EXPECT_EQ(testsupport::exiftoolTags(output, {"-validate"}).value("ExifTool:Validate").toString(), "0 0 0") << e.tag;
+    }
+
+    // The first item's data claimed to run far past the end: refused, with the reason, and no output.
+    QFile::remove(output);
+    const QByteArray whole = testsupport::readAll(source);
+    const QString broken = ws.sources() + "/broken.heic";
+    QByteArray forged = whole;
+    forged.replace(forged.indexOf("iloc") + 28, 4, QByteArray("\x7f\xff\xff\xff", 4)); // an extent far past the end
+    ASSERT_TRUE(testsupport::writeAll(broken, forged));
+    const CliRun r = runCli({"--storage", ws.storage(), "strip", "gps", broken});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errText().startsWith("lumetag-cli: " + broken + ": ")) << r.errText().toStdString();
+    EXPECT_TRUE(r.errText().contains("past the end")) << r.errText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ws.output("broken.heic")));
 }

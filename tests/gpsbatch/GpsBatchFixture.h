@@ -7,6 +7,7 @@
 #include "platform/reveal/RecordingRevealer.h"
 #include "support/ImageFixtures.h"
 #include "support/QtPrinters.h"
+#include "support/StorageWorkspace.h"
 #include "support/Tools.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@
 // over them with a recording revealer.
 struct GpsBatchFixture : ::testing::Test
 {
-    QTemporaryDir dir;
+    testsupport::StorageWorkspace dir;
     QString sources;
     QString storage;
     reveal::RecordingRevealer revealer;
@@ -30,10 +31,8 @@ struct GpsBatchFixture : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        sources = dir.filePath(QStringLiteral("src"));
-        storage = dir.filePath(QStringLiteral("storage"));
-        QDir().mkpath(sources);
-        QDir().mkpath(storage);
+        sources = dir.sources();
+        storage = dir.storage();
     }
 
     // A JPEG tagged by exiftool with the given assignments ("-DateTimeOriginal=…").

@@ -1,6 +1,7 @@
 #include "GpsBatchFixture.h"
 
 #include "photo/GpsEdit.h"
+#include "support/PinnedTimeZone.h"
 
 #include <cmath>
 
@@ -170,6 +171,53 @@ TEST_F(GpsBatchFixture, OpeningShowsThePhotosGpsSetSigned)
     EXPECT_EQ(addBare.dateStampPlaceholder, QStringLiteral("YYYY:MM:DD"));
     EXPECT_EQ(addBare.timeStampPlaceholder, QStringLiteral("HH:MM:SS"));
     EXPECT_FALSE(gpsedit::openForAdding(bare, {}).preview) << "nothing to point at";
+}
+
+// Moving a photo needs no typed date: the GPS date and time start from its capture time, in UTC
+// (GPS stamps are UTC; EXIF dates are local wall times unless an offset tag says otherwise).
+TEST_F(GpsBatchFixture, DateAndTimeStartFromTheCaptureTimeInUtc)
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray oldZone = qgetenv("TZ");
+    testsupport::pinTimeZone(); // Europe/Berlin: +01:00 in winter, +02:00 in summer
+    const gpsedit::GpsFields previous = fields("12", "13", "14", "2000:01:01", "01:01:01");
+    struct Case
+    {
+        const char *name;
+        QStringList tags;
+        const char *date;
+        const char *time;
+    };
+    const Case cases[] = {
+        {"summer.jpg", {QStringLiteral("-EXIF:DateTimeOriginal=2021:06:07 08:09:10")}, "2021:06:07", "06:09:10"},
+        {"newyear.jpg", {QStringLiteral("-EXIF:DateTimeOriginal=2021:01:01 00:30:00")}, "2020:12:31", "23:30:00"},
+        {"offset.jpg",
+         {QStringLiteral("-EXIF:DateTimeOriginal=2021:06:07 08:09:10"), QStringLiteral("-EXIF:OffsetTimeOriginal=-05:00")},
+         "2021:06:07", "13:09:10"},
+        {"digitized.jpg", {QStringLiteral("-EXIF:CreateDate=2021:03:04 12:00:00")}, "2021:03:04", "11:00:00"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const gpsedit::Opening adding = gpsedit::openForAdding(photo(QLatin1String(c.name), c.tags), previous);
+        EXPECT_EQ(adding.fields, fields("12", "13", "14", c.date, c.time));
+    }
+    // A GPS set with both stamps keeps them; one without them is filled from the capture time.
+    const QString stamped = photo(QStringLiteral("stamped.jpg"),
+                                  {QStringLiteral("-EXIF:DateTimeOriginal=2021:06:07 08:09:10"),
+                                   QStringLiteral("-GPSLatitude=1"), QStringLiteral("-GPSLatitudeRef=N"),
+                                   QStringLiteral("-GPSDateStamp=2019:03:04"), QStringLiteral("-GPSTimeStamp=05:06:07")});
+    EXPECT_EQ(gpsedit::openForAdding(stamped, previous).fields.timeStamp, QStringLiteral("05:06:07"));
+    const QString unstamped = photo(QStringLiteral("unstamped.jpg"),
+                                    {QStringLiteral("-EXIF:DateTimeOriginal=2021:06:07 08:09:10"),
+                                     QStringLiteral("-GPSLatitude=1"), QStringLiteral("-GPSLatitudeRef=N")});
+    const gpsedit::Opening editing = gpsedit::openForEditing(unstamped, previous);
+    EXPECT_EQ(editing.fields.dateStamp, QStringLiteral("2021:06:07"));
+    EXPECT_EQ(editing.fields.timeStamp, QStringLiteral("06:09:10"));
+    if (hadZone)
+        qputenv("TZ", oldZone);
+    else
+        qunsetenv("TZ");
+    ::tzset();
 }
 
 TEST(GpsEdit, PreviewPositionReadsTheLeadingNumbers)

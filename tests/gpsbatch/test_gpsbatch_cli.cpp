@@ -1,16 +1,11 @@
 // The gps and batch-dates commands of the built lumetag-cli; exiftool reads what they wrote.
 #include "GpsBatchFixture.h"
 
-#include <QProcess>
 
 #include "support/CliRunner.h"
 
 using testsupport::CliRun;
 using testsupport::runCli;
-
-namespace {
-
-} // namespace
 
 TEST_F(GpsBatchFixture, CliGpsWritesTheSetOrRefusesTheValue)
 {

@@ -127,7 +127,7 @@ TEST(Id3Writer, NewTagReadsIntactInEveryReaderAndReplacesOldTags)
 
     const QByteArray jpeg = smallJpeg();
     id3::TagContent content{kPanelFrames, id3::Picture{jpeg, "image/jpeg"}};
-    const id3::Result r = id3::writeTag(path, content);
+    const files::FileResult r = id3::writeTag(path, content);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
 
     // Layout: frames in the given order, then the picture, no padding, no ID3v1, audio untouched.
@@ -300,7 +300,7 @@ TEST(Id3Writer, ConcurrentWritesStayIndependent)
     QTemporaryDir dir;
     const QString source = makeMp3(dir, "source.mp3");
     constexpr int kCount = 6;
-    std::vector<id3::Result> results(kCount);
+    std::vector<files::FileResult> results(kCount);
     std::vector<std::thread> threads;
     for (int i = 0; i < kCount; ++i) {
         threads.emplace_back([&, i] {
@@ -458,7 +458,7 @@ TEST(Id3Shield, BrokenAndCompressedTagsNeverReachId3lib)
         const QString source = dir.filePath("source.mp3");
         ASSERT_TRUE(writeAll(source, c.bytes));
         const QString output = storage.filePath("out.mp3");
-        const id3::Result r = id3::writeTaggedCopy(source, output, {{{"TIT3", "new"}}, {}});
+        const files::FileResult r = id3::writeTaggedCopy(source, output, {{{"TIT3", "new"}}, {}});
         EXPECT_EQ(r.ok(), c.ok) << r.error.toStdString();
         EXPECT_EQ(QFile::exists(output), c.ok);
         if (!c.ok)

@@ -127,8 +127,6 @@ TEST_F(ImageioRead, ContainerTypesAndCounts)
         ASSERT_TRUE(source) << c.name;
         EXPECT_EQ(source->type(), QLatin1String(c.type)) << c.name;
         EXPECT_EQ(source->count(), 1) << c.name;
-        if (QLatin1String(c.format) == "heic")
-            continue; // Exiv2 0.27 gives a gridded HEIC's tile size, not the picture's
         const PropertySet p = source->propertiesAtIndex(0);
         EXPECT_EQ(p.value(keys::PixelWidth).toInt(), 64) << c.name;
         EXPECT_EQ(p.value(keys::PixelHeight).toInt(), 48) << c.name;
@@ -282,7 +280,7 @@ TEST(ImageioBadInput, BrokenRawGivesNoPictureAndNoFile)
 TEST(ImageioDestination, TypesWithoutWriterGiveNone)
 {
     QByteArray out;
-    for (const char *type : {"public.heic", "public.avif", "com.konicaminolta.raw-image", "com.fuji.raw-image",
+    for (const char *type : {"com.konicaminolta.raw-image", "com.fuji.raw-image",
                              "com.panasonic.rw2-raw-image", "com.compuserve.gif", "com.canon.cr3-raw-image",
                              "public.text", ""})
         EXPECT_FALSE(ImageDestination::createWithData(&out, QLatin1String(type), 1)) << type;
@@ -291,7 +289,7 @@ TEST(ImageioDestination, TypesWithoutWriterGiveNone)
     EXPECT_FALSE(ImageDestination::createWithData(&out, QStringLiteral("public.tiff"), 5));
     for (const char *type : {"public.jpeg", "public.png", "public.tiff", "com.adobe.raw-image",
                              "com.canon.cr2-raw-image", "com.nikon.raw-image", "org.webmproject.webp",
-                             "com.adobe.photoshop-image"})
+                             "com.adobe.photoshop-image", "public.heic", "public.heif", "public.avif"})
         EXPECT_TRUE(ImageDestination::createWithData(&out, QLatin1String(type), 1)) << type;
 }
 

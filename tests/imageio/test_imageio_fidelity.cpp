@@ -9,6 +9,8 @@
 #include "platform/imageio/PropertyKeys.h"
 #include "support/ImageFixtures.h"
 
+#include <QColorSpace>
+#include <QImage>
 #include <QJsonArray>
 
 using namespace imageio;
@@ -153,6 +155,62 @@ TEST_F(ImageioFidelity, NewExifDirectoriesStateTheirVersion)
     }
 }
 
+// The TIFF format exiftool finds for IFD0's ImageWidth ("int32u", "int16u", …); empty when there is none.
+QString imageWidthFormat(const QString &path)
+{
+    const QString dump = QString::fromUtf8(runTool(QStringLiteral("exiftool"), {"-v3", path}).out);
+    const QRegularExpression rx(QStringLiteral(R"(ImageWidth = \d+\s*\n[|\s]*- Tag 0x0100 \(\d+ bytes, (\w+)\[)"));
+    const auto m = rx.match(dump);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// A PNG's IFD0 ImageWidth is unsigned, as the standard has it, whether its EXIF came in a standard
+// chunk or a legacy text chunk that the write turns into one.
+TEST_F(ImageioFidelity, PngImageWidthStaysUnsigned)
+{
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "text chunk" : "eXIf chunk");
+        const QString path = file(QStringLiteral("width-%1.png").arg(legacy));
+        ASSERT_TRUE(makeImage(path, "png"));
+        if (legacy) // exiv2 writes PNG EXIF as a "Raw profile type exif" text chunk
+            ASSERT_TRUE(runTool("exiv2", {"-M", "set Exif.Image.ImageWidth Long 64", "-M", "set Exif.Image.Artist Ann", path}).ok());
+        else
+            ASSERT_TRUE(exiftoolSet(path, {"-IFD0:ImageWidth=64", "-IFD0:Artist=Ann"}));
+        const auto out = rewrite(readAll(path), withOriginalDate(readAll(path), "2021:03:04 05:06:07"), kGpsOverlay);
+        ASSERT_TRUE(out);
+        const QString copy = written(QStringLiteral("width-out-%1.png").arg(legacy), *out);
+        EXPECT_EQ(imageWidthFormat(copy), "int32u");
+        EXPECT_EQ(exiftoolTags(copy).value("IFD0:Artist").toString(), "Ann");
+        EXPECT_EQ(newWarnings(copy, path).join(QStringLiteral("; ")).toStdString(), "");
+    }
+}
+
+// A PNG whose XMP changes keeps every other chunk (Exiv2's writer re-encoded its ICC profile), and
+// two writes give the same bytes.
+TEST_F(ImageioFidelity, APngXmpEditKeepsTheOtherChunks)
+{
+    QImage picture(32, 24, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QString path = file("icc.png");
+    ASSERT_TRUE(picture.save(path));
+    ASSERT_TRUE(exiftoolSet(path, {"-XMP-dc:Title=Old title", "-XMP-xmpMM:DocumentID=doc1"}));
+    const QByteArray icc = exiftoolBinary(path, "-ICC_Profile");
+    ASSERT_FALSE(icc.isEmpty());
+    // The auxiliary set lives in XMP only.
+    const PropertySet overlay{{keys::ExifAuxDictionary, QVariantMap{{"OwnerName", "Ann"}}}};
+    const auto first = rewrite(readAll(path), overlay);
+    const auto second = rewrite(readAll(path), overlay);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, *second);
+    const QString copy = written("icc-out.png", *first);
+    EXPECT_EQ(exiftoolBinary(copy, "-ICC_Profile"), icc);
+    const QJsonObject tags = exiftoolTags(copy);
+    EXPECT_EQ(tags.value("XMP-xmpMM:DocumentID").toString(), "doc1");
+    EXPECT_EQ(tags.value("XMP-aux:OwnerName").toString(), "Ann");
+    EXPECT_EQ(newWarnings(copy, path).join(QStringLiteral("; ")).toStdString(), "");
+}
+
 TEST_F(ImageioFidelity, RemovalsTakeTheXmpMirrorsOfWhatTheyRemove)
 {
     const QString path = file("xmp-only.jpg");
@@ -233,6 +291,135 @@ TEST_F(ImageioFidelity, AnEmptyGpsCoordinateIsNoValue)
     EXPECT_FALSE(gps.contains(keys::GPSLatitude)) << "but holds no latitude";
 }
 
+QByteArray be32(quint32 v)
+{
+    return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+}
+
+// The tags of a file that an edit of its dates and position must leave as they are.
+QJsonObject keptTags(const QString &path)
+{
+    QJsonObject tags = contentTags(path);
+    for (const QString &key : tags.keys()) {
+        if (key.startsWith(u"GPS:") || key.startsWith(u"Composite:") || key == u"ExifIFD:DateTimeOriginal"
+            || key == u"IPTC:ObjectName" || key == u"Photoshop:IPTCDigest" || key.startsWith(u"RIFF:")
+            || key == u"XMP-x:XMPToolkit")
+            tags.remove(key);
+    }
+    return tags;
+}
+
+// PSD and WebP keep their resources and chunks: an edit writes only what it changes (Exiv2's own
+// writers lost the XMP of a PSD and entries of a WebP's IFD0), a removal takes the XMP too.
+TEST_F(ImageioFidelity, PsdAndWebpKeepWhatTheEditDoesNotChange)
+{
+    for (const char *format : {"psd", "webp"}) {
+        SCOPED_TRACE(format);
+        const bool psd = QByteArray(format) == "psd";
+        const QString path = file(QStringLiteral("source.%1").arg(format));
+        ASSERT_TRUE(runTool(imageMagickConvert(), {"-size", "16x12", "gradient:red-blue", path}).ok());
+        QStringList tags{"-XMP-rdf:About=uuid:kept", "-XMP-dc:Title=Kept title", "-XMP-xmpMM:DocumentID=doc1",
+                         "-IFD0:Artist=Ann", "-IFD0:PhotometricInterpretation#=2",
+                         "-EXIF:DateTimeOriginal=2020:01:02 03:04:05"};
+        if (psd)
+            tags << "-IPTC:ObjectName=Old" << "-IPTC:Credit=Kept credit" << "-IPTCDigest=new";
+        ASSERT_TRUE(exiftoolSet(path, tags));
+        PropertySet overlay = kGpsOverlay;
+        if (psd) {
+            QVariantMap iptc = subset(ImageSource::createWithData(readAll(path))->propertiesAtIndex(0), keys::IPTCDictionary);
+            iptc.insert(keys::IPTCObjectName, "New");
+            overlay.insert(keys::IPTCDictionary, iptc);
+        }
+        const PropertySet exif = withOriginalDate(readAll(path), "2021:03:04 05:06:07");
+        overlay.insert(keys::ExifDictionary, exif.value(keys::ExifDictionary));
+        const auto out = rewrite(readAll(path), overlay);
+        ASSERT_TRUE(out);
+        const QString copy = written(QStringLiteral("out.%1").arg(format), *out);
+
+        const QJsonObject before = keptTags(path), after = keptTags(copy);
+        for (const QString &key : before.keys())
+            EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
+        const QJsonObject all = exiftoolTags(copy);
+        EXPECT_EQ(all.value("ExifIFD:DateTimeOriginal").toString(), "2021:03:04 05:06:07");
+        EXPECT_NEAR(all.value("GPS:GPSLongitude").toDouble(), 151.2153, 1e-9);
+        if (psd)
+            EXPECT_EQ(all.value("IPTC:ObjectName").toString(), "New");
+        // The IPTC digest follows the IPTC (exiftool warns of a stale one).
+        EXPECT_EQ(newWarnings(copy, path).join(QStringLiteral("; ")).toStdString(), "");
+
+        const PropertySet everything{{keys::ExifDictionary, nullMarker()}, {keys::GPSDictionary, nullMarker()},
+                                     {keys::TIFFDictionary, nullMarker()}, {keys::IPTCDictionary, nullMarker()}};
+        const auto stripped = rewrite(*out, everything);
+        ASSERT_TRUE(stripped);
+        const QString bare = written(QStringLiteral("bare.%1").arg(format), *stripped);
+        const QJsonObject left = contentTags(bare);
+        for (const char *prefix : {"XMP-", "IPTC:", "ExifIFD:", "GPS:", "IFD0:Artist"})
+            EXPECT_TRUE(keysWithPrefix(left, prefix).isEmpty()) << prefix << " left";
+        EXPECT_EQ(newWarnings(bare, path).join(QStringLiteral("; ")).toStdString(), "");
+    }
+}
+
+// A simple WebP (one VP8 chunk) that gains EXIF becomes an extended one, announcing it.
+TEST_F(ImageioFidelity, ASimpleWebpGainsTheHeaderItsMetadataNeeds)
+{
+    const QString path = file("simple.webp");
+    ASSERT_TRUE(runTool(imageMagickConvert(), {"-size", "20x10", "gradient:red-blue", path}).ok());
+    ASSERT_FALSE(readAll(path).contains("VP8X"));
+    const auto out = rewrite(readAll(path), kGpsOverlay);
+    ASSERT_TRUE(out);
+    const QString copy = written("extended.webp", *out);
+    const QJsonObject tags = exiftoolTags(copy, {"-validate", "-warning", "-all"});
+    EXPECT_EQ(tags.value("File:FileType").toString(), "Extended WEBP");
+    EXPECT_EQ(tags.value("RIFF:WebP_Flags").toInt() & 0x08, 0x08);
+    EXPECT_EQ(tags.value("ExifTool:Validate").toString(), "0 0 0"); // errors, warnings, minor warnings
+    EXPECT_NEAR(tags.value("GPS:GPSLatitude").toDouble(), 33.8568, 1e-9);
+    EXPECT_EQ(QImage(copy), QImage(path)) << "the same pixels";
+}
+
+// IPTC that a file spreads over two Photoshop APP13 segments is read, edited and removed whole;
+// the datasets the edit leaves alone keep their bytes (a time without a zone stays so).
+TEST_F(ImageioFidelity, IptcInEveryPhotoshopSegmentIsEditedAndRemoved)
+{
+    const QString path = file("two-app13.jpg");
+    ASSERT_TRUE(makeImage(path, "jpg"));
+    ASSERT_TRUE(exiftoolSet(path, {"-IPTC:ObjectName=Old", "-IPTCDigest=new"}));
+    // A second segment with its own IPTC resource: Credit (2:110) and a time without a zone (2:60),
+    // which a re-encoding turns into 09:54:34+00:00.
+    const QByteArray dataset = QByteArray("\x1c\x02\x6e\x00\x0b", 5) + "Kept credit" + QByteArray("\x1c\x02\x3c\x00\x06", 5) + "095434";
+    QByteArray resource = QByteArray("8BIM\x04\x04\0\0", 8) + be32(quint32(dataset.size())) + dataset;
+    if (resource.size() & 1)
+        resource.append('\0');
+    const QByteArray payload = QByteArray("Photoshop 3.0\0", 14) + resource;
+    const QByteArray segment = QByteArray("\xFF\xED", 2) + char((payload.size() + 2) >> 8) + char((payload.size() + 2) & 0xff);
+    const QByteArray jpeg = readAll(path);
+    const qsizetype tables = jpeg.indexOf("\xFF\xDB"); // after the application segments
+    ASSERT_GT(tables, 0);
+    const QByteArray source = jpeg.left(tables) + segment + payload + jpeg.mid(tables);
+    const QString sourcePath = written("source.jpg", source);
+    const QJsonObject before = exiftoolTags(sourcePath);
+    ASSERT_EQ(before.value("IPTC:ObjectName").toString(), "Old");
+    ASSERT_EQ(before.value("IPTC2:Credit").toString(), "Kept credit");
+
+    const auto read = ImageSource::createWithData(source);
+    ASSERT_TRUE(read);
+    QVariantMap iptc = subset(read->propertiesAtIndex(0), keys::IPTCDictionary);
+    EXPECT_EQ(iptc.value("Credit").toString(), "Kept credit") << "read from the second segment too";
+    iptc.insert(keys::IPTCObjectName, "New");
+    const auto out = rewrite(source, {{keys::IPTCDictionary, iptc}});
+    ASSERT_TRUE(out);
+    const QString copy = written("edited.jpg", *out);
+    const QJsonObject after = exiftoolTags(copy);
+    EXPECT_EQ(after.value("IPTC:ObjectName").toString(), "New");
+    EXPECT_EQ(after.value("IPTC:Credit").toString(), "Kept credit");
+    EXPECT_EQ(after.value("IPTC:TimeCreated").toString(), "09:54:34");
+    EXPECT_EQ(newWarnings(copy, sourcePath).join(QStringLiteral("; ")).toStdString(), "");
+
+    const auto stripped = rewrite(source, {{keys::IPTCDictionary, nullMarker()}});
+    ASSERT_TRUE(stripped);
+    const QJsonObject left = exiftoolTags(written("stripped.jpg", *stripped));
+    EXPECT_TRUE(keysWithPrefix(left, "IPTC").isEmpty()) << keysWithPrefix(left, "IPTC").join(u' ').toStdString();
+}
+
 // Boxes of a HEIF file, enough for the primary item's size: ftyp, then meta with pitm and iprp.
 QByteArray box(const char *type, const QByteArray &payload)
 {
@@ -240,11 +427,6 @@ QByteArray box(const char *type, const QByteArray &payload)
     const quint32 size = quint32(payload.size() + 8);
     out[0] = char(size >> 24), out[1] = char(size >> 16), out[2] = char(size >> 8), out[3] = char(size);
     return out + type + payload;
-}
-
-QByteArray be32(quint32 v)
-{
-    return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
 }
 
 QByteArray heif(quint32 width, quint32 height, quint16 primary)

@@ -240,6 +240,29 @@ TEST_F(ImageioWrite, MultiPageTiffLosesTheSetOnEveryPageAndKeepsAllPages)
     EXPECT_EQ(pages.out.trimmed().split('\n').size(), 3);
 }
 
+// Operations hand the first page's TIFF set, changed; a later page takes the change, not the first
+// page's own values (its date, its name), and keeps the entries only it has.
+TEST_F(ImageioWrite, LaterTiffPagesTakeTheChangeAndKeepTheirOwnEntries)
+{
+    const QString path = file(QStringLiteral("own.tif"));
+    ASSERT_TRUE(makeMultiPageTiff(path, 3));
+    ASSERT_TRUE(exiftoolSet(path, {"-IFD0:Artist=Page One", "-IFD0:ModifyDate=2020:01:01 00:00:00",
+                                   "-IFD1:PageName=Second", "-IFD2:ModifyDate=2020:02:02 00:00:00"}));
+    const auto source = ImageSource::createWithData(readAll(path));
+    ASSERT_TRUE(source);
+    QVariantMap tiff = subset(source->propertiesAtIndex(0), keys::TIFFDictionary);
+    tiff.insert(keys::TIFFArtist, QStringLiteral("Everyone"));
+    const auto out = rewrite(readAll(path), {{keys::TIFFDictionary, tiff}});
+    ASSERT_TRUE(out);
+    const QJsonObject tags = contentTags(written(QStringLiteral("own-out.tif"), *out));
+    for (const char *key : {"IFD0:Artist", "IFD1:Artist", "IFD2:Artist"})
+        EXPECT_EQ(tags.value(QLatin1String(key)).toString(), "Everyone") << key;
+    EXPECT_EQ(tags.value("IFD0:ModifyDate").toString(), "2020:01:01 00:00:00");
+    EXPECT_EQ(tags.value("IFD2:ModifyDate").toString(), "2020:02:02 00:00:00");
+    EXPECT_FALSE(tags.contains("IFD1:ModifyDate"));
+    EXPECT_EQ(tags.value("IFD1:PageName").toString(), "Second");
+}
+
 TEST_F(ImageioWrite, PngExifGoesIntoAStandardChunk)
 {
     const QString path = taggedFile(QStringLiteral("tagged.png"), "png");

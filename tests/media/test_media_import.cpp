@@ -151,9 +151,9 @@ TEST(MediaImport, RefreshesAreCoalescedWhileItemsStillAppear)
     thread.start();
     ASSERT_TRUE(done.wait(60000));
     const qint64 elapsed = clock.elapsed();
-    QTest::qWait(250); // the table's own trailing refresh
     EXPECT_EQ(catalogue.count(), 500);
-    EXPECT_EQ(model.rowCount(), 500);
+    // The table's own trailing refresh brings in the last rows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 500; }, 5000)) << model.rowCount();
     EXPECT_GE(refreshes.count(), 1);
     EXPECT_LE(refreshes.count(), 2 + elapsed / 100);
     EXPECT_LE(model.refreshCount(), 2 + elapsed / 100 + 2);
@@ -203,9 +203,8 @@ TEST(MediaImport, ImportsSideBySideShareTheCatalogue)
     EXPECT_EQ(importer.runningImports(), 2);
     while (done.count() < 2)
         ASSERT_TRUE(done.wait(60000));
-    QTest::qWait(250);
     EXPECT_EQ(catalogue.count(), 300);
-    EXPECT_EQ(model.rowCount(), 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 300; }, 5000)) << model.rowCount();
     EXPECT_EQ(importer.runningImports(), 0);
     const QStringList paths = pathsOf(catalogue.snapshot());
     EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), 300);
@@ -226,7 +225,11 @@ TEST(MediaTable, RowsFollowTheCatalogue)
         item->fileAblumName = "Album";
         return item;
     };
-    catalogue.append({make("0123456789abcdefgh.mp3"), make("b.mp3")});
+    // A photo in the same catalogue is the photo browser's, never a row here.
+    auto photo = std::make_shared<IKImageItem>();
+    photo->filePath = "/m/p.jpg";
+    photo->fileName = "p.jpg";
+    catalogue.append({make("0123456789abcdefgh.mp3"), photo, make("b.mp3")});
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
     model.LoadImportedMediasonMainThread();
@@ -238,7 +241,8 @@ TEST(MediaTable, RowsFollowTheCatalogue)
     const QStringList row0{"0123456789a...h.mp3", "1.00 KB", "1m:1s", "MP3 audio", "Artist", "Album"};
     for (int c = 0; c < model.columnCount(); ++c)
         EXPECT_EQ(model.data(model.index(0, c)).toString(), row0[c]);
-    EXPECT_EQ(model.data(model.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(44, 62, 80));
+    // The text colour is the table's palette's, so the cells read on the window's dark table.
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::ForegroundRole).isValid());
     EXPECT_FALSE(model.data(model.index(3, 0)).isValid());
     EXPECT_EQ(model.itemAt(-1), nullptr);
 

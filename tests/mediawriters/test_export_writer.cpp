@@ -276,7 +276,7 @@ TEST_F(ExportWriter, OggVorbisAndOpusAreWrittenInTheirOwnContainer)
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);
     const QByteArray jpeg = encodeImage(red, "jpg");
-    ASSERT_TRUE(audioinfo::writeOggInfo(ws.source("song.ogg"), withCover, {}, jpeg).ok);
+    ASSERT_TRUE(audioinfo::writeOggInfo(ws.source("song.ogg"), withCover, {}, jpeg).ok());
     const IKImageItemPtr item = itemAt(withCover);
     item->fileImage = QImage::fromData(jpeg);
     AudioPanel panel = panelShowing(*item);

@@ -80,7 +80,7 @@ TEST_F(FlacWriter, ShownCoverKeepsItsBytesAndADroppedOneReplacesIt)
     red.fill(Qt::red);
     const QByteArray jpeg = encodeImage(red, "jpg");
     const QString withCover = ws.source("cover.flac");
-    ASSERT_TRUE(audioinfo::writeFlacInfo(src, withCover, {}, jpeg).ok);
+    ASSERT_TRUE(audioinfo::writeFlacInfo(src, withCover, {}, jpeg).ok());
     const IKImageItemPtr covered = itemAt(withCover);
     covered->fileImage = QImage::fromData(jpeg);
     AudioPanel panel = panelShowing(*covered);

@@ -105,7 +105,7 @@ TEST(MediaSaveWalk, AWriterFailureEndsOnlyThatFile)
     panel.title.text = "Second";
     panel.basicInfoChange = true;
     VideoWriters writers;
-    writers.save = [](const IKImageItem &, const QString &) -> ItemResult { throw std::runtime_error("muxer gave up"); };
+    writers.save = [](const IKImageItem &, const VideoPanel &, const QString &) -> ItemResult { throw std::runtime_error("muxer gave up"); };
     reveal::RecordingRevealer revealer;
     const Outcome o = saveMediaChanges({video, item}, panel, ws.storage(), revealer, writers);
     EXPECT_EQ(o.written, QStringList{ws.output("song.mp3")});

@@ -1,6 +1,7 @@
 #include "photo/PropertyNames.h"
 #include "photo/PropertyTree.h"
 #include "photo/PropertyTreeModel.h"
+#include "photo/ReadableValues.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "support/QtPrinters.h"
 
@@ -93,4 +94,56 @@ TEST(PropertyTreeModel, ShowsTheTreeInTwoColumns)
     EXPECT_EQ(model.data(model.index(0, 1, nested)).toString(), "3");
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// Where the standard fixes a number's meaning the tree shows it beside the stored number; any
+// other key, an unknown number, a list or another group's key of the same name shows as stored.
+TEST(ReadableValues, MeaningsBesideTheStoredNumbers)
+{
+    struct Case
+    {
+        const char *group;
+        const char *key;
+        QVariant value;
+        const char *shown; // "" when the value shows as stored
+    };
+    const Case cases[] = {
+        {"{Exif}", "ColorSpace", 65535, "Uncalibrated (65535)"},
+        {"{Exif}", "ColorSpace", 1, "sRGB (1)"},
+        {"{Exif}", "ColorSpace", 2, ""},
+        {"{Exif}", "ColorSpace", "65535", "Uncalibrated (65535)"}, // stored as text
+        {"{Exif}", "MeteringMode", 5, "Pattern (5)"},
+        {"{Exif}", "MeteringMode", 255, "Other (255)"},
+        {"{Exif}", "ExposureProgram", 3, "Aperture priority (3)"},
+        {"{Exif}", "ExposureProgram", 9, ""},
+        {"{Exif}", "Flash", 0, "Did not fire (0)"},
+        {"{Exif}", "Flash", 0x19, "Fired, auto mode (25)"},
+        {"{Exif}", "Flash", 0x10, "Did not fire, compulsory flash suppression (16)"},
+        {"{Exif}", "Flash", 0x4F, "Fired, compulsory flash firing, return light detected, red-eye reduction (79)"},
+        {"{Exif}", "Flash", 0x20, "No flash function (32)"},
+        {"{Exif}", "Flash", 0x80, ""},
+        {"{TIFF}", "Orientation", 6, "Rotated 90° clockwise (6)"},
+        {"", "Orientation", 1, "Normal (1)"},
+        {"{TIFF}", "Orientation", 0, ""},
+        {"{GPS}", "ColorSpace", 65535, ""},
+        {"{Exif}", "ISOSpeedRatings", 100, ""},
+        {"{Exif}", "ColorSpace", QVariantList{65535}, ""},
+        {"{Exif}", "ColorSpace", 1.5, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readableValueText(QLatin1String(c.group), QLatin1String(c.key), c.value), QString::fromUtf8(c.shown))
+            << c.group << c.key << " " << c.value.toString().toStdString();
+}
+
+TEST(ReadableValues, TheTreeShowsTheMeaningAndKeepsKeyAndStoredValue)
+{
+    PropertyTreeModel model;
+    model.setTree(propTree({{"Orientation", 8}, {"{Exif}", PropertySet{{"ColorSpace", 65535}, {"Flash", 1}}}}));
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Rotated 90° counter-clockwise (8)");
+    const QModelIndex exif = model.index(1, 0);
+    EXPECT_EQ(model.data(model.index(0, 0, exif)).toString(), "Color Space");
+    EXPECT_EQ(model.data(model.index(0, 0, exif), PropertyTreeModel::RawKeyRole).toString(), "ColorSpace");
+    EXPECT_EQ(model.data(model.index(0, 1, exif)).toString(), "Uncalibrated (65535)");
+    EXPECT_EQ(model.data(model.index(0, 1, exif), PropertyTreeModel::ValueRole), QVariant(65535));
+    EXPECT_EQ(model.data(model.index(1, 1, exif)).toString(), "Fired (1)");
 }

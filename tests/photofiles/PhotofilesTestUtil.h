@@ -4,6 +4,7 @@
 #include "platform/reveal/RecordingRevealer.h"
 #include "support/ImageFixtures.h"
 #include "support/QtPrinters.h"
+#include "support/StorageWorkspace.h"
 #include "support/Tools.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@
 // A source folder for generated photos and an empty storage folder beside it.
 struct PhotofilesFixture : ::testing::Test
 {
-    QTemporaryDir dir;
+    testsupport::StorageWorkspace dir;
     QString sources;
     QString storage;
     reveal::RecordingRevealer revealer;
@@ -25,10 +26,8 @@ struct PhotofilesFixture : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        sources = dir.filePath(QStringLiteral("src"));
-        storage = dir.filePath(QStringLiteral("storage"));
-        QDir().mkpath(sources);
-        QDir().mkpath(storage);
+        sources = dir.sources();
+        storage = dir.storage();
     }
 
     QString pathIn(const QString &name, const QString &folder = {}) const

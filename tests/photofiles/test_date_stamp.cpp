@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QStandardPaths>
 
 using namespace datestamp;
 
@@ -269,4 +270,30 @@ TEST_F(DateStampTest, TheStampedJpegKeepsThePhotosQuality)
         }
     }
     EXPECT_LT(error / (240 * 640 * 3), 2.0);
+}
+
+// A HEIC photo has no Qt decoder here: libheif decodes it, and the stamped copy is JPEG data under
+// the photo's own extension, as for every type but PNG.
+TEST_F(DateStampTest, AHeicPhotoIsDecodedAndStampedAsJpeg)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("heif-enc")).isEmpty())
+        GTEST_SKIP() << "heif-enc missing (scripts/setup installs it)";
+    const QString png = flatPhoto(QStringLiteral("phone.png"), QSize(320, 240), "PNG");
+    const QString heic = pathIn(QStringLiteral("phone.HEIC"));
+    ASSERT_TRUE(testsupport::runTool(QStringLiteral("heif-enc"), {png, QStringLiteral("-o"), heic}).ok());
+    const Result r = AddDateOnPhoto(items({heic}), {0}, storage, style(), nullptr);
+    ASSERT_EQ(r.written, QStringList{out(QStringLiteral("phone_date.HEIC"))});
+    EXPECT_TRUE(testsupport::readAll(r.written.first()).startsWith("\xff\xd8"));
+    QImageReader reader(r.written.first(), "jpeg");
+    const QImage stamped = reader.read();
+    ASSERT_EQ(stamped.size(), QSize(320, 240));
+    // The photo's colour away from the text, and the text's white.
+    const QColor far = stamped.pixelColor(300, 20);
+    EXPECT_NEAR(far.red(), 40, 12);
+    EXPECT_NEAR(far.blue(), 80, 12);
+    int white = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            white += qGray(stamped.pixel(x, y)) > 200;
+    EXPECT_GT(white, 50);
 }

@@ -4,7 +4,6 @@
 #include "platform/plist/PropertyList.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 
 #include <functional>
@@ -14,10 +13,6 @@
 
 using testsupport::CliRun;
 using testsupport::runCli;
-
-namespace {
-
-} // namespace
 
 struct PhotofilesCli : PhotofilesFixture
 {

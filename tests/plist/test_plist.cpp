@@ -207,6 +207,11 @@ TEST(PlistWriter, RejectsValuesAPlistCannotHoldAndKeepsTheOldFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.plist"});
 
     EXPECT_FALSE(plist::writeXmlFile(dir.filePath("missing/out.plist"), QVariantMap{}).ok());
+
+    // "A\x01" and "A" would both be written as <key>A</key>, and one value lost on reading.
+    const auto collision = plist::writeXmlFile(path, QVariantMap{{"A", 1}, {QStringLiteral("A\x01"), 2}});
+    EXPECT_FALSE(collision.ok());
+    EXPECT_EQ(testsupport::readAll(path), before);
 }
 
 TEST(PlistRoundTrip, KeepsTypesAndValues)

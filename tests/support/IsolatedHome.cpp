@@ -11,6 +11,9 @@ IsolatedHome::IsolatedHome()
     qputenv("XDG_CONFIG_HOME", configPath().toUtf8());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configPath());
     QSettings().clear();
+    // Maps in tests fetch their tiles from a loopback port where nothing listens, never from the
+    // public tile server the program uses by default.
+    QSettings().setValue(QStringLiteral("mapTileUrl"), QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"));
 }
 
 IsolatedHome::~IsolatedHome() { QSettings().clear(); }

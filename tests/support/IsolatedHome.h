@@ -6,8 +6,9 @@
 namespace testsupport {
 
 // A home folder of the test's own: HOME, XDG_CONFIG_HOME and the preferences store point into
-// it for as long as it lives, and the preferences start and end empty. Nothing a test does
-// reaches the user's own settings or folders.
+// it for as long as it lives, and the preferences start empty but for a map tile address on
+// loopback, and end empty. Nothing a test does reaches the user's own settings or folders, or a
+// tile server.
 class IsolatedHome
 {
 public:

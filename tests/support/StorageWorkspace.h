@@ -14,6 +14,11 @@ public:
     enum class Storage { Made, Missing }; // Missing: the command under test must make it
     explicit StorageWorkspace(Storage storage = Storage::Made);
 
+    bool isValid() const { return m_dir.isValid(); }
+    // The private folder that holds both, for a test's further folders.
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
     QString sources() const { return m_dir.filePath(QStringLiteral("sources")); }
     QString source(const QString &name) const { return sources() + QLatin1Char('/') + name; }
     QString storage() const { return m_dir.filePath(QStringLiteral("storage")); }

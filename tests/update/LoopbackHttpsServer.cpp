@@ -19,6 +19,10 @@ public:
     {
     }
 
+    // The sockets go first: one still connected says so as it closes, and its handler needs
+    // m_requests, which would already be gone when the base class deletes its children.
+    ~Listener() override { qDeleteAll(findChildren<QAbstractSocket *>(QString(), Qt::FindDirectChildrenOnly)); }
+
 protected:
     void incomingConnection(qintptr descriptor) override
     {

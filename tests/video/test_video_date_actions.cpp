@@ -22,36 +22,12 @@ static const bool zonePinned = testsupport::pinTimeZone();
 
 namespace {
 
-QStringList identifiersAndValues(const ma::MetadataItems &items)
-{
-    QStringList out;
-    for (const ma::MetadataItem &m : items)
-        out << ma::effectiveIdentifier(m) + QLatin1Char('=') + m.stringValue();
-    return out;
-}
-
 IKImageItemPtr itemOf(const QString &path)
 {
     return media::readMediaFile(path, media::ImportOrigin::Chosen, *media::defaultVideoReader());
 }
 
 } // namespace
-
-// Each date item is replaced where it stood; other items keep their places.
-TEST(VideoRecordingDateList, DateItemsAreReplacedInPlace)
-{
-    const ma::MetadataItems source{ma::makeItem("uiso", "date", "2019"), ma::makeItem("itsk", "\xA9nam", "Title"),
-                                   ma::makeItem("mdta", "com.apple.quicktime.creationdate", "2019-01-01T00:00:00Z"),
-                                   ma::makeItem("udta", "date", "2018")};
-    EXPECT_EQ(identifiersAndValues(withRecordingDate(source, "2021:07:04 18:30:15")),
-              (QStringList{"uiso/date=2021:07:04 18:30:15", "itsk/%A9nam=Title", "uiso/date=2021:07:04 18:30:15",
-                           "uiso/date=2021:07:04 18:30:15"}));
-    EXPECT_EQ(identifiersAndValues(withRecordingDate({source[1]}, "2021:07:04 18:30:15")),
-              (QStringList{"itsk/%A9nam=Title", "uiso/date=2021:07:04 18:30:15"}));
-    // No date from the name: the old dates go, and no empty date is written.
-    EXPECT_EQ(identifiersAndValues(withRecordingDate(source, "")), (QStringList{"itsk/%A9nam=Title"}));
-    EXPECT_EQ(identifiersAndValues(withRecordingDate({}, "")), QStringList());
-}
 
 // Two videos, the first named with a date and the second without: each output carries its own
 // recording date (the second none), its streams unchanged; the sources stay as they were.

@@ -11,6 +11,7 @@
 #include "platform/files/RegularFile.h"
 #include "ui/Pictures.h"
 #include "ui/PRCustomeWindow.h"
+#include "ui/ApplicationLook.h"
 #include "ui/PRButton.h"
 
 #include <QFile>
@@ -29,21 +30,16 @@
 
 namespace {
 
+// Added to the dialogs' shared sheet (ui/ApplicationLook).
 const char *const kBatchDialogStyle =
-    "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
-    "QLabel.sectionTitle { color: #5dade2; font-size: 11px; font-weight: 700; letter-spacing: 1px; }"
-    "QLabel.caption { color: #95a5a6; font-size: 11px; }"
     "QLabel#mutiDateModelab { color: #f5cba7; }"
-    "QWidget#dateCustomView { background: #1b2631; border: 1px dashed #4a6076; border-radius: 6px; }"
-    "QLineEdit { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px;"
-    " padding: 4px 6px; font-family: monospace; } QLineEdit:focus { border-color: #5dade2; }"
-    "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
-    " padding: 4px 14px; } QPushButton:hover { background: #3d566e; }"
-    "QPushButton#dateChoosePhotoBtn { background: transparent; border: none; color: #5dade2; }"
-    "QPushButton#dateClearPhotoBtn { background: transparent; border: none; color: #95a5a6; padding: 0; }"
-    "QPushButton#dateClearPhotoBtn:hover { color: #ecf0f1; }"
-    "QToolButton { color: #ecf0f1; background: #3c7fb1; border: none; border-radius: 4px; padding: 4px 12px; }"
-    "QToolButton:hover { background: #4a90c2; }";
+    "QWidget#dateCustomView { background: palette(base); border: 1px dashed palette(light); border-radius: 6px; }"
+    "QLineEdit { font-family: monospace; }"
+    "QPushButton#dateChoosePhotoBtn { background: transparent; border: none; color: @accent; }"
+    "QPushButton#dateClearPhotoBtn { background: transparent; border: none; color: @muted; padding: 0; }"
+    "QPushButton#dateClearPhotoBtn:hover { color: palette(window-text); }"
+    "QToolButton { color: @onFill; background: @fill; border: none; border-radius: 4px; padding: 4px 12px; }"
+    "QToolButton:hover { background: @fillHover; }";
 
 QLabel *styled(QLabel *label, const char *cls)
 {
@@ -65,7 +61,7 @@ void BatchDateWindowController::build()
 {
     LT_NEW(changeMutiDateWindow, QDialog);
     changeMutiDateWindow->setWindowTitle(tr("Change Dates of Several Photos"));
-    changeMutiDateWindow->setStyleSheet(QLatin1String(kBatchDialogStyle));
+    changeMutiDateWindow->setStyleSheet(look::dialogSheet() + look::sheet(QLatin1String(kBatchDialogStyle)));
     changeMutiDateWindow->setMinimumWidth(600);
     auto *layout = new QVBoxLayout(changeMutiDateWindow);
     layout->setContentsMargins(22, 18, 22, 16);
@@ -381,8 +377,8 @@ void BatchDateWindowController::awake()
         button->setCheckable(true);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; background: transparent; }"
-                                             "QPushButton:checked { color: #5dade2; }"));
+        button->setStyleSheet(look::sheet(QLatin1String("QPushButton { color: palette(window-text); border: none;"
+                                                        " background: transparent; } QPushButton:checked { color: @accent; }")));
     }
     AddTimeBtn->setText(tr("Add Time"));
     RemoveTimeBtn->setText(tr("Subtract Time"));

@@ -9,6 +9,7 @@
 
 #include "photo/DateOperations.h"
 #include "platform/dates/DateText.h"
+#include "ui/ApplicationLook.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/Pictures.h"
@@ -29,15 +30,12 @@
 
 namespace {
 
+// Added to the dialogs' shared sheet (ui/ApplicationLook).
 const char *const kDateDialogStyle =
-    "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
-    "QLabel#dateHintlab { color: #95a5a6; font-size: 11px; }"
-    "QLineEdit { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px;"
-    " padding: 4px 6px; font-family: monospace; } QLineEdit:focus { border-color: #5dade2; }"
-    "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
-    " padding: 4px 14px; }"
-    "QToolButton { color: #ecf0f1; background: #3c7fb1; border: none; border-radius: 4px; padding: 4px 12px; }"
-    "QToolButton:hover { background: #4a90c2; }";
+    "QLabel#dateHintlab { color: @muted; font-size: 11px; }"
+    "QLineEdit { font-family: monospace; }"
+    "QToolButton { color: @onFill; background: @fill; border: none; border-radius: 4px; padding: 4px 12px; }"
+    "QToolButton:hover { background: @fillHover; }";
 
 void centreOnScreen(QWidget *window, QWidget *reference)
 {
@@ -70,7 +68,7 @@ void DateWindowController::build()
 {
     LT_NEW(changeDateWindow, QDialog);
     changeDateWindow->setWindowTitle(tr("Change Photo Dates"));
-    changeDateWindow->setStyleSheet(QLatin1String(kDateDialogStyle));
+    changeDateWindow->setStyleSheet(look::dialogSheet() + look::sheet(QLatin1String(kDateDialogStyle)));
     changeDateWindow->setMinimumWidth(420);
     auto *layout = new QVBoxLayout(changeDateWindow);
     layout->setContentsMargins(22, 18, 22, 16);

@@ -7,7 +7,9 @@
 #include "app/WidgetNames.h"
 
 #include "photo/GpsEdit.h"
+#include "ui/ApplicationLook.h"
 #include "ui/map/MapTileLoader.h"
+#include "ui/ApplicationLook.h"
 #include "ui/map/MapView.h"
 #include "ui/PRCustomeWindow.h"
 
@@ -25,16 +27,12 @@
 
 namespace {
 
+// Added to the dialogs' shared sheet (ui/ApplicationLook).
 const char *const kGpsDialogStyle =
-    "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
-    "QLabel.sectionTitle { color: #5dade2; font-size: 11px; font-weight: 700; letter-spacing: 1px; }"
-    "QLabel.hint { color: #95a5a6; font-size: 11px; }"
-    "QLineEdit { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px;"
-    " padding: 4px 6px; font-family: monospace; } QLineEdit:focus { border-color: #5dade2; }"
-    "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
-    " padding: 5px 16px; } QPushButton:hover { background: #3d566e; }"
-    "QPushButton#gpsSaveBtn { background: #2e86c1; border-color: #3498db; }"
-    "QPushButton#gpsSaveBtn:hover { background: #3498db; }";
+    "QLineEdit { font-family: monospace; }"
+    "QPushButton { padding: 5px 16px; }"
+    "QPushButton#gpsSaveBtn { background: @fill; color: @onFill; border-color: @fill; }"
+    "QPushButton#gpsSaveBtn:hover { background: @fillHover; }";
 
 // The dialogs' light text colour must not reach the maps' light zoom buttons.
 const char *const kMapButtonStyle =
@@ -84,7 +82,7 @@ void GpsWindowController::buildGpsWindow()
 {
     LT_NEW(changeGPSWindow, QDialog, m_app.mainWindow());
     changeGPSWindow->setWindowTitle(tr("GPS Position"));
-    changeGPSWindow->setStyleSheet(QLatin1String(kGpsDialogStyle));
+    changeGPSWindow->setStyleSheet(look::dialogSheet() + look::sheet(QLatin1String(kGpsDialogStyle)));
     changeGPSWindow->setModal(true); // runs application-modal from opening to save or cancel
     changeGPSWindow->resize(760, 420);
 
@@ -124,8 +122,8 @@ void GpsWindowController::buildGpsWindow()
     form->addRow(tr("Time:"), timeStamplab);
     left->addLayout(form);
 
-    auto *hint = styled(new QLabel(tr("Signed decimal degrees: south and west are negative. Every field needs a "
-                                      "value. The new files get the GPS date and time as their file dates."),
+    auto *hint = styled(new QLabel(tr("Signed decimal degrees: south and west are negative; or click the map. Every "
+                                      "field needs a value. The new files get the GPS date and time as their file dates."),
                                    changeGPSWindow),
                         "hint");
     hint->setWordWrap(true);
@@ -141,6 +139,13 @@ void GpsWindowController::buildGpsWindow()
     LT_NEW(previewMapView, mapview::MapView, changeGPSWindow);
     previewMapView->setMinimumSize(420, 300);
     previewMapView->setStyleSheet(QLatin1String(kMapButtonStyle));
+    // A click or a drag of the pin on the map is the position: the fields follow it.
+    previewMapView->setPositionPicking(true);
+    previewMapView->setToolTip(tr("Click the map or drag the pin to set the position"));
+    connect(previewMapView, &mapview::MapView::positionPicked, this, [this](double latitude, double longitude) {
+        latitudelab->setText(QString::number(latitude, 'f', 6));
+        longtitudelab->setText(QString::number(longitude, 'f', 6));
+    });
     body->addWidget(previewMapView, 1);
     layout->addLayout(body, 1);
 
@@ -167,7 +172,7 @@ void GpsWindowController::buildMapWindow()
 {
     LT_NEW(mapWindow, QDialog, m_app.mainWindow());
     mapWindow->setWindowTitle(tr("Photo Location"));
-    mapWindow->setStyleSheet(QLatin1String(kGpsDialogStyle));
+    mapWindow->setStyleSheet(look::dialogSheet() + look::sheet(QLatin1String(kGpsDialogStyle)));
     mapWindow->resize(640, 480);
     auto *layout = new QVBoxLayout(mapWindow);
     layout->setContentsMargins(0, 0, 0, 8);

@@ -7,6 +7,7 @@
 #include "app/WidgetNames.h"
 
 #include "photo/PropertyTreeModel.h"
+#include "ui/ApplicationLook.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 #include "ui/NSDragImageBrowserView.h"
@@ -22,6 +23,8 @@
 #include "ui/QMScroller.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -44,17 +47,12 @@
 
 namespace {
 
+// The colours are the application palette's (ui/ApplicationLook); this sheet keeps the shapes, the
+// fixed dark strips (header, banner, browser) and the accents.
 const char *const kWindowStyle = R"(
-QMainWindow, QWidget#centralView { background: rgb(44,62,80); }
-QWidget { color: #ecf0f1; }
 QMenuBar { background: transparent; color: #dfe6e9; font-size: 12px; }
 QMenuBar::item { padding: 3px 9px; background: transparent; border-radius: 3px; }
 QMenuBar::item:selected { background: rgba(255,255,255,0.14); }
-QMenu { background: #2c3e50; color: #ecf0f1; border: 1px solid #1b2631; padding: 4px; }
-QMenu::item { padding: 5px 26px 5px 20px; border-radius: 3px; }
-QMenu::item:selected { background: #3c7fb1; }
-QMenu::item:disabled { color: #7f8c8d; }
-QMenu::separator { height: 1px; background: #3d566e; margin: 4px 8px; }
 QLabel#windowTitlelab { color: #bdc3c7; font-size: 12px; font-weight: 600; }
 QToolButton#importPhotobtn, QToolButton#remoMetaDataLocalBtn, QToolButton#extractMetaBtn,
 QToolButton#editMetaDataLocalBtn, QToolButton#importandExportBtn, QToolButton#starteditBtn,
@@ -67,33 +65,47 @@ QToolButton#cameraphotoBtn:hover, QToolButton#localphotoBtn:hover { background: 
 QToolButton#localphotoBtn[picture="localphotodown.png"], QToolButton#cameraphotoBtn[picture="cameraphotodown.png"] {
   background: rgba(93,173,226,0.22); }
 QTabWidget::pane { border: none; }
-QTabBar::tab { background: transparent; color: #95a5a6; padding: 6px 18px; border: none;
+QTabBar::tab { background: transparent; color: @muted; padding: 6px 18px; border: none;
   border-bottom: 2px solid transparent; font-size: 12px; }
-QTabBar::tab:selected { color: #ecf0f1; border-bottom: 2px solid #5dade2; }
-QTabBar::tab:hover { color: #ecf0f1; }
+QTabBar::tab:selected { color: palette(window-text); border-bottom: 2px solid @accent; }
+QTabBar::tab:hover { color: palette(window-text); }
 QWidget#leftContentView { background: rgb(63,58,57); }
 QLabel#leftTipView, QLabel#leftTipCameraImageView { background: rgb(63,58,57); color: #bdc3c7; font-size: 13px; }
 QLabel#leftTipView[dropTarget="true"] { background: rgb(75,70,69); }
-QWidget#localPhotoViewImageView { background: #22313f; }
-QLabel#localPhotoImageView { background: #1b2631; border-radius: 6px; color: #7f8c8d; }
-QLabel.sectionTitle { color: #5dade2; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
-QLabel.factName { color: #95a5a6; font-size: 11px; }
-QLabel.factValue { color: #ecf0f1; font-size: 11px; }
-QTreeView { background: #1b2631; alternate-background-color: #1f2d3a; color: white; border: none;
-  border-radius: 6px; font-size: 11px; }
-QTreeView::item { color: white; padding: 2px 0; }
-QTreeView::item:selected { background: #3c7fb1; }
-QHeaderView::section { background: #2c3e50; color: #bdc3c7; border: none; padding: 4px 8px; font-size: 11px; }
-QWidget#editView { background: #2c3e50; border-left: 1px solid #1b2631; }
-QLineEdit { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px; padding: 3px 6px;
-  selection-background-color: #3c7fb1; }
-QLineEdit:focus { border-color: #5dade2; }
-QTableView { background: rgb(63,58,57); color: #ecf0f1; gridline-color: #4a4544; border: none;
-  selection-background-color: #3c7fb1; }
-QStatusBar { background: #1b2631; color: #95a5a6; font-size: 11px; }
-QStatusBar QLabel { color: #95a5a6; padding: 0 8px; }
-QSplitter::handle { background: #1b2631; }
+QWidget#localPhotoViewImageView, QScrollArea#localPhotoScroll { background: #22313f; }
+QLabel#localPhotoImageView { background: palette(base); border-radius: 6px; color: @muted; }
+QLabel.sectionTitle { color: @accent; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
+QLabel.factName { color: @muted; font-size: 11px; }
+QLabel.factValue { font-size: 11px; }
+QTreeView { color: white; border: none; border-radius: 6px; font-size: 11px; }
+QTreeView::item { padding: 2px 0; }
+QHeaderView::section { background: palette(window); color: @muted; border: none; padding: 4px 8px; font-size: 11px; }
+QWidget#editView { background: palette(window); border-left: 1px solid palette(base); }
+QScrollArea#editFieldsScroll, QWidget#editFieldsView { background: transparent; }
+QLineEdit { border: 1px solid palette(midlight); border-radius: 4px; padding: 3px 6px; }
+QLineEdit:focus { border-color: @accent; }
+QStatusBar { background: palette(base); color: @muted; font-size: 11px; }
+QStatusBar QLabel { color: @muted; padding: 0 8px; }
+QSplitter::handle { background: palette(base); }
 )";
+
+// The first size and the least size of a window, each no larger than the screen's free area
+// (a scaled screen has fewer logical pixels), and the window centred in that area.
+void fitOnScreen(QWidget *window, QSize preferred, QSize least)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->setMinimumSize(least);
+        window->resize(preferred);
+        return;
+    }
+    const QRect free = screen->availableGeometry();
+    window->setMinimumSize(least.boundedTo(free.size()));
+    window->resize(preferred.boundedTo(free.size()));
+    QRect frame(QPoint(0, 0), window->size());
+    frame.moveCenter(free.center());
+    window->move(frame.topLeft());
+}
 
 PRButton *toolbarButton(PRButton *button, const QString &text, const QString &picture, const QString &tip)
 {
@@ -126,9 +138,8 @@ void MainWindowController::build(QWidget *photoPage, QWidget *mediaPage)
     LT_NEW(mainWindow, PRCustomeWindow);
     mainWindow->setWindowTitle(QStringLiteral("Lumetag"));
     mainWindow->setWindowIcon(QIcon(Pictures::art(QStringLiteral("lumetag"), QSize(128, 128))));
-    mainWindow->setStyleSheet(QLatin1String(kWindowStyle));
-    mainWindow->resize(1200, 760);
-    mainWindow->setMinimumSize(900, 560);
+    mainWindow->setStyleSheet(look::sheet(QLatin1String(kWindowStyle)));
+    fitOnScreen(mainWindow, QSize(1200, 760), QSize(900, 560));
     mainWindow->installEventFilter(this);
 
     auto *top = new QWidget;
@@ -227,18 +238,15 @@ QWidget *MainWindowController::buildBanner()
 // The about window and the frame of the camera window.
 namespace {
 const char *const kDarkDialog =
-    "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
-    "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
-    " padding: 4px 14px; } QToolButton { color: #ecf0f1; border: none; padding: 4px; }"
-    "QToolButton:hover { background: rgba(255,255,255,0.1); border-radius: 4px; }"
-    "QToolButton:disabled { color: #7f8c8d; }";
+    "QToolButton { border: none; padding: 4px; }"
+    "QToolButton:hover { background: rgba(255,255,255,0.1); border-radius: 4px; }";
 }
 
 void MainWindowController::buildAboutWindow()
 {
     LT_NEW(aboutWindow, QDialog);
     aboutWindow->setWindowTitle(tr("About Lumetag"));
-    aboutWindow->setStyleSheet(QLatin1String(kDarkDialog));
+    aboutWindow->setStyleSheet(look::dialogSheet() + QLatin1String(kDarkDialog));
     auto *layout = new QVBoxLayout(aboutWindow);
     layout->setContentsMargins(36, 24, 36, 24);
     auto *icon = new QLabel(aboutWindow);
@@ -254,7 +262,7 @@ void MainWindowController::buildAboutWindow()
     layout->addWidget(version);
     auto *blurb = new QLabel(tr("Metadata editor for photos, audio and video."), aboutWindow);
     blurb->setAlignment(Qt::AlignCenter);
-    blurb->setStyleSheet(QStringLiteral("color: #95a5a6;"));
+    blurb->setProperty("class", QStringLiteral("hint"));
     layout->addWidget(blurb);
 }
 
@@ -262,8 +270,8 @@ void MainWindowController::buildCameraWindow()
 {
     LT_NEW(cameraWindow, QDialog);
     cameraWindow->setWindowTitle(tr("Camera and Phone"));
-    cameraWindow->setStyleSheet(QLatin1String(kDarkDialog));
-    cameraWindow->resize(860, 560);
+    cameraWindow->setStyleSheet(look::dialogSheet() + QLatin1String(kDarkDialog));
+    fitOnScreen(cameraWindow, QSize(860, 560), QSize(600, 400));
     auto *grid = new QGridLayout(cameraWindow);
     grid->setContentsMargins(0, 0, 0, 0);
     LT_NEW(deviceWindowImageView, QLabel, cameraWindow);
@@ -348,9 +356,6 @@ void MainWindowController::awake()
 
 void MainWindowController::launch()
 {
-    QPalette pal = mainWindow->palette();
-    pal.setColor(QPalette::Window, QColor(44, 62, 80));
-    mainWindow->setPalette(pal);
     applyTitleBarPictures();
     if (mainWindow->isVisible()) {
         mainWindow->raise();

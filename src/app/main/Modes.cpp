@@ -3,6 +3,7 @@
 #include "app/main/MainWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/media/AudioVideoPageController.h"
 #include "app/photo/PhotoPageController.h"
 
 #include "ui/Pictures.h"
@@ -17,8 +18,9 @@
 
 void MainWindowController::updateLeftPane()
 {
-    m_app.photoPage().showLeftPane(m_app.localPhotoItemArray.isEmpty() ? PhotoPageController::LeftPane::Hint
-                                                                       : PhotoPageController::LeftPane::Photos);
+    // The hint stays until there are photos: audio and video are listed on their own page.
+    m_app.photoPage().showLeftPane(m_app.photoPage().photoCount() == 0 ? PhotoPageController::LeftPane::Hint
+                                                                        : PhotoPageController::LeftPane::Photos);
 }
 
 void MainWindowController::ChangeToImportComputerPhoto()
@@ -33,7 +35,7 @@ void MainWindowController::ChangeToImportiOSDevicePhoto()
         m_app.photoPage().showLeftPane(PhotoPageController::LeftPane::CameraHint);
         return;
     }
-    if (!m_app.localPhotoItemArray.isEmpty()) {
+    if (m_app.photoPage().photoCount() > 0) {
         m_app.photoPage().showLeftPane(PhotoPageController::LeftPane::Photos);
         Pictures::setOn(cameraphotoBtn, QStringLiteral("cameraphotonom.png"));
         Pictures::setOn(localphotoBtn, QStringLiteral("localphotodown.png"));
@@ -59,8 +61,8 @@ void MainWindowController::ClickAbout()
 void MainWindowController::CloseTheMainWindow()
 {
     // Unsaved edits are asked about first; once applied or discarded the window closes.
-    if (m_app.photoPage().hasUnsavedEdits()) {
-        if (m_app.photoPage().settleUnsavedEdits() && m_app.terminateApplication)
+    if (m_app.photoPage().hasUnsavedEdits() || m_app.mediaPage().hasUnsavedEdits()) {
+        if (m_app.settleUnsavedEdits() && m_app.terminateApplication)
             m_app.terminateApplication(0);
         return;
     }

@@ -5,6 +5,10 @@
 #include "app/WidgetNames.h"
 
 #include "media/writers/AudioPanel.h"
+#include "ui/ApplicationLook.h"
+#include "ui/ElidedLabel.h"
+#include "ui/FactGrid.h"
+#include "ui/QMScroller.h"
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
 #include "ui/PRDragImageView.h"
@@ -13,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <map>
@@ -24,18 +29,19 @@ namespace {
 const char *const kEditingBegun = "lumetagEditingBegun";
 
 const char *const kPanelStyle = R"(
-QWidget#audioContentView { background: #2c3e50; }
-QLabel#audioFileNamelab { color: #ecf0f1; font-size: 15px; font-weight: 600; }
+QWidget#audioContentView { background: palette(window); }
+QScrollArea#audioPanelScroll, QWidget#audioPanelFields { background: transparent; }
+QLabel#audioFileNamelab { font-size: 15px; font-weight: 600; }
 QLabel.audioFact { color: #bdc3c7; font-size: 11px; }
-QLabel.sectionTitle { color: #5dade2; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
-QLabel.factName { color: #95a5a6; font-size: 11px; }
-QLabel#audioArtImageView { background: #1b2631; border: 1px solid #34495e; border-radius: 6px; }
-QLabel#audioArtImageView[dropTarget="true"] { border-color: #5dade2; }
+QLabel.sectionTitle { color: @accent; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
+QLabel.factName { color: @muted; font-size: 11px; }
+QLabel#audioArtImageView { background: palette(base); border: 1px solid palette(button); border-radius: 6px; }
+QLabel#audioArtImageView[dropTarget="true"] { border-color: @accent; }
 QWidget#theplayerView { background: #22313f; border-radius: 6px; }
 QWidget#theplayerView QToolButton { border: none; background: transparent; }
 QWidget#theplayerView QLabel { color: #bdc3c7; font-size: 11px; }
 QSlider::groove:horizontal { height: 4px; background: #34495e; border-radius: 2px; }
-QSlider::sub-page:horizontal { background: #5dade2; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: @accent; border-radius: 2px; }
 QSlider::handle:horizontal { background: #ecf0f1; width: 10px; margin: -4px 0; border-radius: 5px; }
 )";
 
@@ -82,8 +88,21 @@ AudioPanelController::AudioPanelController(AppDelegate &app, QWidget *view, PRDr
 void AudioPanelController::build()
 {
     audioContentView->setAttribute(Qt::WA_StyledBackground);
-    audioContentView->setStyleSheet(QLatin1String(kPanelStyle));
-    auto *layout = new QVBoxLayout(audioContentView);
+    audioContentView->setStyleSheet(look::sheet(QLatin1String(kPanelStyle)));
+    // The panel scrolls when the window is too low for all of its fields.
+    auto *outer = new QVBoxLayout(audioContentView);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(audioContentView);
+    scroll->setObjectName(QStringLiteral("audioPanelScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new QMScroller(Qt::Vertical, scroll));
+    auto *panel = new QWidget(scroll);
+    panel->setObjectName(QStringLiteral("audioPanelFields"));
+    scroll->setWidget(panel);
+    outer->addWidget(scroll);
+    auto *layout = new QVBoxLayout(panel);
     // The save button sits in the page's bottom right corner, over the panel's bottom margin.
     layout->setContentsMargins(18, 16, 18, 52);
     layout->setSpacing(10);
@@ -99,7 +118,7 @@ void AudioPanelController::build()
 
     auto *facts = new QVBoxLayout;
     facts->setSpacing(2);
-    LT_NEW(audioFileNamelab, QLabel, audioContentView);
+    LT_NEW(audioFileNamelab, QLabel, panel);
     audioFileNamelab->setWordWrap(true);
     facts->addWidget(audioFileNamelab);
     facts->addSpacing(4);
@@ -112,16 +131,14 @@ void AudioPanelController::build()
         {&audioBitratelab, "audioBitratelab"},         {&audioSamRatelab, "audioSamRatelab"},
         {&audioCreateDatelab, "audioCreateDatelab"},   {&audioMoidfyDatelab, "audioMoidfyDatelab"},
     };
-    int n = 0;
+    // Two facts a row where the panel has room for "Sample Rate: 44100 Hz" beside another.
+    auto *factGrid = new FactGrid(grid, audioContentView, 620);
     for (const auto &[member, name] : factRows) {
-        *member = classed(new QLabel(audioContentView), "audioFact");
+        *member = classed(new ElidedLabel(panel), "audioFact");
         (*member)->setObjectName(QLatin1String(name));
         (*member)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(*member, n / 2, n % 2);
-        ++n;
+        factGrid->add(nullptr, *member);
     }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
     facts->addLayout(grid);
     LT_NEW(audioLocationlab, QLabel, audioContentView);
     classed(audioLocationlab, "audioFact");
@@ -231,6 +248,7 @@ void AudioPanelController::fill(const IKImageItemPtr &item)
     m_shownAudio = shownAudioPanel();
     for (mediawriters::PanelField mediawriters::AudioPanel::*field : kPanelFields)
         (m_shownAudio.*field).shown = (m_shownAudio.*field).text;
+    editsSaved();
 
     audioArtImageView->setPixmap(item->fileImage.isNull() ? m_audioArtPlaceholder : QPixmap::fromImage(item->fileImage));
 }
@@ -241,15 +259,62 @@ bool AudioPanelController::audioArtworkShown() const
     return !shown.isNull() && shown.cacheKey() != m_audioArtPlaceholder.cacheKey();
 }
 
+QList<QLineEdit *> AudioPanelController::panelEdits() const
+{
+    return {audioTitlelab, subtitlelab,   abulmlab,       audioArtistlab,    ablumAristlab,
+            composerlab,   recordDatelab, releaseYearlab, audioCopyrightlab, publishlab,
+            bandlab,       audioCommentslab, lyricslab,   createdDatelab};
+}
+
+bool AudioPanelController::fieldsChanged() const
+{
+    const QList<QLineEdit *> edits = panelEdits();
+    for (qsizetype i = 0; i < edits.size(); ++i)
+        if (edits.at(i)->text() != m_savedTexts.value(i))
+            return true;
+    return false;
+}
+
+void AudioPanelController::editsSaved()
+{
+    m_savedTexts.clear();
+    for (const QLineEdit *edit : panelEdits())
+        m_savedTexts.append(edit->text());
+}
+
+void AudioPanelController::forgetEdits()
+{
+    const QList<QLineEdit *> edits = panelEdits();
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        edits.at(i)->setText(m_savedTexts.value(i));
+        edits.at(i)->setProperty(kEditingBegun, false);
+    }
+    m_app.changeFlags.basicInfoChange = false;
+    m_app.changeFlags.cameraInfoChange = false;
+}
+
+void AudioPanelController::raiseFlagsOfChangedFields()
+{
+    const QList<QLineEdit *> edits = panelEdits();
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        QLineEdit *edit = edits.at(i);
+        if (edit->text() == (m_shownAudio.*kPanelFields[i]).shown)
+            continue;
+        const auto shared = kSharedFields.find(edit->objectName());
+        if (shared == kSharedFields.end())
+            m_app.controlTextShouldBeginEditing(edit);
+        else
+            (shared->second ? m_app.changeFlags.basicInfoChange : m_app.changeFlags.cameraInfoChange) = true;
+    }
+}
+
 mediawriters::AudioPanel AudioPanelController::shownAudioPanel() const
 {
     mediawriters::AudioPanel p = m_shownAudio;
-    const QLineEdit *const edits[] = {audioTitlelab, subtitlelab,    abulmlab,          audioArtistlab, ablumAristlab,
-                                      composerlab,   recordDatelab,  releaseYearlab,    audioCopyrightlab,
-                                      publishlab,    bandlab,        audioCommentslab,  lyricslab,      createdDatelab};
-    static_assert(std::size(edits) == std::size(kPanelFields));
-    for (size_t i = 0; i < std::size(edits); ++i)
-        (p.*kPanelFields[i]).text = edits[i]->text();
+    const QList<QLineEdit *> edits = panelEdits();
+    Q_ASSERT(edits.size() == qsizetype(std::size(kPanelFields)));
+    for (qsizetype i = 0; i < edits.size(); ++i)
+        (p.*kPanelFields[i]).text = edits.at(i)->text();
     p.basicInfoChange = m_app.changeFlags.basicInfoChange;
     p.cameraInfoChange = m_app.changeFlags.cameraInfoChange;
     p.artwork = audioArtworkShown() ? audioArtImageView->pixmap().toImage() : QImage();

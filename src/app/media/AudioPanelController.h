@@ -27,17 +27,29 @@ public:
     // What the panel shows now, read once for a save or a removal.
     mediawriters::AudioPanel shownAudioPanel() const;
     bool audioArtworkShown() const; // the artwork view shows a picture, not the placeholder
+    // A field's text differs from what it showed when the item was filled or last saved.
+    bool fieldsChanged() const;
+    // The texts now in the fields were handed to a save: nothing is left unsaved. (What the
+    // fields showed when filled stays the writers' measure of a change.)
+    void editsSaved();
+    // Puts back the texts of the last fill or save and lowers the panel's change flags.
+    void forgetEdits();
+    // Raises the change flag of every field whose text differs from what it showed when filled:
+    // the flags are shared with the photo editor, which lowers them when it opens.
+    void raiseFlagsOfChangedFields();
     MediaPlayerView *player() const { return theplayerView; }
 
 private:
     void build();
     void watchSharedFieldEditing(QLineEdit *field, bool basicGroup);
+    QList<QLineEdit *> panelEdits() const; // in the order of the AudioPanel fields
 
     AppDelegate &m_app;
     QWidget *audioContentView;
     PRDragImageView *audioArtImageView;
     QPixmap m_audioArtPlaceholder;
     mediawriters::AudioPanel m_shownAudio; // the .shown texts of the panel
+    QStringList m_savedTexts;              // the fields' texts at the last fill or save
     QLabel *audioFileNamelab = nullptr;
     QLabel *audioMoidfyDatelab = nullptr;
     QLabel *audioFileSizelab = nullptr;

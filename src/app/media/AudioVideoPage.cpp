@@ -6,28 +6,34 @@
 #include "app/AppDelegate.h"
 #include "app/media/AudioPanelController.h"
 #include "app/media/MediaPlayerView.h"
+#include "app/media/VideoPanelController.h"
+#include "app/UnsavedEditsQuestion.h"
 #include "app/WidgetNames.h"
 
 #include "media/MediaDispatch.h"
 #include "media/MediaImportThread.h"
 #include "media/MediaRows.h"
 #include "media/MediaTableModel.h"
+#include "ui/ApplicationLook.h"
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
 #include "ui/PRDragImageView.h"
+#include "ui/PRCustomeWindow.h"
 #include "ui/PRDragTableView.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,19 +41,17 @@
 namespace {
 
 const char *const kTableStyle = R"(
-QTableView#dragtableView { background: #f4f6f7; alternate-background-color: #e8edf0; color: rgb(44,62,80);
-  border: none; gridline-color: transparent; font-size: 12px;
-  selection-background-color: #aed6f1; selection-color: rgb(44,62,80); }
+QTableView#dragtableView { border: none; gridline-color: transparent; font-size: 12px; }
 QTableView#dragtableView::item { padding: 0 6px; border: none; }
-QTableView#dragtableView QHeaderView::section { background: #2c3e50; color: #bdc3c7; border: none;
-  border-right: 1px solid #22313f; padding: 5px 8px; font-size: 11px; font-weight: 600; }
+QTableView#dragtableView QHeaderView::section { background: palette(window); color: @muted; border: none;
+  border-right: 1px solid palette(mid); padding: 5px 8px; font-size: 11px; font-weight: 600; }
 )";
 
 const char *const kBarStyle = R"(
-QWidget#mediaTableBar { background: #22313f; border-bottom: 1px solid #1b2631; }
-QWidget#mediaTableBar QToolButton { color: #ecf0f1; background: transparent; border: 1px solid transparent;
+QWidget#mediaTableBar { background: #22313f; border-bottom: 1px solid palette(base); }
+QWidget#mediaTableBar QToolButton { background: transparent; border: 1px solid transparent;
   border-radius: 4px; padding: 3px 10px; font-size: 11px; }
-QWidget#mediaTableBar QToolButton:hover { background: rgba(255,255,255,0.10); border-color: #3d566e; }
+QWidget#mediaTableBar QToolButton:hover { background: rgba(255,255,255,0.10); border-color: palette(midlight); }
 QWidget#mediaTableBar QToolButton::menu-indicator { subcontrol-position: right center; right: 3px; }
 QWidget#mediaTableBar QToolButton[popupMode="2"] { padding-right: 18px; }
 )";
@@ -106,6 +110,9 @@ void AudioVideoPageController::buildSide()
 {
     buildMediaTable();
     m_audioPanel = std::make_unique<AudioPanelController>(m_app, audioContentView, audioArtImageView);
+    m_videoPanel = std::make_unique<VideoPanelController>(m_app, mediaMetaView, mediaImageView);
+    if (!m_app.showVideoViewWithItem)
+        m_app.showVideoViewWithItem = [this](const IKImageItemPtr &item) { ShowVideoViewWithItem(item); };
     buildMediaMenu();
 }
 
@@ -131,7 +138,7 @@ void AudioVideoPageController::buildMediaTable()
 
     LT_NEW(mediaController, media::MediaTableModel, m_app.localPhotoItemArray, this);
     dragtableView->setModel(mediaController);
-    dragtableView->setStyleSheet(QLatin1String(kTableStyle));
+    dragtableView->setStyleSheet(look::sheet(QLatin1String(kTableStyle)));
     dragtableView->setAlternatingRowColors(true);
     dragtableView->setShowGrid(false);
     dragtableView->setWordWrap(false);
@@ -143,14 +150,12 @@ void AudioVideoPageController::buildMediaTable()
     QHeaderView *header = dragtableView->horizontalHeader();
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The name takes what the other columns leave, so the table never scrolls sideways.
+    // The widths follow the table's width (fitMediaColumns); the table scrolls sideways only when
+    // it is too narrow for a whole shortened name and the short columns.
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(50);
-    const int widths[] = {0, 76, 56, 104, 118, 118};
-    for (int column = 1; column < int(std::size(widths)); ++column)
-        header->resizeSection(column, widths[column]);
-    header->setSectionResizeMode(media::MediaTableModel::Name, QHeaderView::Stretch);
-    dragtableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dragtableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    dragtableView->viewport()->installEventFilter(this);
     connect(dragtableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableViewSelectionDidChange(); });
     connect(mediaController, &QAbstractItemModel::rowsInserted, this, [this] {
@@ -166,9 +171,9 @@ void AudioVideoPageController::buildMediaTable()
     mediaTableHintlab->setAlignment(Qt::AlignCenter);
     mediaTableHintlab->setTextFormat(Qt::RichText);
     mediaTableHintlab->setText(
-        QStringLiteral("<span style='font-size:15px; color:#34495e;'>%1</span><br>"
-                       "<span style='font-size:12px; color:#7f8c8d;'>%2</span>")
-            .arg(tr("Drop audio or video files or folders here"),
+        QStringLiteral("<span style='font-size:15px;'>%1</span><br>"
+                       "<span style='font-size:12px; color:%2;'>%3</span>")
+            .arg(tr("Drop audio or video files or folders here"), look::sheet(QLatin1String("@muted")),
                  tr("or choose Add… — MP3, M4A, FLAC, WAV, AIFF, MOV, MP4 and more")));
     auto *hintLayout = new QVBoxLayout(dragtableView->viewport());
     hintLayout->addWidget(mediaTableHintlab);
@@ -182,7 +187,7 @@ void AudioVideoPageController::buildMediaTable()
     leftLayout->setSpacing(0);
     LT_NEW(mediaTableBar, QWidget, left);
     mediaTableBar->setAttribute(Qt::WA_StyledBackground);
-    mediaTableBar->setStyleSheet(QLatin1String(kBarStyle));
+    mediaTableBar->setStyleSheet(look::sheet(QLatin1String(kBarStyle)));
     auto *bar = new QHBoxLayout(mediaTableBar);
     bar->setContentsMargins(8, 5, 8, 5);
     bar->setSpacing(4);
@@ -217,7 +222,7 @@ void AudioVideoPageController::buildMediaTable()
         hint->setObjectName(QStringLiteral("mediaPanelHintlab"));
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
-        hint->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 13px; background: transparent;"));
+        hint->setStyleSheet(look::sheet(QLatin1String("color: @muted; font-size: 13px; background: transparent;")));
         stack->addWidget(hint, 0, 0);
     }
 
@@ -226,8 +231,8 @@ void AudioVideoPageController::buildMediaTable()
     mediaImportCancelBtn->setText(tr("Stop"));
     mediaImportCancelBtn->setToolTip(tr("Stop reading; the files read so far stay in the list"));
     mediaImportCancelBtn->setCursor(Qt::PointingHandCursor);
-    mediaImportCancelBtn->setStyleSheet(QStringLiteral("QToolButton { color: #5dade2; border: none; padding: 0 6px;"
-                                                       " text-decoration: underline; background: transparent; }"));
+    mediaImportCancelBtn->setStyleSheet(look::sheet(QLatin1String(
+        "QToolButton { color: @accent; border: none; padding: 0 6px; text-decoration: underline; background: transparent; }")));
     m_app.statusBar()->addPermanentWidget(mediaImportStatuslab);
     m_app.statusBar()->addPermanentWidget(mediaImportCancelBtn);
     mediaImportStatuslab->hide();
@@ -248,6 +253,32 @@ void AudioVideoPageController::buildMediaTable()
                     notRead.append(refused.path + QStringLiteral(": ") + refused.reason);
                 mediaImportDone(r.filesRead, r.itemsAdded, r.cancelled, notRead);
             });
+}
+
+void AudioVideoPageController::fitMediaColumns()
+{
+    using Model = media::MediaTableModel;
+    QHeaderView *header = dragtableView->horizontalHeader();
+    const QFontMetrics metrics(dragtableView->font());
+    // A name is shown shortened to at most 19 characters ("0123456789a...h.mp3") beside its icon.
+    const int name = dragtableView->iconSize().width() + metrics.horizontalAdvance(QStringLiteral("0123456789a...h.mp3")) + 32;
+    const int size = 76, time = 56, type = 104;
+    const int width = dragtableView->viewport()->width();
+    // Artist and album share what is left, between 70 and 160 each; the name takes the rest.
+    const int shared = qBound(70, (width - name - size - time - type) / 2, 160);
+    header->resizeSection(Model::Size, size);
+    header->resizeSection(Model::Time, time);
+    header->resizeSection(Model::Type, type);
+    header->resizeSection(Model::Artist, shared);
+    header->resizeSection(Model::Album, shared);
+    header->resizeSection(Model::Name, qMax(name, width - size - time - type - 2 * shared));
+}
+
+bool AudioVideoPageController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (dragtableView && watched == dragtableView->viewport() && event->type() == QEvent::Resize)
+        fitMediaColumns();
+    return QObject::eventFilter(watched, event);
 }
 
 void AudioVideoPageController::startMediaImport(const QStringList &paths)
@@ -299,7 +330,8 @@ void AudioVideoPageController::LoadImportedMediasonMainThread()
     mediaTableHintlab->setVisible(mediaController->rowCount() == 0);
     dragtableView->viewport()->update();
     // An item cleared from the catalogue (Remove All from List) leaves its panel and stops playing.
-    if (m_currentAudioItem && !mediaController->items().contains(m_currentAudioItem)) {
+    const IKImageItemPtr shown = m_currentAudioItem ? m_currentAudioItem : currentVideoItem();
+    if (shown && !mediaController->items().contains(shown)) {
         hideMediaPanels();
         m_currentAudioItem.reset();
     }
@@ -323,6 +355,8 @@ QList<IKImageItemPtr> AudioVideoPageController::selectedMediaItems() const
 
 void AudioVideoPageController::tableViewSelectionDidChange()
 {
+    if (m_settling)
+        return;
     QItemSelectionModel *selection = dragtableView->selectionModel();
     // The row selected last is the current one; without one, the highest selected row.
     int row = -1;
@@ -332,11 +366,24 @@ void AudioVideoPageController::tableViewSelectionDidChange()
     else if (const QList<int> rows = selectedMediaRows(); !rows.isEmpty())
         row = rows.constLast();
     const IKImageItemPtr item = mediaController->itemAt(row);
-    if (!item)
-        return;
     // Widening the selection around the row on display keeps what was typed into the panel.
-    if (item == m_currentAudioItem && audioContentView->isVisible())
+    if (item && ((item == m_currentAudioItem && audioContentView->isVisible())
+                 || (item == currentVideoItem() && mediaMetaView->isVisible()))) {
+        m_panelRows = selectedMediaItems();
         return;
+    }
+    // Another row, or none, would drop what was typed for the row on display: ask first.
+    if (!settleUnsavedEdits()) {
+        selectRowsQuietly(m_panelRows);
+        return;
+    }
+    m_panelRows = selectedMediaItems();
+    if (!item) {
+        // Nothing selected: no panel speaks for a row any more.
+        hideMediaPanels();
+        m_currentAudioItem.reset();
+        return;
+    }
     if (media::panelFor(item->filePath) == media::MediaPanel::Audio) {
         ShowAudioViewWithItem(item);
         return;
@@ -347,8 +394,98 @@ void AudioVideoPageController::tableViewSelectionDidChange()
         hint->hide();
     mediaMetaView->show();
     mediaMetaView->raise();
+    SaveMediaChangesBtn->show();
+    SaveMediaChangesBtn->raise();
     if (m_app.showVideoViewWithItem)
         m_app.showVideoViewWithItem(item);
+}
+
+void AudioVideoPageController::ShowVideoViewWithItem(const IKImageItemPtr &item)
+{
+    m_videoPanel->ShowVideoViewWithItem(item);
+}
+
+IKImageItemPtr AudioVideoPageController::currentVideoItem() const
+{
+    return m_videoPanel ? m_videoPanel->currentItem() : nullptr;
+}
+
+mediawriters::VideoPanel AudioVideoPageController::shownVideoPanel() const
+{
+    // A panel that shows no video gives no values: a video row saved from the table alone is
+    // written as it is.
+    return currentVideoItem() ? m_videoPanel->shownVideoPanel() : mediawriters::VideoPanel{};
+}
+
+bool AudioVideoPageController::hasUnsavedAudioEdits() const
+{
+    // An item taken off the list has nothing left to save to.
+    if (!m_currentAudioItem || audioContentView->isHidden() || !mediaController->items().contains(m_currentAudioItem))
+        return false;
+    return m_audioPanel->fieldsChanged();
+}
+
+bool AudioVideoPageController::hasUnsavedEdits() const
+{
+    return hasUnsavedAudioEdits() || (m_videoPanel && m_videoPanel->hasUnsavedEdits());
+}
+
+bool AudioVideoPageController::settleUnsavedEdits()
+{
+    if (!hasUnsavedEdits() || m_settling)
+        return true;
+    m_settling = true;
+    // One panel shows at a time: the question speaks of that one.
+    const bool audio = hasUnsavedAudioEdits();
+    const unsaved::Answer answer =
+        audio ? unsaved::ask(m_app.mainWindow(),
+                             {tr("The audio panel has changes that were not saved."),
+                              tr("Save them into copies of the files they were typed for, discard them, or stay to keep editing?"),
+                              tr("Save")})
+              : unsaved::ask(m_app.mainWindow(),
+                             {tr("The video panel has changes that were not saved."),
+                              tr("Save them into copies of the videos they were typed for, discard them, or stay to keep editing?"),
+                              tr("Save")});
+    bool goOn = answer != unsaved::Answer::Stay;
+    if (answer == unsaved::Answer::Apply) {
+        // The edits belong to the rows selected while they were typed, whatever is selected now.
+        QList<IKImageItemPtr> rows = m_panelRows;
+        const IKImageItemPtr shown = audio ? m_currentAudioItem : currentVideoItem();
+        if (!rows.contains(shown))
+            rows = {shown};
+        if (audio)
+            m_audioPanel->raiseFlagsOfChangedFields();
+        goOn = runMediaWrite(tr("Save media changes"), false, rows);
+    }
+    if (goOn && audio) {
+        if (answer == unsaved::Answer::Apply)
+            m_audioPanel->editsSaved();
+        else
+            m_audioPanel->forgetEdits();
+    } else if (goOn) {
+        m_videoPanel->markSaved();
+    }
+    m_settling = false;
+    return goOn;
+}
+
+void AudioVideoPageController::selectRowsQuietly(const QList<IKImageItemPtr> &items)
+{
+    QItemSelectionModel *selection = dragtableView->selectionModel();
+    const QSignalBlocker blocker(selection);
+    QItemSelection wanted;
+    for (const IKImageItemPtr &item : items) {
+        const int row = int(mediaController->items().indexOf(item));
+        if (row >= 0)
+            wanted.select(mediaController->index(row, 0), mediaController->index(row, mediaController->columnCount() - 1));
+    }
+    selection->select(wanted, QItemSelectionModel::ClearAndSelect);
+    // The shown row stays the current one.
+    const IKImageItemPtr shown = m_currentAudioItem ? m_currentAudioItem : currentVideoItem();
+    const int current = int(mediaController->items().indexOf(shown));
+    if (current >= 0)
+        selection->setCurrentIndex(mediaController->index(current, 0), QItemSelectionModel::NoUpdate);
+    dragtableView->viewport()->update();
 }
 
 void AudioVideoPageController::hideMediaPanels()
@@ -356,6 +493,7 @@ void AudioVideoPageController::hideMediaPanels()
     if (auto *hint = mediaContentView->findChild<QLabel *>(QStringLiteral("mediaPanelHintlab")))
         hint->show();
     m_audioPanel->player()->stop();
+    m_videoPanel->clear();
     audioContentView->hide();
     mediaMetaView->hide();
     SaveMediaChangesBtn->hide();
@@ -386,7 +524,8 @@ void AudioVideoPageController::ShowAudioViewWithItem(const IKImageItemPtr &item)
     audioContentView->raise();
     SaveMediaChangesBtn->show();
     SaveMediaChangesBtn->raise();
-    m_audioPanel->player()->playFile(item->filePath);
+    // Showing a song does not play it: the player starts on its play button.
+    m_audioPanel->player()->openFile(item->filePath);
 }
 
 mediawriters::AudioPanel AudioVideoPageController::shownAudioPanel() const { return m_audioPanel->shownAudioPanel(); }

@@ -2,17 +2,21 @@
 
 #include "catalogue/IKImageItem.h"
 #include "media/writers/AudioPanel.h"
+#include "media/writers/VideoPanel.h"
 
 #include <QList>
 #include <QObject>
 #include <QPixmap>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <utility>
 
 class AppDelegate;
 class AudioPanelController;
+class VideoPanelController;
 class MediaWriteTask;
 class PRButton;
 class PRDragImageView;
@@ -27,6 +31,9 @@ class MediaTableModel;
 }
 namespace mediawriters {
 struct Outcome;
+}
+namespace reveal {
+class Revealer;
 }
 
 // The Audio & Video page: the media table (a copy of the catalogue taken at every refresh) with
@@ -65,20 +72,46 @@ public:
     void LoadImportedMediasonMainThread();
     void tableViewSelectionDidChange();
     void ShowAudioViewWithItem(const IKImageItemPtr &item);
+    void ShowVideoViewWithItem(const IKImageItemPtr &item);
+    // The video date actions on the selected video rows.
+    void ClickSetVideoDateFromFileNameAction();
+    void ClickCopyVideoExifDateToCreateDateAction();
+    void ClickCopyVideoCreatedDateToCameraDateAction();
+    // Edits typed into the audio or the video panel and not saved: asks to save (into the rows
+    // they were typed for), discard or stay. True when the caller may go on (at once when there
+    // are none).
+    bool hasUnsavedEdits() const;
+    bool settleUnsavedEdits();
 
     QList<int> selectedMediaRows() const;
     mediawriters::AudioPanel shownAudioPanel() const;
+    mediawriters::VideoPanel shownVideoPanel() const;
     bool audioArtworkShown() const;
     bool isMediaWriteRunning() const { return m_mediaWrite != nullptr; }
     IKImageItemPtr currentAudioItem() const { return m_currentAudioItem; }
+    IKImageItemPtr currentVideoItem() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMediaTable();
+    void fitMediaColumns();
     void buildMediaMenu();
     void mediaImportProgress(int filesRead);
     void mediaImportDone(int filesRead, int itemsAdded, bool cancelled, const QStringList &notRead = {});
     void hideMediaPanels();
-    void runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &items);
+    // One item's write, on the main thread or a worker: the outcome, with the outputs revealed
+    // through the revealer given.
+    using ItemWrite = std::function<mediawriters::Outcome(const IKImageItemPtr &, reveal::Revealer &)>;
+    // False when another write is still running and this one did not start.
+    bool runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &items);
+    bool runItemWrites(const QString &title, const QList<IKImageItemPtr> &items, const ItemWrite &write,
+                       int skippedBefore = 0, const QList<std::pair<QString, QString>> &detailsBefore = {});
+    void runVideoDateAction(const QString &title,
+                            mediawriters::Outcome (*action)(const QList<IKImageItemPtr> &, const QString &, reveal::Revealer &));
+    void selectRowsQuietly(const QList<IKImageItemPtr> &items);
+    bool hasUnsavedAudioEdits() const;
     void finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details, int written,
                           int skipped, bool cancelled, bool creationUnsupported);
     void reportMediaExport(const QString &title, const mediawriters::Outcome &outcome);
@@ -101,6 +134,9 @@ private:
     QToolButton *mediaImportCancelBtn = nullptr;
     QMenu *mediaMenu = nullptr;
     std::unique_ptr<AudioPanelController> m_audioPanel;
+    std::unique_ptr<VideoPanelController> m_videoPanel;
+    bool m_settling = false; // the unsaved-edit question is being answered
+    QList<IKImageItemPtr> m_panelRows; // the rows selected while the shown panel's edits were typed
     IKImageItemPtr m_currentAudioItem; // the item the audio panel shows
     std::shared_ptr<media::MediaImporter> m_mediaImporter; // waits for its threads when destroyed
     std::shared_ptr<MediaWriteTask> m_mediaWrite;          // waits for a background save when destroyed

@@ -2,9 +2,11 @@
 // without metadata, exporting artwork and metadata, and the Media menu. Saves over several rows
 // run on a worker thread behind a progress dialog.
 #include "app/media/AudioVideoPageController.h"
+#include "app/media/AudioPanelController.h"
 
 #include "app/AppDelegate.h"
 #include "app/WalkProgress.h"
+#include "app/media/VideoPanelController.h"
 #include "app/WidgetNames.h"
 #include "app/walk/PhotoWalkController.h"
 
@@ -14,6 +16,7 @@
 #include "media/writers/MediaExports.h"
 #include "media/writers/MediaSave.h"
 #include "platform/reveal/RevealBatch.h"
+#include "video/VideoDateActions.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/PRDragTableView.h"
@@ -33,14 +36,61 @@
 #include <QToolButton>
 #include <QtConcurrent>
 
-#include <atomic>
+#include <QThread>
 
-// One save or removal over the selected rows. It works on copies of the items and on the panel
-// as read when it started, so neither the table nor the panel is touched off the main thread.
-// Destroying it waits for its worker.
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The reveals of one row, kept until the rows before it have handed theirs on.
+class RecordedReveals final : public reveal::Revealer
+{
+public:
+    void revealFile(const QString &path) override { m_calls.append({Kind::File, {path}, {}}); }
+    void revealFileInFolder(const QString &path, const QString &root) override
+    {
+        m_calls.append({Kind::FileInFolder, {path}, root});
+    }
+    void revealFiles(const QStringList &paths) override { m_calls.append({Kind::Files, paths, {}}); }
+    void revealFolder(const QString &folder) override { m_calls.append({Kind::Folder, {folder}, {}}); }
+
+    void replayInto(reveal::Revealer &target) const
+    {
+        for (const Call &c : m_calls) {
+            switch (c.kind) {
+            case Kind::File: target.revealFile(c.paths.first()); break;
+            case Kind::FileInFolder: target.revealFileInFolder(c.paths.first(), c.root); break;
+            case Kind::Files: target.revealFiles(c.paths); break;
+            case Kind::Folder: target.revealFolder(c.paths.first()); break;
+            }
+        }
+    }
+
+private:
+    enum class Kind { File, FileInFolder, Files, Folder };
+    struct Call
+    {
+        Kind kind;
+        QStringList paths;
+        QString root;
+    };
+    QList<Call> m_calls;
+};
+
+} // namespace
+
+// One write command over rows (a save, a removal, a video date action). It works on copies of the
+// items and on the panels as read when it started, so neither the table nor the panels are touched
+// off the main thread. Destroying it waits for its worker.
 class MediaWriteTask
 {
 public:
+    using ItemWrite = std::function<mediawriters::Outcome(const IKImageItemPtr &, reveal::Revealer &)>;
+
     MediaWriteTask(std::shared_ptr<reveal::Revealer> target)
         : m_target(std::move(target))
         , batch(*m_target)
@@ -52,25 +102,59 @@ public:
         future.waitForFinished();
     }
 
-    void run(bool removal, const QList<IKImageItemPtr> &items, const mediawriters::AudioPanel &panel,
-             const QString &storage, const mediawriters::VideoWriters &video)
+    // Video rows are written side by side, one output per row on a few threads (as many as the
+    // machine has cores, at most four); the others one after another, since the audio writers'
+    // libraries are used from one thread at a time. The results and the reveals are taken in the
+    // rows' order whatever order they finish in.
+    void run(const QList<IKImageItemPtr> &items, const ItemWrite &write)
     {
-        for (const IKImageItemPtr &item : items) {
-            if (cancel.load()) {
-                cancelled = true;
+        struct Row
+        {
+            std::optional<mediawriters::Outcome> outcome;
+            RecordedReveals reveals;
+        };
+        std::vector<Row> rows(static_cast<size_t>(items.size()));
+        auto runRow = [&](qsizetype i) {
+            rows[size_t(i)].outcome = write(items[i], rows[size_t(i)].reveals);
+            done.fetch_add(1);
+        };
+        QList<qsizetype> videoRows, otherRows;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            (mediawriters::routeFor(items[i]->filePath) == mediawriters::AudioRoute::Video ? videoRows : otherRows).append(i);
+        std::atomic<qsizetype> next{0};
+        auto worker = [&] {
+            for (qsizetype k = next++; k < videoRows.size() && !cancel.load(); k = next++)
+                runRow(videoRows[k]);
+        };
+        const int threads = std::min<int>(std::clamp(QThread::idealThreadCount(), 1, 4), int(videoRows.size()));
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(worker);
+        for (qsizetype i : otherRows) {
+            if (cancel.load())
                 break;
+            runRow(i);
+        }
+        if (threads > 0)
+            worker();
+        for (std::thread &t : pool)
+            t.join();
+
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const Row &row = rows[size_t(i)];
+            if (!row.outcome) {
+                cancelled = true;
+                continue;
             }
-            const mediawriters::Outcome o = removal
-                                                ? mediawriters::removeMediaMetadata({item}, panel, storage, batch, video)
-                                                : mediawriters::saveMediaChanges({item}, panel, storage, batch, video);
+            const mediawriters::Outcome &o = *row.outcome;
+            row.reveals.replayInto(batch);
             written += int(o.written.size());
             skipped += int(o.skipped.size());
             for (const mediawriters::Skip &skip : o.skipped)
                 details.append({skip.path, skip.reason});
             for (const QString &note : o.notes)
-                details.append({item->filePath, note});
+                details.append({items[i]->filePath, note});
             creationUnsupported = creationUnsupported || o.creationDatesUnsupported;
-            done.fetch_add(1);
         }
     }
 
@@ -103,11 +187,30 @@ QList<IKImageItemPtr> mediaOnly(const QList<IKImageItemPtr> &items)
     return result;
 }
 
+// Copies: an artwork drop or a removal from the list during a background write changes the
+// catalogue's items, never the ones being written.
+QList<IKImageItemPtr> copiesOf(const QList<IKImageItemPtr> &items)
+{
+    QList<IKImageItemPtr> copies;
+    for (const IKImageItemPtr &item : items)
+        copies.append(std::make_shared<IKImageItem>(*item));
+    return copies;
+}
+
 } // namespace
 
 void AudioVideoPageController::SaveMeidaFileChangesAction()
 {
-    runMediaWrite(tr("Save media changes"), false, selectedMediaItems());
+    const QList<IKImageItemPtr> rows = selectedMediaItems();
+    if (m_currentAudioItem && audioContentView->isVisible())
+        m_audioPanel->raiseFlagsOfChangedFields();
+    if (!runMediaWrite(tr("Save media changes"), false, rows))
+        return;
+    // What the shown panel holds now is written; switching rows need not ask about it.
+    if (currentVideoItem() && rows.contains(currentVideoItem()))
+        m_videoPanel->markSaved();
+    if (m_currentAudioItem && rows.contains(m_currentAudioItem))
+        m_audioPanel->editsSaved();
 }
 
 void AudioVideoPageController::RemoveSelectedMediaFileAction()
@@ -117,38 +220,81 @@ void AudioVideoPageController::RemoveSelectedMediaFileAction()
 
 void AudioVideoPageController::RemoveAllMediaFileAction()
 {
-    runMediaWrite(tr("Remove metadata of all media"), true, m_app.localPhotoItemArray.snapshot());
+    runMediaWrite(tr("Remove metadata of all media"), true, mediaController->items());
 }
 
-void AudioVideoPageController::runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &rows)
+bool AudioVideoPageController::runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &rows)
+{
+    const mediawriters::AudioPanel panel = shownAudioPanel();
+    const mediawriters::VideoPanel videoPanel = shownVideoPanel();
+    const mediawriters::VideoWriters video = m_app.mediaVideoWriters ? *m_app.mediaVideoWriters : mediawriters::VideoWriters{};
+    const QString storage = m_app.storagelocation;
+    return runItemWrites(title, mediaOnly(rows), [removal, panel, videoPanel, video, storage](const IKImageItemPtr &item, reveal::Revealer &batch) {
+        return removal ? mediawriters::removeMediaMetadata({item}, panel, storage, batch, video, videoPanel)
+                       : mediawriters::saveMediaChanges({item}, panel, storage, batch, video, videoPanel);
+    });
+}
+
+void AudioVideoPageController::runVideoDateAction(
+    const QString &title, mediawriters::Outcome (*action)(const QList<IKImageItemPtr> &, const QString &, reveal::Revealer &))
+{
+    // Only video rows: an audio file or a photo written as a QuickTime movie under its own name
+    // would be a file that is not what its name says.
+    QList<IKImageItemPtr> videos;
+    QList<std::pair<QString, QString>> passedOver;
+    for (const IKImageItemPtr &item : selectedMediaItems()) {
+        if (mediawriters::routeFor(item->filePath) == mediawriters::AudioRoute::Video)
+            videos.append(item);
+        else
+            passedOver.append({item->filePath, tr("not a video file")});
+    }
+    const QString storage = m_app.storagelocation;
+    runItemWrites(title, videos,
+                  [action, storage](const IKImageItemPtr &item, reveal::Revealer &batch) { return action({item}, storage, batch); },
+                  int(passedOver.size()), passedOver);
+}
+
+void AudioVideoPageController::ClickSetVideoDateFromFileNameAction()
+{
+    runVideoDateAction(tr("Recording date from file name"), &video::setVideoDateFromFileName);
+}
+
+void AudioVideoPageController::ClickCopyVideoExifDateToCreateDateAction()
+{
+    runVideoDateAction(tr("Recording date to file dates"), &video::copyRecordingDateToFileDates);
+}
+
+void AudioVideoPageController::ClickCopyVideoCreatedDateToCameraDateAction()
+{
+    runVideoDateAction(tr("Creation date to recording date"), &video::copyCreatedDateToRecordingDate);
+}
+
+bool AudioVideoPageController::runItemWrites(const QString &title, const QList<IKImageItemPtr> &rows, const ItemWrite &write,
+                                             int skippedBefore, const QList<std::pair<QString, QString>> &detailsBefore)
 {
     if (m_mediaWrite) {
         m_app.showStatus(tr("Media files are still being written; try again when that has finished."));
-        return;
+        return false;
     }
-    // Copies: an artwork drop or a removal from the list during a background save changes the
-    // catalogue's items, never the ones being written.
-    QList<IKImageItemPtr> items;
-    for (const IKImageItemPtr &item : mediaOnly(rows))
-        items.append(std::make_shared<IKImageItem>(*item));
+    const QList<IKImageItemPtr> items = copiesOf(rows);
     if (items.isEmpty()) {
-        finishMediaWrite(title, {}, 0, 0, false, false);
-        return;
+        finishMediaWrite(title, detailsBefore, 0, skippedBefore, false, false);
+        return true;
     }
-    const mediawriters::AudioPanel panel = shownAudioPanel();
-    const mediawriters::VideoWriters video = m_app.mediaVideoWriters ? *m_app.mediaVideoWriters : mediawriters::VideoWriters{};
     const QString storage = m_app.storagelocation;
     if (!storage.isEmpty())
         QDir().mkpath(storage);
     auto task = std::make_shared<MediaWriteTask>(m_app.sharedRevealer());
+    task->details = detailsBefore;
+    task->skipped = skippedBefore;
 
     if (items.size() <= AppDelegate::kBackgroundMediaWriteThreshold) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        task->run(removal, items, panel, storage, video);
+        task->run(items, write);
         QApplication::restoreOverrideCursor();
         task->batch.flush();
         finishMediaWrite(title, task->details, task->written, task->skipped, false, task->creationUnsupported);
-        return;
+        return true;
     }
 
     m_mediaWrite = task;
@@ -180,10 +326,9 @@ void AudioVideoPageController::runMediaWrite(const QString &title, bool removal,
                          task->creationUnsupported);
     });
     MediaWriteTask *raw = task.get();
-    task->future = QtConcurrent::run([raw, removal, items, panel, storage, video] {
-        raw->run(removal, items, panel, storage, video);
-    });
+    task->future = QtConcurrent::run([raw, items, write] { raw->run(items, write); });
     watcher->setFuture(task->future);
+    return true;
 }
 
 void AudioVideoPageController::finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details,
@@ -228,7 +373,7 @@ void AudioVideoPageController::ExportAllArtWokrmetadataAction()
     QDir().mkpath(m_app.storagelocation);
     reveal::RevealBatch batch(m_app.revealer());
     reportMediaExport(tr("Export artwork"),
-                      mediawriters::exportArtwork(m_app.localPhotoItemArray.snapshot(), m_app.storagelocation, batch));
+                      mediawriters::exportArtwork(mediaController->items(), m_app.storagelocation, batch));
 }
 
 void AudioVideoPageController::ExportSelectedItemSelectedmetadataAction()
@@ -242,7 +387,7 @@ void AudioVideoPageController::ExportSelectedItemAllmetadataAction()
 {
     QDir().mkpath(m_app.storagelocation);
     reportMediaExport(tr("Export metadata"),
-                      mediawriters::exportMetadata(m_app.localPhotoItemArray.snapshot(), m_app.storagelocation, m_app.revealer()));
+                      mediawriters::exportMetadata(mediaController->items(), m_app.storagelocation, m_app.revealer()));
 }
 
 void AudioVideoPageController::buildMediaMenu()
@@ -268,6 +413,14 @@ void AudioVideoPageController::buildMediaMenu()
             &AppDelegate::RemoveSelectedMediaFileAction);
     command(removal, tr("From All Files in the List"), "removeAllMediaMetadataMenuItem",
             &AppDelegate::RemoveAllMediaFileAction);
+    auto *videoDates = mediaMenu->addMenu(tr("Video Dates"));
+    videoDates->setObjectName(QStringLiteral("videoDatesMenu"));
+    command(videoDates, tr("Recording Date from File Name"), "videoDateFromNameMenuItem",
+            &AppDelegate::ClickSetVideoDateFromFileNameAction);
+    command(videoDates, tr("Copy Recording Date to File Dates"), "videoRecordingToFileDatesMenuItem",
+            &AppDelegate::ClickCopyVideoExifDateToCreateDateAction);
+    command(videoDates, tr("Copy Creation Date to Recording Date"), "videoCreatedToRecordingMenuItem",
+            &AppDelegate::ClickCopyVideoCreatedDateToCameraDateAction);
     mediaMenu->addSeparator();
     auto *exports = mediaMenu->addMenu(tr("Export"));
     exports->setObjectName(QStringLiteral("exportMediaMenu"));
@@ -290,12 +443,21 @@ void AudioVideoPageController::buildMediaMenu()
         if (!action->shortcut().isEmpty())
             m_app.mainWindow()->addAction(action);
 
-    // The same commands on the table: its context menu and the bar above it.
+    // The same commands on the table: its context menu (those on the selected rows) and the bar
+    // above it.
+    auto *context = new QMenu(m_app.mainWindow());
+    context->setObjectName(QStringLiteral("mediaContextMenu"));
+    context->addAction(mediaMenu->findChild<QAction *>(QStringLiteral("saveMediaChangesMenuItem")));
+    context->addMenu(removal);
+    context->addMenu(exports);
+    context->addSeparator();
+    context->addAction(mediaMenu->findChild<QAction *>(QStringLiteral("removeMediaRowsMenuItem")));
     dragtableView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dragtableView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { mediaMenu->popup(dragtableView->viewport()->mapToGlobal(at)); });
+            [this, context](const QPoint &at) { context->popup(dragtableView->viewport()->mapToGlobal(at)); });
     auto *bar = qobject_cast<QHBoxLayout *>(mediaTableBar->layout());
     for (auto [menu, text, name] : {std::tuple{removal, tr("Remove Metadata"), "mediaRemoveMetadataBtn"},
+                                    std::tuple{videoDates, tr("Video Dates"), "mediaVideoDatesBtn"},
                                     std::tuple{exports, tr("Export"), "mediaExportBtn"}}) {
         auto *button = new QToolButton(mediaTableBar);
         button->setObjectName(QLatin1String(name));

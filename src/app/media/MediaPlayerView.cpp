@@ -100,6 +100,12 @@ void MediaPlayerView::stop()
 
 void MediaPlayerView::playFile(const QString &path)
 {
+    openFile(path);
+    m_player->play();
+}
+
+void MediaPlayerView::openFile(const QString &path)
+{
     stop();
     m_file = path;
     m_player = new QMediaPlayer(this);
@@ -128,7 +134,8 @@ void MediaPlayerView::playFile(const QString &path)
             [this](QMediaPlayer::Error, const QString &message) { showError(message); });
     m_playBtn->setEnabled(true);
     player->setSource(QUrl::fromLocalFile(path));
-    player->play();
+    // Paused at the start, so a video shows its first picture without sound.
+    player->pause();
     update();
 }
 

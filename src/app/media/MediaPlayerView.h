@@ -23,6 +23,8 @@ public:
 
     // Pauses and lets go of the current player, then plays this file from the start.
     void playFile(const QString &path);
+    // As playFile, but the new player waits on its play button (a video shows its first picture).
+    void openFile(const QString &path);
     // Pauses and lets go of the current player; the view shows nothing playing.
     void stop();
 

@@ -3,9 +3,11 @@
 #include "app/photo/PhotoPageController.h"
 
 #include "app/AppDelegate.h"
+#include "app/UnsavedEditsQuestion.h"
 
 #include "photo/EditorSave.h"
 #include "ui/NSDragImageBrowserView.h"
+#include "ui/PhotoBrowserModel.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/map/MapTileLoader.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QShortcut>
+#include <QSplitter>
 
 namespace {
 // The editing hook's marker (AppDelegate's editing hook): a field whose first edit was counted.
@@ -55,7 +58,11 @@ void PhotoPageController::beginEditingRound()
 bool PhotoPageController::hasUnsavedEdits() const
 {
     const editorsave::Flags &f = m_app.changeFlags;
-    return editView && editView->isVisible() && (f.basicInfoChange || f.cameraInfoChange || f.gpsInfoChange);
+    // Open counts while the other page is in front; the flags are shared with the audio panel, so
+    // a field must also differ from what it showed.
+    if (!editView || editView->isHidden() || !(f.basicInfoChange || f.cameraInfoChange || f.gpsInfoChange))
+        return false;
+    return editorFieldsChanged();
 }
 
 bool PhotoPageController::settleUnsavedEdits()
@@ -63,26 +70,19 @@ bool PhotoPageController::settleUnsavedEdits()
     if (!hasUnsavedEdits() || m_settling)
         return true;
     m_settling = true;
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Lumetag"),
-                         tr("The editor has changes that were not applied."), QMessageBox::NoButton, m_app.mainWindow());
-    question.setObjectName(QStringLiteral("unsavedEditsAlert"));
-    question.setInformativeText(tr("Apply them to the photos they were typed for, discard them, or stay to keep editing?"));
-    QPushButton *apply = question.addButton(tr("Apply"), QMessageBox::AcceptRole);
-    QPushButton *discard = question.addButton(tr("Discard"), QMessageBox::DestructiveRole);
-    QPushButton *stay = question.addButton(tr("Stay"), QMessageBox::RejectRole);
-    question.setDefaultButton(apply);
-    question.setEscapeButton(stay);
-    question.exec();
-    const QAbstractButton *answer = question.clickedButton();
+    const unsaved::Answer answer =
+        unsaved::ask(m_app.mainWindow(), {tr("The editor has changes that were not applied."),
+                                          tr("Apply them to the photos they were typed for, discard them, or stay to keep editing?"),
+                                          tr("Apply")});
     bool goOn = true;
-    if (answer == apply) {
+    if (answer == unsaved::Answer::Apply) {
         // The edits belong to the photos shown when they were typed.
         const QList<int> now = selectedLocalRows();
         selectRowsQuietly(m_shownRows);
         ClickApplyChangeAction();
         selectRowsQuietly(now);
         beginEditingRound();
-    } else if (answer == discard) {
+    } else if (answer == unsaved::Answer::Discard) {
         beginEditingRound();
     } else {
         goOn = false;
@@ -96,14 +96,16 @@ void PhotoPageController::selectRowsQuietly(const QList<int> &rows)
     QItemSelectionModel *selection = localImageBrowserView->selectionModel();
     const QSignalBlocker blocker(selection);
     QItemSelection wanted;
+    // The rows are catalogue indexes; the browser lists the photos only.
+    auto indexOf = [this](int row) { return localBrowserModel->index(localBrowserModel->rowOfCatalogueIndex(row), 0); };
     for (int row : rows) {
-        const QModelIndex index = localImageBrowserView->model()->index(row, 0);
+        const QModelIndex index = indexOf(row);
         if (index.isValid())
             wanted.select(index, index);
     }
     selection->select(wanted, QItemSelectionModel::ClearAndSelect);
     if (!rows.isEmpty())
-        selection->setCurrentIndex(localImageBrowserView->model()->index(rows.constFirst(), 0), QItemSelectionModel::NoUpdate);
+        selection->setCurrentIndex(indexOf(rows.constFirst()), QItemSelectionModel::NoUpdate);
     localImageBrowserView->viewport()->update();
 }
 
@@ -117,8 +119,11 @@ void PhotoPageController::StartEditViewAction()
     const int startX = localPhotoViewImageView->mapTo(page, QPoint(localPhotoViewImageView->width(), 0)).x();
     const int width = qMax(320, page->width() - 500);
     editView->setGeometry(startX, 0, width, page->height());
+    if (!editView->isVisible())
+        m_sizesBeforeEditor = m_pageSplitter->sizes();
     editView->show();
     editView->raise();
+    keepBrowserBesideEditor();
     auto *slide = new QPropertyAnimation(editView, "pos", editView);
     slide->setObjectName(QStringLiteral("editViewSlide"));
     slide->setDuration(200);
@@ -127,7 +132,24 @@ void PhotoPageController::StartEditViewAction()
     slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void PhotoPageController::HideEditViewAction() { editView->hide(); }
+void PhotoPageController::HideEditViewAction()
+{
+    const bool wasShown = editView->isVisible();
+    editView->hide();
+    if (wasShown && !m_sizesBeforeEditor.isEmpty())
+        m_pageSplitter->setSizes(m_sizesBeforeEditor);
+}
+
+void PhotoPageController::keepBrowserBesideEditor()
+{
+    // The browser ends where the panel begins, so its cells reflow into the part still in view
+    // instead of running on under the panel.
+    // The page's width: on a resize the splitter that fills it is laid out after this runs.
+    const int total = editView->parentWidget()->width() - m_pageSplitter->handleWidth();
+    const int browser = qMin(500, total - m_pageSplitter->widget(1)->minimumWidth());
+    if (browser > 0)
+        m_pageSplitter->setSizes({browser, total - browser});
+}
 
 void PhotoPageController::updateEditHeader()
 {
@@ -136,15 +158,18 @@ void PhotoPageController::updateEditHeader()
     QString text = QStringLiteral("<span style='font-size:14px; font-weight:600;'>%1</span>")
                        .arg(name.isEmpty() ? tr("No photo shown") : name);
     if (selected > 1)
-        text += QStringLiteral("<br><span style='color:#95a5a6;'>%1</span>")
-                    .arg(tr("Apply writes the changed fields into all %1 selected photos.").arg(selected));
+        text += QStringLiteral("<br><span style='color:%1;'>%2</span>")
+                    .arg(editHeaderlab->palette().color(QPalette::PlaceholderText).name(), tr("Apply writes the changed fields into all %1 selected photos.").arg(selected));
     else if (selected == 0)
-        text += QStringLiteral("<br><span style='color:#95a5a6;'>%1</span>").arg(tr("Select the photos to change."));
+        text += QStringLiteral("<br><span style='color:%1;'>%2</span>").arg(editHeaderlab->palette().color(QPalette::PlaceholderText).name(), tr("Select the photos to change."));
     editHeaderlab->setText(text);
 }
 
 void PhotoPageController::ClickApplyChangeAction()
 {
+    // The change flags are shared with the audio panel, which lowers them when it shows a song:
+    // a field that differs from what it showed is a change whatever the flags say.
+    raiseFlagsOfChangedFields();
     m_app.runPhotoWalk(tr("Apply changes"), editorsave::choices(), editorsave::operation(photoEditorFields(), m_app.changeFlags));
     // What was typed is applied: the next edits are a new round.
     beginEditingRound();

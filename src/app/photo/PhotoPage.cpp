@@ -7,6 +7,8 @@
 
 #include "photo/PropertyTreeModel.h"
 #include "platform/files/RegularFile.h"
+#include "ui/ElidedLabel.h"
+#include "ui/FactGrid.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 #include "ui/NSDragImageBrowserView.h"
@@ -25,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -50,6 +53,7 @@ QWidget *PhotoPageController::buildPage()
     auto *layout = new QHBoxLayout(localphotoView);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *splitter = new QSplitter(Qt::Horizontal, localphotoView);
+    m_pageSplitter = splitter;
     splitter->setHandleWidth(1);
     splitter->setChildrenCollapsible(false);
     layout->addWidget(splitter);
@@ -64,6 +68,8 @@ QWidget *PhotoPageController::buildPage()
     scr->setContentsMargins(6, 6, 0, 0);
     LT_NEW(localImageBrowserView, NSDragImageBrowserView, leftphotoScrView);
     localBrowserModel = new PhotoBrowserModel(&m_app.localPhotoItemArray, this);
+    // One catalogue, two views: audio and video are listed on their own page.
+    localBrowserModel->setFilter([](const IKImageItem &item) { return !isAudioOrVideoItem(item); });
     localImageBrowserView->setModel(localBrowserModel);
     scr->addWidget(localImageBrowserView);
     left->addWidget(leftphotoScrView);
@@ -80,9 +86,9 @@ QWidget *PhotoPageController::buildPage()
         leftTipView->setText(
             QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"120\" height=\"120\"><br><br>"
                            "<span style=\"font-size:15px; color:#ecf0f1;\">%2</span><br>"
-                           "<span style=\"font-size:12px; color:#95a5a6;\">%3</span>")
+                           "<span style=\"font-size:12px; color:#bdc3c7;\">%3</span>")
                 .arg(QString::fromLatin1(png.toBase64()), tr("Drop photos here or choose Import"),
-                     tr("JPEG, HEIC, PNG, TIFF, RAW and video files")));
+                     tr("JPEG, HEIC, PNG, TIFF and RAW; audio and video are listed under Audio &amp; Video")));
     }
     left->addWidget(leftTipView);
 
@@ -96,14 +102,24 @@ QWidget *PhotoPageController::buildPage()
         leftTipCameraImageView->setText(
             QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"110\" height=\"110\"><br><br>"
                            "<span style=\"font-size:15px; color:#ecf0f1;\">%2</span><br>"
-                           "<span style=\"font-size:12px; color:#95a5a6;\">%3</span>")
+                           "<span style=\"font-size:12px; color:#bdc3c7;\">%3</span>")
                 .arg(QString::fromLatin1(png.toBase64()), tr("No camera or phone connected"),
                      tr("Connect a camera or phone with a USB cable and unlock it")));
     }
     left->addWidget(leftTipCameraImageView);
 
     splitter->addWidget(leftContentView);
-    splitter->addWidget(buildRightPane());
+    // The right pane scrolls when the window is lower than its least heights (a small screen at a
+    // large scale); the scroll bar's width is kept free beside the pane's own least width.
+    auto *rightScroll = new QScrollArea(splitter);
+    rightScroll->setObjectName(QStringLiteral("localPhotoScroll"));
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll->setVerticalScrollBar(new QMScroller(Qt::Vertical, rightScroll));
+    rightScroll->setWidget(buildRightPane());
+    rightScroll->setMinimumWidth(localPhotoViewImageView->minimumWidth() + 10);
+    splitter->addWidget(rightScroll);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     splitter->setSizes({700, 480});
@@ -122,11 +138,13 @@ QWidget *PhotoPageController::buildRightPane()
 
     LT_NEW(localPhotoImageView, QLabel, localPhotoViewImageView);
     localPhotoImageView->setAlignment(Qt::AlignCenter);
-    localPhotoImageView->setMinimumHeight(120);
+    // The preview and the map give way first when the window is low; the property table keeps
+    // most of the height.
+    localPhotoImageView->setMinimumHeight(72);
     localPhotoImageView->setMaximumHeight(170);
-    localPhotoImageView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    localPhotoImageView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     localPhotoImageView->setText(tr("No photo selected"));
-    layout->addWidget(localPhotoImageView);
+    layout->addWidget(localPhotoImageView, 1);
 
     layout->addWidget(withClass(new QLabel(tr("FILE")), "sectionTitle"));
     auto *facts = new QGridLayout;
@@ -138,17 +156,16 @@ QWidget *PhotoPageController::buildRightPane()
     };
     static const char *const names[] = {"photoNamelab",      "photoCreateDatelab", "photoFileSizelab",
                                         "photoImageSizelab", "photoDPIlab",        "photoModDatelab"};
+    // Two pairs a row where the pane has room for a date beside a name.
+    auto *grid = new FactGrid(facts, localPhotoViewImageView, 560);
     int row = 0;
     for (const auto &[member, caption] : rows) {
-        *member = withClass(new QLabel(localPhotoViewImageView), "factValue");
+        *member = withClass(new ElidedLabel(localPhotoViewImageView), "factValue");
         (*member)->setObjectName(QLatin1String(names[row]));
         (*member)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        facts->addWidget(withClass(new QLabel(caption), "factName"), row / 2, (row % 2) * 2, Qt::AlignRight);
-        facts->addWidget(*member, row / 2, (row % 2) * 2 + 1);
+        grid->add(withClass(new QLabel(caption, localPhotoViewImageView), "factName"), *member);
         ++row;
     }
-    facts->setColumnStretch(1, 1);
-    facts->setColumnStretch(3, 1);
     layout->addLayout(facts);
 
     layout->addWidget(withClass(new QLabel(tr("PROPERTIES")), "sectionTitle"));
@@ -162,17 +179,20 @@ QWidget *PhotoPageController::buildRightPane()
     localExifDataView->header()->resizeSection(0, 170);
     localExifDataView->setVerticalScrollBar(new QMScroller(Qt::Vertical, localExifDataView));
     localExifDataView->setHorizontalScrollBar(new QMScroller(Qt::Horizontal, localExifDataView));
-    layout->addWidget(localExifDataView, 1);
+    // Eight rows at the least, however low the window.
+    localExifDataView->setMinimumHeight(localExifDataView->fontMetrics().height() * 8 + 40);
+    layout->addWidget(localExifDataView, 4);
 
     LT_NEW(currentlocalMapView, mapview::MapView, localPhotoViewImageView);
-    currentlocalMapView->setMinimumHeight(140);
+    currentlocalMapView->setMinimumHeight(100);
     currentlocalMapView->setMaximumHeight(180);
+    currentlocalMapView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     // The window's light text colour must not reach the map's light zoom buttons.
     currentlocalMapView->setStyleSheet(QStringLiteral(
         "QToolButton { color: #2c3e50; background: rgba(255,255,255,0.92); border: 1px solid #95a5a6;"
         " border-radius: 3px; font-weight: bold; }"
         "QToolButton:hover { background: white; }"));
-    layout->addWidget(currentlocalMapView);
+    layout->addWidget(currentlocalMapView, 1);
     return localPhotoViewImageView;
 }
 
@@ -213,15 +233,28 @@ QWidget *PhotoPageController::buildEditView(QWidget *parent)
     editHeaderlab->setContentsMargins(0, 4, 0, 6);
     layout->addWidget(editHeaderlab);
 
+    // The fields scroll when the window is too low for all of them; the buttons stay in view.
+    auto *scroll = new QScrollArea(editView);
+    scroll->setObjectName(QStringLiteral("editFieldsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new QMScroller(Qt::Vertical, scroll));
+    auto *fieldsView = new QWidget(scroll);
+    fieldsView->setObjectName(QStringLiteral("editFieldsView"));
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(fieldsView);
+    layout->addWidget(scroll, 1);
+
     // One form for all groups, so that the captions of every group line up.
-    auto *form = new QFormLayout;
+    auto *form = new QFormLayout(fieldsView);
+    form->setContentsMargins(0, 0, 4, 0);
     form->setLabelAlignment(Qt::AlignRight);
     form->setVerticalSpacing(5);
-    layout->addLayout(form);
     auto section = [&](const QString &title, std::initializer_list<std::tuple<QLineEdit **, const char *, QString>> fields) {
         form->addRow(withClass(new QLabel(title), "sectionTitle"));
         for (const auto &[member, name, caption] : fields) {
-            *member = new QLineEdit(editView);
+            *member = new QLineEdit(fieldsView);
             (*member)->setObjectName(QLatin1String(name));
             form->addRow(withClass(new QLabel(caption), "factName"), *member);
         }
@@ -240,7 +273,6 @@ QWidget *PhotoPageController::buildEditView(QWidget *parent)
                         {&gpsAitlab, "gpsAitlab", tr("Altitude")},
                         {&gpsLatilab, "gpsLatilab", tr("Latitude")},
                         {&gpsLongtlab, "gpsLongtlab", tr("Longitude")}});
-    layout->addStretch(1);
     editView->hide();
     return editView;
 }
@@ -273,7 +305,34 @@ void PhotoPageController::showLeftPane(LeftPane pane)
     leftTipCameraImageView->setVisible(pane == LeftPane::CameraHint);
 }
 
-void PhotoPageController::reload() { localBrowserModel->reloadData(); }
+void PhotoPageController::reload()
+{
+    localBrowserModel->reloadData();
+    // A photo taken off the list leaves its facts with it.
+    if (m_shownItem && !m_app.localPhotoItemArray.snapshot().contains(m_shownItem))
+        clearShownPhoto();
+}
+
+int PhotoPageController::photoCount() const { return localBrowserModel->rowCount(); }
+
+void PhotoPageController::clearShownPhoto()
+{
+    m_shownItem.reset();
+    m_shownRows.clear();
+    clearShownFields();
+    localTreeController->clear();
+    ++m_previewGeneration; // a preview still decoding must not appear over the empty view
+    localPhotoImageView->clear();
+    localPhotoImageView->setText(tr("No photo selected"));
+    currentlocalMapView->removeAllPins();
+    currentlocalMapView->hide();
+    m_app.bMapPreview = false;
+    m_app.currentChooseFilePath.clear();
+    m_app.currentFileName.clear();
+    m_app.currentExifDictionary = {};
+    rememberShownFields();
+    beginEditingRound(); // edits typed for a photo that is gone have nowhere to go
+}
 
 void PhotoPageController::photoDropped(NSDragImageBrowserView *browser)
 {
@@ -287,10 +346,19 @@ void PhotoPageController::photoDropped(NSDragImageBrowserView *browser)
     // A named pipe or a device under a photo's name would hang the browser or exhaust its memory.
     QStringList refused;
     QList<IKImageItemPtr> items;
-    for (const QString &path : files::regularFilesOnly(paths, &refused))
-        items.append(IKImageItem::fromPath(path));
+    QStringList media;
+    for (const QString &path : files::regularFilesOnly(paths, &refused)) {
+        IKImageItemPtr item = IKImageItem::fromPath(path);
+        // Audio and video are read by the media import and listed on their own page.
+        if (isAudioOrVideoItem(*item))
+            media.append(path);
+        else
+            items.append(item);
+    }
     if (!refused.isEmpty())
         m_app.showStatus(tr("Not imported: %1").arg(refused.join(QStringLiteral("; "))));
+    if (!media.isEmpty())
+        m_app.handOverToMediaImporter(media);
     m_app.localPhotoItemArray.append(items);
     m_app.reloadLocalBrowser();
     m_app.updateLeftPane();
@@ -324,8 +392,10 @@ bool PhotoPageController::eventFilter(QObject *watched, QEvent *event)
 {
     // The editor panel keeps reaching the page's right edge when the window is resized.
     if (editView && watched == editView->parentWidget() && event->type() == QEvent::Resize && editView->isVisible()
-        && editView->x() == 500)
+        && editView->x() == 500) {
         editView->setGeometry(500, 0, qMax(320, editView->parentWidget()->width() - 500),
                               editView->parentWidget()->height());
+        keepBrowserBesideEditor();
+    }
     return QObject::eventFilter(watched, event);
 }

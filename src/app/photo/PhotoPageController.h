@@ -16,6 +16,9 @@ class PRButton;
 class PRDragImageView;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPoint;
+class QSplitter;
 class QTreeView;
 class QWidget;
 namespace mapview {
@@ -43,11 +46,15 @@ public:
     void launch();
 
     void showLeftPane(LeftPane pane);
+    // The browser reads the catalogue again; a shown photo no longer in it is cleared away.
     void reload();
+    int photoCount() const; // the photos the browser lists
     // A drop onto the photo browser: its files join the catalogue.
     void photoDropped(NSDragImageBrowserView *browser);
     // Empties the file facts and the editor fields (the catalogue was cleared).
     void clearShownFields();
+    // Shows no photo: facts, fields, tree, preview and map empty, nothing current.
+    void clearShownPhoto();
 
     void imageBrowserSelectionDidChange();
     void cellWasDoubleClickedAtIndex(int index);
@@ -65,6 +72,7 @@ public:
     editorsave::EditorFields photoEditorFields() const;
     QString shownCreatedDate() const;
     NSDragImageBrowserView *browser() const { return localImageBrowserView; }
+    PhotoBrowserModel *browserModel() const { return localBrowserModel; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -72,20 +80,27 @@ protected:
 private:
     QWidget *buildRightPane();
     void wireBrowser();
+    void showContextMenu(const QPoint &globalPosition);
     QWidget *buildEditView(QWidget *parent);
     void updateEditHeader();
     void showPhotoFields(const QList<std::pair<QString, QString>> &entries);
     void rememberShownFields();
+    bool editorFieldsChanged() const; // a field's text differs from what it showed
+    void raiseFlagsOfChangedFields(); // the change flag of every such field's group
     void showPhotoMap(bool hasGPS);
     void loadPreview(const QString &path, bool wholePhoto);
     void selectRowsQuietly(const QList<int> &rows);
     void beginEditingRound();
+    void keepBrowserBesideEditor();
 
     AppDelegate &m_app;
     quint64 m_previewGeneration = 0;         // newer selections drop older previews
     QList<int> m_shownRows;                  // the selection whose first photo's fields are shown
+    IKImageItemPtr m_shownItem;              // the photo whose facts are shown
     bool m_settling = false;                 // the unsaved-edit question is being answered
     editorsave::EditorFields m_shownEditor; // the .shown texts of the editor fields
+    QSplitter *m_pageSplitter = nullptr;     // browser | right pane
+    QList<int> m_sizesBeforeEditor;          // the splitter's sizes before the editor narrowed the browser
 
     QWidget *localphotoView = nullptr;
     QWidget *leftContentView = nullptr;
@@ -96,6 +111,7 @@ private:
     QLabel *leftTipCameraImageView = nullptr;
     QWidget *localPhotoViewImageView = nullptr;
     QLabel *localPhotoImageView = nullptr;
+    QMenu *photoContextMenu = nullptr; // made at the first right-click, from the menu bar's items
     QTreeView *localExifDataView = nullptr;
     photo::PropertyTreeModel *localTreeController = nullptr;
     mapview::MapView *currentlocalMapView = nullptr;

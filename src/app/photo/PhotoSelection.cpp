@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/walk/PhotoWalkController.h"
+#include "app/WidgetNames.h"
 
 #include "photo/EditorSave.h"
 #include "photo/PhotoDisplay.h"
@@ -23,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QTreeView>
 #include <QtConcurrent>
@@ -70,8 +72,43 @@ void PhotoPageController::wireBrowser()
 {
     connect(localImageBrowserView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_app.imageBrowserSelectionDidChange(localImageBrowserView); });
-    connect(localImageBrowserView, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { m_app.cellWasDoubleClickedAtIndex(localImageBrowserView, index.row()); });
+    // A right-click offers the commands that work on the selected photos.
+    localImageBrowserView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(localImageBrowserView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        showContextMenu(localImageBrowserView->viewport()->mapToGlobal(at));
+    });
+    // The browser lists the photos only; the controller speaks of catalogue indexes.
+    connect(localImageBrowserView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        m_app.cellWasDoubleClickedAtIndex(localImageBrowserView, localBrowserModel->catalogueIndexOf(index.row()));
+    });
+}
+
+void PhotoPageController::showContextMenu(const QPoint &globalPosition)
+{
+    if (!photoContextMenu) {
+        // The menu bar's own items (and submenus), so both stay one command each.
+        QWidget *window = m_app.mainWindow();
+        LT_NEW(photoContextMenu, QMenu, window);
+        auto item = [&](const char *name) {
+            if (QAction *action = window->findChild<QAction *>(QLatin1String(name)))
+                photoContextMenu->addAction(action);
+        };
+        // The menu bar's submenus under their own titles (their title actions are shared).
+        auto submenu = [&](const char *name) {
+            if (auto *menu = window->findChild<QMenu *>(QLatin1String(name)))
+                photoContextMenu->addMenu(menu);
+        };
+        for (const char *name : {"openEditorMenuItem", "changeDateMenuItem", "changeGPSMenuItem", "addGPSMenuItem",
+                                 "showMapMenuItem", "stampDateMenuItem", "copyNameToCommentMenuItem"})
+            item(name);
+        photoContextMenu->addSeparator();
+        submenu("removeExifMenu");
+        submenu("extractMetaMenu");
+        submenu("importandExportMenu");
+        photoContextMenu->addSeparator();
+        item("removeSelectedMenuItem");
+    }
+    photoContextMenu->popup(globalPosition);
 }
 
 QList<int> PhotoPageController::selectedLocalRows() const
@@ -80,7 +117,8 @@ QList<int> PhotoPageController::selectedLocalRows() const
     if (!localImageBrowserView || !localImageBrowserView->selectionModel())
         return rows;
     for (const QModelIndex &index : localImageBrowserView->selectionModel()->selectedIndexes())
-        rows.append(index.row());
+        if (const int at = localBrowserModel->catalogueIndexOf(index.row()); at >= 0)
+            rows.append(at);
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
@@ -106,16 +144,20 @@ void PhotoPageController::imageBrowserSelectionDidChange()
     if (!item || item->fileType == kMovieKind)
         return;
 
-    m_app.currentChooseFilePath = item->filePath;
     // What the photo holds now: its latest output of this run, when one was written.
     const QString shownPath = m_app.walk().latestPathOf(*item);
     const photo::PhotoDisplay shown = photo::displayPhoto(shownPath, item->fileName);
     if (!shown.shown()) {
-        localTreeController->clear();
-        ++m_previewGeneration; // a preview still decoding must not appear over the empty view
-        localPhotoImageView->clear();
+        // Nothing of the photo shown before may stay beside this one's name.
+        clearShownPhoto();
+        m_shownRows = rows;
+        m_shownItem = item;
+        m_app.currentChooseFilePath = item->filePath;
+        photoNamelab->setText(item->fileName);
         return;
     }
+    m_shownItem = item;
+    m_app.currentChooseFilePath = item->filePath;
 
     localTreeController->setTree(photo::propTree(shown.properties));
     localExifDataView->expandToDepth(0);
@@ -189,6 +231,26 @@ editorsave::EditorFields PhotoPageController::photoEditorFields() const
     for (size_t i = 0; i < std::size(edits); ++i)
         (f.*kEditorFields[i]).text = edits[i]->text();
     return f;
+}
+
+void PhotoPageController::raiseFlagsOfChangedFields()
+{
+    QLineEdit *const edits[] = {titlelab,      keywordslab,   artistlab,     imageDescrilab, copyrightlab,
+                                cameraMakelab, cameraModelab, cameraDatelab, commentslab,    gpsLatilab,
+                                gpsLongtlab,   gpsAitlab,     gpsDatelab,    gpsTimelab};
+    static_assert(std::size(edits) == std::size(kEditorFields));
+    for (size_t i = 0; i < std::size(edits); ++i)
+        if (edits[i]->text() != (m_shownEditor.*kEditorFields[i]).shown)
+            m_app.controlTextShouldBeginEditing(edits[i]); // the group its name opens
+}
+
+bool PhotoPageController::editorFieldsChanged() const
+{
+    const editorsave::EditorFields fields = photoEditorFields();
+    for (editorsave::Field editorsave::EditorFields::*field : kEditorFields)
+        if ((fields.*field).text != (fields.*field).shown)
+            return true;
+    return false;
 }
 
 void PhotoPageController::showPhotoMap(bool hasGPS)

@@ -6,7 +6,9 @@
 #include "app/FileChooser.h"
 #include "app/WidgetNames.h"
 
+#include "ui/ApplicationLook.h"
 #include "ui/ColorWell.h"
+#include "ui/ElidedLabel.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -62,15 +64,11 @@ void PreferencesController::build()
     preferenceWindow->setWindowTitle(tr("Preferences"));
     preferenceWindow->setModal(false);
     preferenceWindow->setMinimumWidth(640);
-    preferenceWindow->setStyleSheet(QStringLiteral(
-        "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
-        "QLabel#storePathlab, QLabel#showFontlab { background: #1b2631; border: 1px solid #34495e;"
+    preferenceWindow->setStyleSheet(look::dialogSheet() + look::sheet(QLatin1String(
+        "QLabel#storePathlab, QLabel#showFontlab { background: palette(base); border: 1px solid palette(midlight);"
         " border-radius: 4px; padding: 4px 8px; }"
-        "QComboBox { background: #1b2631; color: #ecf0f1; border: 1px solid #34495e; border-radius: 4px;"
-        " padding: 3px 8px; } QComboBox QAbstractItemView { background: #1b2631; color: #ecf0f1; }"
-        "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
-        " padding: 4px 14px; } QPushButton:hover { background: #3d566e; }"
-        "QPushButton:default { background: #2e86c1; border-color: #3498db; }"));
+        "QPushButton:default { background: @fill; color: @onFill; border-color: @fill; }"
+        "QPushButton:default:hover { background: @fillHover; }")));
 
     auto *layout = new QVBoxLayout(preferenceWindow);
     auto *form = new QFormLayout;
@@ -79,7 +77,11 @@ void PreferencesController::build()
     form->setVerticalSpacing(10);
 
     auto *storageRow = new QHBoxLayout;
-    LT_NEW(storePathlab, QLabel, preferenceWindow);
+    // A long path is shortened in its middle, whole in the tooltip, so the window fits the screen.
+    auto *path = new ElidedLabel(preferenceWindow);
+    path->setElideMode(Qt::ElideMiddle);
+    path->setObjectName(QStringLiteral("storePathlab"));
+    storePathlab = path;
     storePathlab->setTextInteractionFlags(Qt::TextSelectableByMouse);
     storePathlab->setMinimumWidth(380);
     auto *change = new QPushButton(tr("Change…"), preferenceWindow);

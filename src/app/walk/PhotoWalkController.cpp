@@ -6,6 +6,7 @@
 
 #include "platform/reveal/DesktopRevealer.h"
 #include "platform/reveal/RevealBatch.h"
+#include "ui/ApplicationLook.h"
 #include "ui/PRCustomeWindow.h"
 
 #include <QApplication>
@@ -83,8 +84,8 @@ void PhotoWalkController::build(QStatusBar *statusBar)
     walkDetailsBtn->setText(tr("Details…"));
     walkDetailsBtn->setToolTip(tr("The files that were skipped or copied unchanged, and why"));
     walkDetailsBtn->setCursor(Qt::PointingHandCursor);
-    walkDetailsBtn->setStyleSheet(QStringLiteral("QToolButton { color: #5dade2; border: none; padding: 0 6px;"
-                                                 " text-decoration: underline; background: transparent; }"));
+    walkDetailsBtn->setStyleSheet(look::sheet(QLatin1String(
+        "QToolButton { color: @accent; border: none; padding: 0 6px; text-decoration: underline; background: transparent; }")));
     walkDetailsBtn->hide();
     statusBar->addWidget(walkDetailsBtn);
     connect(walkDetailsBtn, &QToolButton::clicked, this, [this] { showWalkDetails(); });
@@ -92,10 +93,7 @@ void PhotoWalkController::build(QStatusBar *statusBar)
     LT_NEW(walkDetailsWindow, QDialog, m_app.mainWindow());
     walkDetailsWindow->setWindowTitle(tr("Files Not Rewritten"));
     walkDetailsWindow->resize(640, 320);
-    walkDetailsWindow->setStyleSheet(QStringLiteral(
-        "QDialog { background: #2c3e50; } QLabel { color: #ecf0f1; }"
-        "QPushButton { background: #34495e; color: #ecf0f1; border: 1px solid #3d566e; border-radius: 4px;"
-        " padding: 4px 14px; }"));
+    walkDetailsWindow->setStyleSheet(look::dialogSheet());
     auto *layout = new QVBoxLayout(walkDetailsWindow);
     LT_NEW(walkDetailsList, QTreeWidget, walkDetailsWindow);
     walkDetailsList->setHeaderLabels({tr("File"), tr("Reason")});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/IKImageItem.h"
+#include "catalogue/ShownField.h"
 
 #include <QImage>
 #include <QString>
@@ -9,13 +10,7 @@
 // handed to the writers by value: the writers may run on worker threads and never read widgets.
 namespace mediawriters {
 
-// A field's text now, and the text it showed when the item was displayed.
-struct PanelField
-{
-    QString text;
-    QString shown;
-    bool changed() const { return text != shown; }
-};
+using PanelField = ShownField;
 
 struct AudioPanel
 {

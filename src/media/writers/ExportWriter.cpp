@@ -81,7 +81,7 @@ native::Edit nativeEditOf(const IKImageItem &item, const AudioPanel &panel)
 ItemResult writeNative(const QString &format, const IKImageItem &item, const QString &output,
                        const native::Edit &edit, const QString &exportError)
 {
-    native::Result r;
+    files::FileResult r;
     if (format == QLatin1String("wav"))
         r = native::writeWaveCopy(item.filePath, output, edit);
     else if (format == QLatin1String("aiff"))
@@ -103,10 +103,10 @@ ItemResult writeNative(const QString &format, const IKImageItem &item, const QSt
 // Ogg audio stays in its own container: its comments are written there, as FLAC's are.
 ItemResult writeOgg(const IKImageItem &item, const AudioPanel &panel, const QString &output, bool removal)
 {
-    const audioinfo::WriteResult r =
+    const files::FileResult r =
         removal ? audioinfo::writeOggWithoutTags(item.filePath, output)
                 : audioinfo::writeOggInfo(item.filePath, output, flac::changedKeys(panel), flac::newArtwork(item, panel));
-    return r.ok ? ItemResult::written(output) : ItemResult::skipped(r.error);
+    return r.ok() ? ItemResult::written(output) : ItemResult::skipped(r.error);
 }
 
 ItemResult run(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder, bool removal)

@@ -70,9 +70,9 @@ ItemResult save(const IKImageItem &item, const AudioPanel &panel, const QString 
 
     const std::optional<QByteArray> artwork = newArtwork(item, panel);
     // Built from the source every time, so the copy always holds the source's audio.
-    const audioinfo::WriteResult written =
+    const files::FileResult written =
         audioinfo::writeFlacInfo(item.filePath, output.path, changedKeys(panel), artwork);
-    if (!written.ok)
+    if (!written.ok())
         return ItemResult::skipped(written.error);
     ItemResult result = ItemResult::written(output.path);
     result.creationUnsupported = applyOutputDates(output.path, sourceDates(before));

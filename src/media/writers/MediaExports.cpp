@@ -126,9 +126,10 @@ Outcome exportMetadata(const QList<IKImageItemPtr> &items, const QString &storag
     }
     Outcome outcome;
     const QString target = QDir(storageFolder).absoluteFilePath(MetadataFileName);
-    const plist::WriteResult written = QFileInfo(storageFolder).isDir()
-                                           ? plist::writeXmlFile(target, result)
-                                           : plist::WriteResult{QStringLiteral("the storage folder %1 does not exist").arg(storageFolder)};
+    const files::FileResult written =
+        QFileInfo(storageFolder).isDir()
+            ? plist::writeXmlFile(target, result)
+            : files::FileResult::failure(QStringLiteral("the storage folder %1 does not exist").arg(storageFolder));
     if (written.ok())
         outcome.written.append(target);
     else

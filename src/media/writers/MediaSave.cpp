@@ -8,14 +8,25 @@
 
 #include "catalogue/ExtensionTables.h"
 
+#include <algorithm>
+#include <optional>
+#include <thread>
+#include <vector>
+
 namespace mediawriters {
 
 namespace {
 
 enum class Action { Save, Remove };
 
+struct VideoWrite
+{
+    const VideoWriters &writers;
+    const VideoPanel &panel;
+};
+
 ItemResult writeOne(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder,
-                    const VideoWriters &video, Action action)
+                    const VideoWrite &video, Action action)
 {
     // Whichever library writes the copy, it replaces nothing unless it still holds the source's
     // streams and length.
@@ -32,10 +43,10 @@ ItemResult writeOne(const IKImageItem &item, const AudioPanel &panel, const QStr
         return action == Action::Save ? exportsave::save(item, panel, storageFolder)
                                       : exportsave::removeMetadata(item, panel, storageFolder);
     case AudioRoute::Video: {
-        const auto &writer = action == Action::Save ? video.save : video.remove;
+        const auto &writer = action == Action::Save ? video.writers.save : video.writers.remove;
         if (!writer)
             return ItemResult::skipped(QStringLiteral("a video file: it is written with the video panel"));
-        return writer(item, storageFolder);
+        return writer(item, video.panel, storageFolder);
     }
     case AudioRoute::None:
         break;
@@ -43,24 +54,67 @@ ItemResult writeOne(const IKImageItem &item, const AudioPanel &panel, const QStr
     return ItemResult::skipped(QStringLiteral("not an audio or video file"));
 }
 
-Outcome walk(const QList<IKImageItemPtr> &items, const AudioPanel &panel, const QString &storageFolder,
-             reveal::Revealer &revealer, const VideoWriters &video, Action action)
+ItemResult guardedWrite(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder,
+                        const VideoWrite &video, Action action)
 {
-    Outcome outcome;
-    for (const IKImageItemPtr &item : items) {
-        if (!item)
+    // A library error that escaped its boundary ends this file only, never the walk.
+    try {
+        return writeOne(item, panel, storageFolder, video, action);
+    } catch (const std::exception &e) {
+        return ItemResult::skipped(QStringLiteral("failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        return ItemResult::skipped(QStringLiteral("failed"));
+    }
+}
+
+Outcome walk(const QList<IKImageItemPtr> &items, const AudioPanel &panel, const QString &storageFolder,
+             reveal::Revealer &revealer, const VideoWrite &video, Action action, const WalkOptions &options)
+{
+    const qsizetype n = items.size();
+    std::vector<std::optional<ItemResult>> results(static_cast<size_t>(n));
+    auto cancelled = [&options] { return options.cancel && options.cancel->load(); };
+    auto runRow = [&](qsizetype i) {
+        results[size_t(i)] = guardedWrite(*items[i], panel, storageFolder, video, action);
+        if (options.rowDone)
+            options.rowDone(i, *results[size_t(i)]);
+    };
+
+    QList<qsizetype> videoRows, otherRows;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!items[i])
             continue;
-        ItemResult result;
-        // A library error that escaped its boundary ends this file only, never the walk.
-        try {
-            result = writeOne(*item, panel, storageFolder, video, action);
-        } catch (const std::exception &e) {
-            result = ItemResult::skipped(QStringLiteral("failed: %1").arg(QString::fromLocal8Bit(e.what())));
-        } catch (...) {
-            result = ItemResult::skipped(QStringLiteral("failed"));
-        }
-        outcome.add(item->filePath, result);
-        if (result.ok())
+        (routeFor(items[i]->filePath) == AudioRoute::Video ? videoRows : otherRows).append(i);
+    }
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = std::min<int>(options.videoThreads > 0 ? options.videoThreads : std::min(cores, 4),
+                                      int(videoRows.size()));
+    std::atomic<qsizetype> next{0};
+    auto worker = [&] {
+        for (qsizetype k = next++; k < videoRows.size() && !cancelled(); k = next++)
+            runRow(videoRows[k]);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    // The audio writers' libraries are used from one thread at a time.
+    for (qsizetype i : otherRows) {
+        if (cancelled())
+            break;
+        runRow(i);
+    }
+    if (threads > 0)
+        worker();
+    for (std::thread &t : pool)
+        t.join();
+
+    Outcome outcome;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!results[size_t(i)])
+            continue;
+        const ItemResult &result = *results[size_t(i)];
+        outcome.add(items[i]->filePath, result);
+        // An unchanged copy is a file at the output too: it is shown like any other.
+        if (!result.output.isEmpty())
             revealer.revealFileInFolder(result.output, storageFolder);
     }
     return outcome;
@@ -84,15 +138,17 @@ AudioRoute routeFor(const QString &path)
 }
 
 Outcome saveMediaChanges(const QList<IKImageItemPtr> &items, const AudioPanel &panel, const QString &storageFolder,
-                         reveal::Revealer &revealer, const VideoWriters &video)
+                         reveal::Revealer &revealer, const VideoWriters &video, const VideoPanel &videoPanel,
+                         const WalkOptions &options)
 {
-    return walk(items, panel, storageFolder, revealer, video, Action::Save);
+    return walk(items, panel, storageFolder, revealer, {video, videoPanel}, Action::Save, options);
 }
 
 Outcome removeMediaMetadata(const QList<IKImageItemPtr> &items, const AudioPanel &panel, const QString &storageFolder,
-                            reveal::Revealer &revealer, const VideoWriters &video)
+                            reveal::Revealer &revealer, const VideoWriters &video, const VideoPanel &videoPanel,
+                            const WalkOptions &options)
 {
-    return walk(items, panel, storageFolder, revealer, video, Action::Remove);
+    return walk(items, panel, storageFolder, revealer, {video, videoPanel}, Action::Remove, options);
 }
 
 } // namespace mediawriters

@@ -73,7 +73,7 @@ ItemResult writeCopy(const IKImageItem &item, const AudioPanel &panel, const QSt
     const SourceTag tag = readSourceTag(item.filePath);
     const Content content = purpose == Purpose::Save ? saveContent(item, panel, tag.frames) : removalContent(item, panel, tag.frames);
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
-    const id3::Result written = id3::writeTaggedCopy(item.filePath, output.path, content.tag);
+    const files::FileResult written = id3::writeTaggedCopy(item.filePath, output.path, content.tag);
     if (!written.ok())
         return ItemResult::skipped(written.error);
     ItemResult result = ItemResult::written(output.path);

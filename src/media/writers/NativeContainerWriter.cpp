@@ -52,21 +52,6 @@ QByteArray aiffTextChunkFor(Tag tag)
     }
 }
 
-QList<QPair<QByteArray, QByteArray>> parseInfo(const QByteArray &list)
-{
-    QList<QPair<QByteArray, QByteArray>> fields;
-    qsizetype p = 4; // after "INFO"
-    while (p + 8 <= list.size()) {
-        const QByteArray id = list.mid(p, 4);
-        const quint32 len = qFromLittleEndian<quint32>(list.constData() + p + 4);
-        if (p + 8 + qint64(len) > list.size())
-            break;
-        fields.append({id, list.mid(p + 8, len)});
-        p += 8 + len + (len & 1);
-    }
-    return fields;
-}
-
 QByteArray renderInfo(const QList<QPair<QByteArray, QByteArray>> &fields)
 {
     QByteArray out("INFO");
@@ -128,28 +113,27 @@ QString openSource(QFile &file, const QString &source)
 
 } // namespace
 
-Result writeWaveCopy(const QString &source, const QString &output, const Edit &edit)
+files::FileResult writeWaveCopy(const QString &source, const QString &output, const Edit &edit)
 {
     QFile file;
     if (const QString why = openSource(file, source); !why.isEmpty())
-        return {why};
-    QString error;
-    const auto layout = chunks::scan(file, "RIFF", chunks::Order::Little, &error);
-    if (!layout)
-        return {error};
-    if (layout->formType != "WAVE")
-        return {QStringLiteral("not a WAVE file")};
+        return files::FileResult::failure(why);
+    const chunks::ChunkFile layout = chunks::scan(file, audioinfo::chunks::Riff);
+    if (!layout.whole())
+        return files::FileResult::failure(layout.reason);
+    if (layout.formType != "WAVE")
+        return files::FileResult::failure(QStringLiteral("not a WAVE file"));
 
     bool hasFormat = false, hasData = false;
     QList<QPair<QByteArray, QByteArray>> info;
     QByteArray id3;
     QList<Piece> pieces;
     static const QSet<QByteArray> metadataChunks{"id3 ", "ID3 ", "_PMX", "iXML"};
-    for (const ChunkRef &chunk : layout->chunks) {
+    for (const ChunkRef &chunk : layout.chunks) {
         hasFormat = hasFormat || (chunk.id == "fmt " && chunk.size >= 14); // WAVEFORMAT's own fields
         hasData = hasData || chunk.id == "data";
         if (isInfoList(file, chunk)) {
-            info += parseInfo(chunks::readBody(file, chunk, MaxTagChunk));
+            info += audioinfo::chunks::infoFields(chunks::readBody(file, chunk, MaxTagChunk));
             continue;
         }
         if (chunk.id == "id3 " || chunk.id == "ID3 ") {
@@ -162,7 +146,7 @@ Result writeWaveCopy(const QString &source, const QString &output, const Edit &e
         pieces.append(copied(chunk));
     }
     if (!hasFormat || !hasData)
-        return {QStringLiteral("a WAVE file without its format or data chunk")};
+        return files::FileResult::failure(QStringLiteral("a WAVE file without its format or data chunk"));
 
     if (!edit.removeAll) {
         // An empty data chunk of size 0 (a WAVE written as a stream that got no audio) would take
@@ -179,22 +163,19 @@ Result writeWaveCopy(const QString &source, const QString &output, const Edit &e
         if (!tag.isEmpty())
             pieces.insert(at, made("id3 ", tag));
     }
-    if (const QString why = chunks::writeCopy(file, source, *layout, pieces, output); !why.isEmpty())
-        return {why};
-    return {};
+    return chunks::writeCopy(file, source, layout, pieces, output);
 }
 
-Result writeAiffCopy(const QString &source, const QString &output, const Edit &edit)
+files::FileResult writeAiffCopy(const QString &source, const QString &output, const Edit &edit)
 {
     QFile file;
     if (const QString why = openSource(file, source); !why.isEmpty())
-        return {why};
-    QString error;
-    const auto layout = chunks::scan(file, "FORM", chunks::Order::Big, &error);
-    if (!layout)
-        return {error};
-    if (layout->formType != "AIFF" && layout->formType != "AIFC")
-        return {QStringLiteral("not an AIFF file")};
+        return files::FileResult::failure(why);
+    const chunks::ChunkFile layout = chunks::scan(file, audioinfo::chunks::Iff);
+    if (!layout.whole())
+        return files::FileResult::failure(layout.reason);
+    if (layout.formType != "AIFF" && layout.formType != "AIFC")
+        return files::FileResult::failure(QStringLiteral("not an AIFF file"));
 
     QSet<QByteArray> replaced;
     for (const auto &edited : edit.texts) {
@@ -209,7 +190,7 @@ Result writeAiffCopy(const QString &source, const QString &output, const Edit &e
     QByteArray id3;
     QList<Piece> pieces;
     static const QSet<QByteArray> allText{"NAME", "AUTH", "(c) ", "ANNO", "COMT"};
-    for (const ChunkRef &chunk : layout->chunks) {
+    for (const ChunkRef &chunk : layout.chunks) {
         hasCommon = hasCommon || chunk.id == "COMM";
         hasSound = hasSound || chunk.id == "SSND";
         if (chunk.id == "ID3 " || chunk.id == "id3 ") {
@@ -222,7 +203,7 @@ Result writeAiffCopy(const QString &source, const QString &output, const Edit &e
         pieces.append(copied(chunk));
     }
     if (!hasCommon || !hasSound)
-        return {QStringLiteral("an AIFF file without its common or sound chunk")};
+        return files::FileResult::failure(QStringLiteral("an AIFF file without its common or sound chunk"));
 
     if (!edit.removeAll) {
         for (const auto &[which, text] : edit.texts) {
@@ -233,9 +214,7 @@ Result writeAiffCopy(const QString &source, const QString &output, const Edit &e
         if (!tag.isEmpty())
             pieces.append(made("ID3 ", tag));
     }
-    if (const QString why = chunks::writeCopy(file, source, *layout, pieces, output); !why.isEmpty())
-        return {why};
-    return {};
+    return chunks::writeCopy(file, source, layout, pieces, output);
 }
 
 } // namespace mediawriters::native

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/writers/ArtworkData.h"
+#include "platform/files/FileResult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,17 +31,11 @@ QByteArray id3FrameFor(Tag tag);
 // no frame remains. Frames the edit does not touch are kept as they are.
 QByteArray editedId3Tag(const QByteArray &existing, const Edit &edit);
 
-struct Result
-{
-    QString error; // empty when written
-    bool ok() const { return error.isEmpty(); }
-};
-
 // WAVE: RIFF INFO fields and an "id3 " chunk (the spelling other readers know; TagLib reads
 // both). AIFF/AIFC: the NAME, AUTH, "(c) " and ANNO text chunks and an "ID3 " chunk. The audio
 // and every other chunk are copied through unchanged.
-Result writeWaveCopy(const QString &source, const QString &output, const Edit &edit);
-Result writeAiffCopy(const QString &source, const QString &output, const Edit &edit);
+files::FileResult writeWaveCopy(const QString &source, const QString &output, const Edit &edit);
+files::FileResult writeAiffCopy(const QString &source, const QString &output, const Edit &edit);
 
 } // namespace mediawriters::native
 
@@ -48,6 +43,6 @@ namespace mediawriters::native {
 
 // FLAC: a copy without Vorbis comments and pictures (the removal, when the FLAC audio cannot go
 // into an M4A file).
-Result writeFlacCopyWithoutTags(const QString &source, const QString &output);
+files::FileResult writeFlacCopyWithoutTags(const QString &source, const QString &output);
 
 } // namespace mediawriters::native

@@ -37,12 +37,9 @@ QByteArray editedId3Tag(const QByteArray &existing, const Edit &edit)
     return audioinfo::editedId3Tag(existing, id3);
 }
 
-Result writeFlacCopyWithoutTags(const QString &source, const QString &output)
+files::FileResult writeFlacCopyWithoutTags(const QString &source, const QString &output)
 {
-    const audioinfo::WriteResult written = audioinfo::writeFlacWithoutTags(source, output);
-    if (written.ok)
-        return {};
-    return {written.error.isEmpty() ? QStringLiteral("the FLAC file could not be written") : written.error};
+    return audioinfo::writeFlacWithoutTags(source, output);
 }
 
 } // namespace mediawriters::native

@@ -4,10 +4,10 @@ namespace mediawriters {
 
 void Outcome::add(const QString &source, const ItemResult &result)
 {
-    if (!result.ok()) {
+    if (!result.error.isEmpty())
         skipped.append({source, result.error});
+    if (result.output.isEmpty())
         return;
-    }
     written.append(result.output);
     if (result.creationUnsupported)
         creationDatesUnsupported = true;

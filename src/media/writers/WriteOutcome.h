@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/FileResult.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,13 +19,16 @@ struct ItemResult
     bool ok() const { return error.isEmpty(); }
     static ItemResult written(const QString &path) { return ItemResult{path, {}, false, {}}; }
     static ItemResult skipped(const QString &why) { return ItemResult{{}, why, false, {}}; }
+    // The change could not be written, but an unchanged copy of the source is at output: it is
+    // listed as written and as skipped with the reason.
+    static ItemResult copiedUnchanged(const QString &path, const QString &why)
+    {
+        return ItemResult{path, QStringLiteral("copied unchanged: ") + why, false, {}};
+    }
+    bool copied() const { return !output.isEmpty() && !error.isEmpty(); }
 };
 
-struct Skip
-{
-    QString path;   // the source
-    QString reason;
-};
+using Skip = files::Skipped; // path: the source
 
 // The outcome of a command over several items.
 struct Outcome

@@ -1,5 +1,7 @@
 #include "platform/audioinfo/AudioChunks.h"
 
+#include "platform/audioinfo/ChunkLayout.h"
+
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QtEndian>
@@ -18,7 +20,6 @@ QString decodeText(QByteArray bytes)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-quint32 le32(const char *p) { return qFromLittleEndian<quint32>(p); }
 quint32 be32(const char *p) { return qFromBigEndian<quint32>(p); }
 
 // AIFF comments: a count, then per comment a time stamp, a marker id, a length and the text.
@@ -65,116 +66,73 @@ namespace {
 
 constexpr qint64 MaxTextChunk = 64 * 1024 * 1024;
 
-// Walks the chunks of an IFF-style file from start; each chunk small enough to be text gets a
-// reader for its body, read only when asked for. Stops at a chunk that runs past the end.
-template<typename HeaderFn, typename BodyFn>
-void walkChunks(QIODevice &device, qint64 start, int headerSize, HeaderFn header, BodyFn body)
+// The chunks small enough to be text (the rest is audio), of a file the walk reads as that form.
+std::optional<QList<ChunkRef>> textSizedChunks(QIODevice &device, const Form &form)
 {
-    const qint64 fileSize = device.size();
-    qint64 pos = start;
-    while (pos + headerSize <= fileSize && device.seek(pos)) {
-        const QByteArray head = device.read(headerSize);
-        if (head.size() != headerSize)
-            return;
-        QByteArray id;
-        qint64 size = 0;
-        qint64 next = 0;
-        if (!header(head, &id, &size, &next))
-            return;
-        const qint64 bodyPos = pos + headerSize;
-        if (size < 0 || size > fileSize - bodyPos)
-            return; // a cut-off last chunk: what came before still counts
-        if (size <= MaxTextChunk) {
-            body(id, size, [&device, bodyPos, size] {
-                device.seek(bodyPos);
-                return device.read(size);
-            });
-        }
-        pos = bodyPos + next;
-    }
+    const ChunkFile layout = scan(device, form);
+    if (!layout.readable())
+        return std::nullopt;
+    QList<ChunkRef> small;
+    for (const ChunkRef &chunk : layout.chunks)
+        if (chunk.size <= MaxTextChunk)
+            small.append(chunk);
+    return small;
 }
 
 } // namespace
 
 std::optional<ChunkTexts> readWave(QIODevice &device)
 {
-    if (device.size() < 12)
+    const auto chunks = textSizedChunks(device, Riff);
+    if (!chunks)
         return std::nullopt;
     ChunkTexts out;
-    auto header = [](const QByteArray &h, QByteArray *id, qint64 *size, qint64 *next) {
-        *id = h.left(4);
-        *size = le32(h.constData() + 4);
-        *next = *size + (*size & 1);
-        return true;
-    };
-    walkChunks(device, 12, 8, header, [&out](const QByteArray &id, qint64 size, auto read) {
-        if (id == "LIST" && size >= 4) {
-            const QByteArray data = read();
-            if (!data.startsWith("INFO"))
-                return false;
-            qsizetype p = 4;
-            while (p + 8 <= data.size()) {
-                const QByteArray field = data.mid(p, 4);
-                const qint64 len = le32(data.constData() + p + 4);
-                if (len > data.size() - p - 8)
-                    break;
-                out.texts.append({field, decodeText(data.mid(p + 8, len))});
-                p += 8 + len + (len & 1);
-            }
-        } else if (id == "id3 " || id == "ID3 ") {
-            out.id3 = read();
+    for (const ChunkRef &chunk : *chunks) {
+        if (chunk.id == "LIST") {
+            for (const auto &[field, text] : infoFields(readBody(device, chunk, MaxTextChunk)))
+                out.texts.append({field, decodeText(text)});
+        } else if (chunk.id == "id3 " || chunk.id == "ID3 ") {
+            out.id3 = readBody(device, chunk, MaxTextChunk);
         }
-        return false;
-    });
+    }
     return out;
 }
 
 std::optional<ChunkTexts> readAiff(QIODevice &device)
 {
-    if (device.size() < 12)
+    const auto chunks = textSizedChunks(device, Iff);
+    if (!chunks)
         return std::nullopt;
     ChunkTexts out;
-    auto header = [](const QByteArray &h, QByteArray *id, qint64 *size, qint64 *next) {
-        *id = h.left(4);
-        *size = be32(h.constData() + 4);
-        *next = *size + (*size & 1);
-        return true;
-    };
-    walkChunks(device, 12, 8, header, [&out](const QByteArray &id, qint64, auto read) {
+    for (const ChunkRef &chunk : *chunks) {
+        const QByteArray &id = chunk.id;
         if (id == "NAME" || id == "AUTH" || id == "(c) " || id == "ANNO")
-            out.texts.append({id, decodeText(read())});
+            out.texts.append({id, decodeText(readBody(device, chunk, MaxTextChunk))});
         else if (id == "COMT")
-            readComt(read(), out.texts);
+            readComt(readBody(device, chunk, MaxTextChunk), out.texts);
         else if (id == "ID3 " || id == "id3 ")
-            out.id3 = read();
-        return false;
-    });
+            out.id3 = readBody(device, chunk, MaxTextChunk);
+    }
     return out;
 }
 
 std::optional<ChunkTexts> readCaf(QIODevice &device)
 {
-    if (device.size() < 8)
+    const auto chunks = textSizedChunks(device, Caf);
+    if (!chunks)
         return std::nullopt;
     ChunkTexts out;
-    auto header = [](const QByteArray &h, QByteArray *id, qint64 *size, qint64 *next) {
-        *id = h.left(4);
-        *size = qFromBigEndian<qint64>(h.constData() + 4); // -1 (audio data to the end) stops the walk
-        *next = *size;
-        return true;
-    };
-    walkChunks(device, 8, 12, header, [&out](const QByteArray &id, qint64 size, auto read) {
-        if (id != "info" || size < 4)
-            return false;
-        const QByteArray data = read();
-        if (data.size() < 4) // a short read on a failing device
-            return false;
+    for (const ChunkRef &chunk : *chunks) {
+        if (chunk.id != "info" || chunk.size < 4)
+            continue;
+        const QByteArray data = readBody(device, chunk, MaxTextChunk);
+        if (data.size() < 4) // too large, or a short read on a failing device
+            continue;
         const quint32 count = be32(data.constData());
         const QList<QByteArray> strings = data.mid(4).split('\0');
         for (quint32 i = 0; i < count && qsizetype(2 * i + 1) < strings.size(); ++i)
             out.texts.append({strings[2 * i], decodeText(strings[2 * i + 1])});
-        return false;
-    });
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/audioinfo/AudioChunks.h"
 #include "platform/audioinfo/Id3Frames.h"
+#include "platform/audioinfo/InfoFill.h"
 #include "platform/audioinfo/InfoKeys.h"
 #include "platform/audioinfo/OggFiles.h"
 #include "platform/audioinfo/XiphComments.h"
@@ -22,21 +23,8 @@ namespace {
 
 using chunks::Format;
 
-// Sets a key once: the first source that has it wins. An empty text is a value too (a
-// cleared field).
-void put(InfoDictionary &info, const QString &key, const QString &value)
-{
-    if (!info.contains(key))
-        info.insert(key, value);
-}
-
-QString leadingYear(const QString &date)
-{
-    const QString y = date.left(4);
-    bool ok = false;
-    y.toInt(&ok);
-    return ok && y.size() == 4 ? y : QString();
-}
+using fill::leadingYear;
+using fill::put;
 
 void fromId3(const QList<Id3Frame> &frames, InfoDictionary &info, QByteArray &artwork)
 {

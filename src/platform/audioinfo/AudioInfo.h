@@ -4,6 +4,8 @@
 #include <QMap>
 #include <QString>
 
+#include "platform/files/FileResult.h"
+
 #include <optional>
 
 // The info dictionary (text key → text) and album artwork of an audio file, read from the
@@ -27,27 +29,21 @@ struct AudioFileInfo
 // None when the file cannot be opened or is no audio format read here.
 std::optional<AudioFileInfo> readAudioFileInfo(const QString &path, QString *error = nullptr);
 
-struct WriteResult
-{
-    bool ok = false;
-    QString error;
-};
-
 // Writes source to output (the two may be the same file) with the given keys set in its FLAC
 // info dictionary (Vorbis comments; keys not given keep their values) and, when artwork is
 // given, the picture replaced by it as the front cover. Written whole, then renamed into place.
-WriteResult writeFlacInfo(const QString &source, const QString &output, const InfoDictionary &changes,
-                          const std::optional<QByteArray> &artwork);
+files::FileResult writeFlacInfo(const QString &source, const QString &output, const InfoDictionary &changes,
+                                const std::optional<QByteArray> &artwork);
 
 // Writes a copy of the FLAC file at source to output without Vorbis comments (the vendor string
 // stays) and without pictures; the audio frames are copied unchanged.
-WriteResult writeFlacWithoutTags(const QString &source, const QString &output);
+files::FileResult writeFlacWithoutTags(const QString &source, const QString &output);
 
 // Ogg Vorbis, Opus, Speex and Ogg FLAC: the same as the two above, in the file's own comment
 // packet (pictures as METADATA_BLOCK_PICTURE fields); the audio pages are copied unchanged.
-WriteResult writeOggInfo(const QString &source, const QString &output, const InfoDictionary &changes,
-                         const std::optional<QByteArray> &artwork);
-WriteResult writeOggWithoutTags(const QString &source, const QString &output);
+files::FileResult writeOggInfo(const QString &source, const QString &output, const InfoDictionary &changes,
+                               const std::optional<QByteArray> &artwork);
+files::FileResult writeOggWithoutTags(const QString &source, const QString &output);
 
 // The Vorbis comment field of an info-dictionary key ("track number" → "TRACKNUMBER").
 QString vorbisFieldForKey(const QString &key);

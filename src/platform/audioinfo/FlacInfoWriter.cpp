@@ -59,30 +59,26 @@ QString vorbisFieldForKey(const QString &key)
     return generic;
 }
 
-WriteResult writeFlacInfo(const QString &source, const QString &output, const InfoDictionary &changes,
-                          const std::optional<QByteArray> &artwork)
+files::FileResult writeFlacInfo(const QString &source, const QString &output, const InfoDictionary &changes,
+                                const std::optional<QByteArray> &artwork)
 {
-    WriteResult result;
     QFile in;
     QString error;
     if (!files::openRegularFile(in, source, &error) || in.size() > MaxFlacSize) {
-        result.error = error.isEmpty() ? QStringLiteral("cannot read %1").arg(source)
-                                       : QStringLiteral("cannot read %1: %2").arg(source, error);
-        return result;
+        return files::FileResult::failure(error.isEmpty() ? QStringLiteral("cannot read %1").arg(source)
+                                                          : QStringLiteral("cannot read %1: %2").arg(source, error));
     }
     const QByteArray bytes = in.readAll();
     in.close();
     if (!startsAsFlac(bytes)) {
-        result.error = QStringLiteral("not a FLAC file");
-        return result;
+        return files::FileResult::failure(QStringLiteral("not a FLAC file"));
     }
     QByteArray written;
     try {
         TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), uint(bytes.size())));
         TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (!file.isValid()) {
-            result.error = QStringLiteral("not a FLAC file");
-            return result;
+            return files::FileResult::failure(QStringLiteral("not a FLAC file"));
         }
         TagLib::Ogg::XiphComment *comment = file.xiphComment(true);
         {
@@ -97,29 +93,21 @@ WriteResult writeFlacInfo(const QString &source, const QString &output, const In
             file.addPicture(xiph::frontCover(*artwork));
         }
         if (!file.save()) {
-            result.error = QStringLiteral("FLAC tags could not be written");
-            return result;
+            return files::FileResult::failure(QStringLiteral("FLAC tags could not be written"));
         }
         const TagLib::ByteVector *data = stream.data();
         written = QByteArray(data->data(), qsizetype(data->size()));
         if (!startsAsFlac(written)) {
-            result.error = QStringLiteral("FLAC tags could not be written");
-            return result;
+            return files::FileResult::failure(QStringLiteral("FLAC tags could not be written"));
         }
     } catch (...) {
-        result.error = QStringLiteral("FLAC tags could not be written");
-        return result;
+        return files::FileResult::failure(QStringLiteral("FLAC tags could not be written"));
     }
     // The output replaces its source only when the caller chose that (its own folder).
     files::WriteOptions options;
     options.sourcePath = source;
     options.allowWritingOntoSource = true;
-    if (const files::FileResult out = files::AtomicFile::writeWhole(output, written, options); !out.written()) {
-        result.error = out.error;
-        return result;
-    }
-    result.ok = true;
-    return result;
+    return files::AtomicFile::writeWhole(output, written, options);
 }
 
 } // namespace audioinfo

@@ -16,40 +16,37 @@ namespace {
 constexpr qint64 MaxFlacSize = 2LL * 1024 * 1024 * 1024;
 }
 
-WriteResult writeFlacWithoutTags(const QString &source, const QString &output)
+files::FileResult writeFlacWithoutTags(const QString &source, const QString &output)
 {
     QFile in;
     QString error;
     if (!files::openRegularFile(in, source, &error))
-        return {false, QStringLiteral("the file cannot be read: %1").arg(error)};
+        return files::FileResult::failure(QStringLiteral("the file cannot be read: %1").arg(error));
     if (in.size() > MaxFlacSize)
-        return {false, QStringLiteral("the file cannot be read")};
+        return files::FileResult::failure(QStringLiteral("the file cannot be read"));
     const QByteArray bytes = in.readAll();
     QByteArray stripped;
     try {
         TagLib::ByteVectorStream stream(TagLib::ByteVector(bytes.constData(), uint(bytes.size())));
         TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (!file.isValid())
-            return {false, QStringLiteral("not a FLAC file")};
+            return files::FileResult::failure(QStringLiteral("not a FLAC file"));
         file.removePictures();
         file.strip(TagLib::FLAC::File::AllTags);
         // An empty comment block keeps the vendor string only.
         if (TagLib::Ogg::XiphComment *comment = file.xiphComment(false))
             comment->removeAllFields();
         if (!file.save())
-            return {false, QStringLiteral("the FLAC file could not be rewritten")};
+            return files::FileResult::failure(QStringLiteral("the FLAC file could not be rewritten"));
         const TagLib::ByteVector *data = stream.data();
         stripped = QByteArray(data->data(), qsizetype(data->size()));
     } catch (...) {
-        return {false, QStringLiteral("the FLAC file could not be rewritten")};
+        return files::FileResult::failure(QStringLiteral("the FLAC file could not be rewritten"));
     }
     files::WriteOptions options;
     options.sourcePath = source;
     options.allowWritingOntoSource = true; // the caller chose the output, its own folder included
-    const files::FileResult written = files::AtomicFile::writeWhole(output, stripped, options);
-    if (!written.written())
-        return {false, written.error};
-    return {true, {}};
+    return files::AtomicFile::writeWhole(output, stripped, options);
 }
 
 } // namespace audioinfo

@@ -21,14 +21,14 @@ namespace {
 constexpr qint64 MaxOggSize = 2LL * 1024 * 1024 * 1024;
 
 // The source's bytes with the comment changed by edit, written whole to output.
-WriteResult rewriteOgg(const QString &source, const QString &output,
-                       const std::function<void(TagLib::Ogg::XiphComment &)> &edit)
+files::FileResult rewriteOgg(const QString &source, const QString &output,
+                             const std::function<void(TagLib::Ogg::XiphComment &)> &edit)
 {
     QFile in;
     QString problem;
     if (!files::openRegularFile(in, source, &problem) || in.size() > MaxOggSize)
-        return {false, problem.isEmpty() ? QStringLiteral("cannot read %1").arg(source)
-                                         : QStringLiteral("cannot read %1: %2").arg(source, problem)};
+        return files::FileResult::failure(problem.isEmpty() ? QStringLiteral("cannot read %1").arg(source)
+                                                            : QStringLiteral("cannot read %1: %2").arg(source, problem));
     const QByteArray bytes = in.readAll();
     in.close();
     QByteArray written;
@@ -37,28 +37,25 @@ WriteResult rewriteOgg(const QString &source, const QString &output,
         const std::unique_ptr<TagLib::Ogg::File> file = ogg::open(&stream);
         TagLib::Ogg::XiphComment *comment = file && file->isValid() ? ogg::commentOf(*file) : nullptr;
         if (!comment)
-            return {false, QStringLiteral("not an Ogg Vorbis, Opus, Speex or FLAC file")};
+            return files::FileResult::failure(QStringLiteral("not an Ogg Vorbis, Opus, Speex or FLAC file"));
         edit(*comment);
         if (!file->save())
-            return {false, QStringLiteral("the Ogg comments could not be written")};
+            return files::FileResult::failure(QStringLiteral("the Ogg comments could not be written"));
         const TagLib::ByteVector *data = stream.data();
         written = QByteArray(data->data(), qsizetype(data->size()));
     } catch (...) {
-        return {false, QStringLiteral("the Ogg comments could not be written")};
+        return files::FileResult::failure(QStringLiteral("the Ogg comments could not be written"));
     }
     files::WriteOptions options;
     options.sourcePath = source;
     options.allowWritingOntoSource = true; // the caller chose the output, its own folder included
-    const files::FileResult result = files::AtomicFile::writeWhole(output, written, options);
-    if (!result.written())
-        return {false, result.error};
-    return {true, {}};
+    return files::AtomicFile::writeWhole(output, written, options);
 }
 
 } // namespace
 
-WriteResult writeOggInfo(const QString &source, const QString &output, const InfoDictionary &changes,
-                         const std::optional<QByteArray> &artwork)
+files::FileResult writeOggInfo(const QString &source, const QString &output, const InfoDictionary &changes,
+                               const std::optional<QByteArray> &artwork)
 {
     return rewriteOgg(source, output, [&](TagLib::Ogg::XiphComment &comment) {
         xiph::applyChanges(comment, changes);
@@ -69,7 +66,7 @@ WriteResult writeOggInfo(const QString &source, const QString &output, const Inf
     });
 }
 
-WriteResult writeOggWithoutTags(const QString &source, const QString &output)
+files::FileResult writeOggWithoutTags(const QString &source, const QString &output)
 {
     // The vendor string stays: it belongs to the stream's header, not to the tags.
     return rewriteOgg(source, output, [](TagLib::Ogg::XiphComment &comment) {

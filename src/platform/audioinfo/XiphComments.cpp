@@ -1,5 +1,6 @@
 #include "platform/audioinfo/XiphComments.h"
 
+#include "platform/audioinfo/InfoFill.h"
 #include "platform/audioinfo/InfoKeys.h"
 
 #include <QIODevice>
@@ -24,20 +25,8 @@ TagLib::String toTag(const QString &s)
     return TagLib::String(s.toStdString(), TagLib::String::UTF8);
 }
 
-// Sets a key once: the first field that has it wins (COMMENT before DESCRIPTION).
-void put(InfoDictionary &info, const QString &key, const QString &value)
-{
-    if (!info.contains(key))
-        info.insert(key, value);
-}
-
-QString leadingYear(const QString &date)
-{
-    const QString y = date.left(4);
-    bool ok = false;
-    y.toInt(&ok);
-    return ok && y.size() == 4 ? y : QString();
-}
+using fill::leadingYear;
+using fill::put;
 
 TagLib::String mimeOf(const QByteArray &image)
 {

@@ -23,4 +23,11 @@ struct FileResult
     static FileResult failure(const QString &message) { return {Status::Failed, message}; }
 };
 
+// A file an operation over many passed over, and why (for a person to read).
+struct Skipped
+{
+    QString path;
+    QString reason;
+};
+
 } // namespace files

@@ -165,17 +165,17 @@ bool isOwnTextFrame(const QString &id)
 }
 
 // Checked before the file is touched, so a bad request leaves the file as it was.
-Result checkFrames(const TagContent &content)
+files::FileResult checkFrames(const TagContent &content)
 {
     for (const Frame &frame : content.frames) {
         if (shapeOf(frame.id) == Shape::None && !isOwnTextFrame(frame.id))
-            return Result::failure(QStringLiteral("unsupported ID3 frame \"%1\"").arg(frame.id));
+            return files::FileResult::failure(QStringLiteral("unsupported ID3 frame \"%1\"").arg(frame.id));
         if (frame.id == QLatin1String("APIC") && frame.data.isEmpty())
-            return Result::failure(QStringLiteral("the picture has no bytes"));
+            return files::FileResult::failure(QStringLiteral("the picture has no bytes"));
     }
     if (content.picture && content.picture->data.isEmpty())
-        return Result::failure(QStringLiteral("the picture has no bytes"));
-    return Result::success();
+        return files::FileResult::failure(QStringLiteral("the picture has no bytes"));
+    return files::FileResult::success();
 }
 
 void setLatin1(ID3_Frame &frame, ID3_FieldID field, const QString &text)
@@ -205,15 +205,15 @@ void setEncoding(ID3_Frame &frame)
 // The tag takes the frame over as it is. The copying AddFrame would copy it through
 // ID3_FrameImpl::operator=, which deletes a field iterator through a base class without a
 // virtual destructor (AddressSanitizer: new-delete-type-mismatch on every write).
-Result attach(ID3_Tag &tag, std::unique_ptr<ID3_Frame> frame)
+files::FileResult attach(ID3_Tag &tag, std::unique_ptr<ID3_Frame> frame)
 {
     if (!tag.AttachFrame(frame.get()))
-        return Result::failure(QStringLiteral("id3lib refused a frame"));
+        return files::FileResult::failure(QStringLiteral("id3lib refused a frame"));
     frame.release();
-    return Result::success();
+    return files::FileResult::success();
 }
 
-Result addFrame(ID3_Tag &tag, const Frame &parts)
+files::FileResult addFrame(ID3_Tag &tag, const Frame &parts)
 {
     auto owned = std::make_unique<ID3_Frame>();
     ID3_Frame &frame = *owned;
@@ -272,12 +272,12 @@ Result addFrame(ID3_Tag &tag, const Frame &parts)
         setBytes(frame, ID3FN_DATA, parts.data);
         break;
     case Shape::None:
-        return Result::failure(QStringLiteral("unsupported ID3 frame \"%1\"").arg(parts.id));
+        return files::FileResult::failure(QStringLiteral("unsupported ID3 frame \"%1\"").arg(parts.id));
     }
     return attach(tag, std::move(owned));
 }
 
-Result addPicture(ID3_Tag &tag, const Picture &picture)
+files::FileResult addPicture(ID3_Tag &tag, const Picture &picture)
 {
     Frame parts;
     parts.id = QStringLiteral("APIC");
@@ -289,31 +289,31 @@ Result addPicture(ID3_Tag &tag, const Picture &picture)
 
 // Rewrites the tag in path, a private file that holds nothing but the tag, with empty UTF-16
 // strings given their byte-order mark and the frames id3lib cannot write added.
-Result repairWrittenTag(const QString &path, const QList<QByteArray> &ownFrames)
+files::FileResult repairWrittenTag(const QString &path, const QList<QByteArray> &ownFrames)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Result::failure(QStringLiteral("cannot read back %1").arg(path));
+        return files::FileResult::failure(QStringLiteral("cannot read back %1").arg(path));
     QByteArray bytes = file.readAll();
     file.close();
     if (internal::id3v2TagLength(bytes) == 0 && ownFrames.isEmpty())
-        return Result::failure(QStringLiteral("no ID3v2 tag was written to %1").arg(path));
+        return files::FileResult::failure(QStringLiteral("no ID3v2 tag was written to %1").arg(path));
     const bool repaired = internal::addMissingByteOrderMarks(bytes);
     if (!internal::appendFrames(bytes, ownFrames))
-        return Result::failure(QStringLiteral("id3lib wrote a tag of another form to %1").arg(path));
+        return files::FileResult::failure(QStringLiteral("id3lib wrote a tag of another form to %1").arg(path));
     if (!repaired && ownFrames.isEmpty())
-        return Result::success();
+        return files::FileResult::success();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        return Result::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return Result::success();
+        return files::FileResult::failure(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return files::FileResult::success();
 }
 
-Result retag(const QString &path, const TagContent &content)
+files::FileResult retag(const QString &path, const TagContent &content)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable() || !info.isWritable())
-        return Result::failure(QStringLiteral("cannot open %1 for tagging").arg(path));
-    if (Result r = checkFrames(content); !r.ok())
+        return files::FileResult::failure(QStringLiteral("cannot open %1 for tagging").arg(path));
+    if (files::FileResult r = checkFrames(content); !r.ok())
         return r;
 
     // The file is empty (the tag is rendered alone, the audio joins it later), and id3lib is told
@@ -327,19 +327,19 @@ Result retag(const QString &path, const TagContent &content)
             ownFrames << internal::renderTextFrame(frame.id, frame.text);
             continue;
         }
-        if (Result r = addFrame(tag, frame); !r.ok())
+        if (files::FileResult r = addFrame(tag, frame); !r.ok())
             return r;
     }
     if (content.picture) {
-        if (Result r = addPicture(tag, *content.picture); !r.ok())
+        if (files::FileResult r = addPicture(tag, *content.picture); !r.ok())
             return r;
     }
     tag.SetPadding(false);
     tag.SetUnsync(false);
     if (tag.NumFrames() == 0 && ownFrames.isEmpty())
-        return Result::success(); // stripped, and nothing to write
+        return files::FileResult::success(); // stripped, and nothing to write
     if (tag.NumFrames() > 0 && !(tag.Update(ID3TT_ID3V2) & ID3TT_ID3V2))
-        return Result::failure(QStringLiteral("id3lib could not write the tag of %1").arg(path));
+        return files::FileResult::failure(QStringLiteral("id3lib could not write the tag of %1").arg(path));
     return repairWrittenTag(path, ownFrames);
 }
 
@@ -358,79 +358,79 @@ TagContent emptyFrames(const QStringList &ids)
 
 namespace {
 
-Result retagLocked(const QString &path, const TagContent &content)
+files::FileResult retagLocked(const QString &path, const TagContent &content)
 {
     try {
         const std::lock_guard lock(libraryMutex());
         return retag(path, content);
     } catch (const std::exception &e) {
-        return Result::failure(QStringLiteral("id3lib failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        return files::FileResult::failure(QStringLiteral("id3lib failed: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        return Result::failure(QStringLiteral("id3lib failed"));
+        return files::FileResult::failure(QStringLiteral("id3lib failed"));
     }
 }
 
 // Writes the audio of source, none of its tags, to work.
-Result copyAudio(const QString &source, files::AtomicFile &work)
+files::FileResult copyAudio(const QString &source, files::AtomicFile &work)
 {
     QFile in;
     QString why;
     if (!files::openRegularFile(in, source, &why))
-        return Result::failure(QStringLiteral("cannot read %1: %2").arg(source, why));
+        return files::FileResult::failure(QStringLiteral("cannot read %1: %2").arg(source, why));
     const std::optional<AudioRange> range = audioRange(in, &why);
     if (!range)
-        return Result::failure(why);
+        return files::FileResult::failure(why);
     // The audio is copied by the kernel where it can, never held in memory.
     if (!work.copyFrom(in.handle(), range->begin, range->size()) || !work.flush())
-        return Result::failure(work.errorString());
-    return Result::success();
+        return files::FileResult::failure(work.errorString());
+    return files::FileResult::success();
 }
 
 // The audio of source with the new tag, renamed onto output at the end. The output replaces its
 // source when the caller chose that (its own folder, or a retag in place).
-Result writeRetagged(const QString &source, const QString &output, const TagContent &content)
+files::FileResult writeRetagged(const QString &source, const QString &output, const TagContent &content)
 {
-    if (Result r = checkFrames(content); !r.ok())
+    if (files::FileResult r = checkFrames(content); !r.ok())
         return r;
     files::WriteOptions options;
     options.sourcePath = source;
     options.allowWritingOntoSource = true;
     files::AtomicFile work(output, options);
     if (const files::FileResult opened = work.open(); !opened.written())
-        return Result::failure(opened.error);
+        return files::FileResult::failure(opened.error);
     // id3lib renders the tag into a file of its own, which then holds nothing else: the library
     // that would copy the whole audio through its buffers to put a tag in front of it never
     // sees the audio, which goes from the source to the output by range.
     QTemporaryFile tagFile;
     if (!tagFile.open())
-        return Result::failure(QStringLiteral("cannot create a temporary file: %1").arg(tagFile.errorString()));
+        return files::FileResult::failure(QStringLiteral("cannot create a temporary file: %1").arg(tagFile.errorString()));
     tagFile.close();
-    if (Result r = retagLocked(tagFile.fileName(), content); !r.ok())
+    if (files::FileResult r = retagLocked(tagFile.fileName(), content); !r.ok())
         return r;
     QFile rendered(tagFile.fileName());
     if (!rendered.open(QIODevice::ReadOnly))
-        return Result::failure(QStringLiteral("cannot read back the new tag"));
+        return files::FileResult::failure(QStringLiteral("cannot read back the new tag"));
     const QByteArray tag = rendered.readAll();
     if (rendered.error() != QFileDevice::NoError || !work.write(tag))
-        return Result::failure(QStringLiteral("cannot write %1: %2").arg(output, work.errorString()));
-    if (Result r = copyAudio(source, work); !r.ok())
+        return files::FileResult::failure(QStringLiteral("cannot write %1: %2").arg(output, work.errorString()));
+    if (files::FileResult r = copyAudio(source, work); !r.ok())
         return r;
     if (const files::FileResult committed = work.commit(); !committed.written())
-        return Result::failure(committed.error);
-    return Result::success();
+        return files::FileResult::failure(committed.error);
+    return files::FileResult::success();
 }
 
 } // namespace
 
-Result writeTag(const QString &path, const TagContent &content)
+files::FileResult writeTag(const QString &path, const TagContent &content)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable() || !info.isWritable())
-        return Result::failure(QStringLiteral("cannot open %1 for tagging").arg(path));
+        return files::FileResult::failure(QStringLiteral("cannot open %1 for tagging").arg(path));
     return writeRetagged(path, path, content);
 }
 
-Result writeTaggedCopy(const QString &source, const QString &output, const TagContent &content)
+files::FileResult writeTaggedCopy(const QString &source, const QString &output, const TagContent &content)
 {
     return writeRetagged(source, output, content);
 }

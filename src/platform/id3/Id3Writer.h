@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/files/FileResult.h"
+
 #include <optional>
 
 // Writes MP3 tags through id3lib: every existing tag (ID3v1, ID3v2, APE, Lyrics3) is set aside
@@ -57,23 +59,15 @@ struct TagContent
     std::optional<Picture> picture;
 };
 
-struct Result
-{
-    QString error; // empty when the write succeeded
-    bool ok() const { return error.isEmpty(); }
-    static Result success() { return {}; }
-    static Result failure(const QString &why) { return {why}; }
-};
-
 // The removal form: one empty text frame per ID, in the order given.
 TagContent emptyFrames(const QStringList &ids);
 
 // Retags the MP3 at path: its audio gets the new tag in a file beside it that is renamed over it.
-Result writeTag(const QString &path, const TagContent &content);
+files::FileResult writeTag(const QString &path, const TagContent &content);
 
 // Copies the audio of source (without any of its tags) to a private temporary file in output's
 // folder, gives it the new tag there and renames it onto output. output never holds a partial
 // file; source is never touched. The output keeps the source's permissions, like a plain copy.
-Result writeTaggedCopy(const QString &source, const QString &output, const TagContent &content);
+files::FileResult writeTaggedCopy(const QString &source, const QString &output, const TagContent &content);
 
 } // namespace id3

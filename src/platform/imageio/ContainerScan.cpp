@@ -201,6 +201,74 @@ QByteArray pngWithExifChunk(const QByteArray &png, const QByteArray &tiffExif)
     return out;
 }
 
+QByteArray pngWithXmpChunk(const QByteArray &png, const QByteArray &packet)
+{
+    const auto chunks = pngChunks(png);
+    if (!chunks)
+        return {};
+    const QByteArray keyword("XML:com.adobe.xmp\0", 18);
+    QByteArray chunk;
+    if (!packet.isEmpty()) {
+        // Uncompressed, with neither language nor translated keyword, as the XMP specification has it.
+        const QByteArray body = QByteArray("iTXt") + keyword + QByteArray(4, '\0') + packet;
+        putBe32(chunk, quint32(body.size() - 4));
+        chunk += body;
+        putBe32(chunk, pngCrc(body));
+    }
+    QByteArray out = png.left(8);
+    bool written = chunk.isEmpty();
+    for (const PngChunk &c : *chunks) {
+        const bool xmp = c.type == "iTXt" && c.data().startsWith(keyword);
+        if ((xmp || c.type == "IDAT" || c.type == "IEND") && !written) {
+            out += chunk; // where the old packet stood, else before the image data
+            written = true;
+        }
+        if (!xmp)
+            out += png.mid(c.offset, c.dataLength + 12);
+    }
+    return out;
+}
+
+QStringList jpegTrailerNames(qint64 size, const std::function<QByteArray(qint64, qint64)> &read)
+{
+    QStringList names;
+    qint64 end = size;
+    for (int guard = 0; guard < 16 && end > 64; ++guard) {
+        const QByteArray tail = read(end - 64, 64);
+        if (tail.size() != 64)
+            break;
+        if (tail.mid(52, 3) == "AXS" && (tail[55] == '!' || tail[55] == '*')) {
+            // AFCP: the footer names the trailer's start, in the trailer's byte order.
+            const bool big = tail[55] == '!';
+            const QByteArray at = tail.mid(56, 4);
+            const qint64 start = big ? be32(at, 0)
+                                     : qint64(uchar(at[0]) | (uint(uchar(at[1])) << 8) | (uint(uchar(at[2])) << 16)
+                                              | (quint64(uchar(at[3])) << 24));
+            if (start <= 0 || start >= end - 12)
+                break;
+            names << QStringLiteral("AFCP");
+            end = start;
+        } else if (be32(tail, 60) == 0xa1b2c3d4) {
+            // FotoStation: records, each ending in its size and the signature.
+            const qint64 record = be32(tail, 56);
+            if (record < 10 || record > end)
+                break;
+            if (names.isEmpty() || names.last() != QLatin1String("FotoStation"))
+                names << QStringLiteral("FotoStation");
+            end -= record;
+        } else if (tail.startsWith(QByteArray("CANON OPTIONAL DATA\0", 20))) {
+            const qint64 length = qint64(be32(tail, 20)) + 0x5c;
+            if (length > end)
+                break;
+            names << QStringLiteral("CanonVRD");
+            end -= length;
+        } else {
+            break;
+        }
+    }
+    return names;
+}
+
 int tiffPageCount(const QByteArray &b)
 {
     if (b.size() < 8)

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <optional>
 #include <utility>
@@ -46,7 +49,15 @@ std::optional<QList<PngChunk>> pngChunks(const QByteArray &bytes);
 // IDAT; legacy "Raw profile type exif" text chunks and older eXIf chunks are dropped. With empty
 // tiffExif only the removal happens. Empty result when the bytes are no PNG.
 QByteArray pngWithExifChunk(const QByteArray &png, const QByteArray &tiffExif);
+// The PNG with its XMP packet in one iTXt chunk (where the first old one stood, else before the
+// first IDAT); an empty packet only removes the old ones. Empty result when the bytes are no PNG.
+QByteArray pngWithXmpChunk(const QByteArray &png, const QByteArray &packet);
 quint32 pngCrc(const QByteArray &typeAndData);
+
+// The trailers after a JPEG's end-of-image marker that other programs append (AFCP and FotoStation,
+// which hold IPTC; Canon's recipe data), last first. read gives length bytes at offset of a file of
+// the given size (fewer when it cannot).
+QStringList jpegTrailerNames(qint64 size, const std::function<QByteArray(qint64, qint64)> &read);
 
 // Number of IFDs in the main chain of a TIFF structure (0 when none can be read).
 int tiffPageCount(const QByteArray &bytes);

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace imageio::internal {
 
 namespace {
@@ -123,7 +125,55 @@ public:
     void clearValue(const QByteArray &field)
     {
         if (const auto range = valueRange(field))
-            m_e.zero(range->first, range->second);
+            scheduleZero(range->first, range->second);
+    }
+
+    // Zeroing waits until every directory is final: a damaged or packed file can let a kept value
+    // share bytes with an old table or a removed value, and those bytes must stay.
+    void scheduleZero(qint64 at, qint64 n) { m_zero.append({at, n}); }
+
+    void finishZeroing()
+    {
+        QList<std::pair<qint64, qint64>> live;
+        const auto keep = [&](const QByteArray &field) {
+            if (const auto range = valueRange(field))
+                live.append(*range);
+        };
+        for (const Directory &d : std::as_const(m_dirs))
+            for (const QByteArray &field : d.fields)
+                keep(field);
+        // IFD1 (a thumbnail directory, or a TIFF's next page) is never edited here: its table, its
+        // values and the thumbnail it points at stay.
+        const quint32 next = m_dirs.value(ExifIfd::Ifd0).next;
+        if (next != 0 && m_e.has(next, 2)) {
+            const quint32 n = m_e.u16(next);
+            if (m_e.has(next, 2 + qint64(n) * 12 + 4)) {
+                live.append({next, 2 + qint64(n) * 12 + 4});
+                qint64 thumbAt = -1, thumbLength = 0;
+                for (quint32 i = 0; i < n; ++i) {
+                    const QByteArray field = m_e.data().mid(next + 2 + qint64(i) * 12, 12);
+                    keep(field);
+                    const quint32 tag = m_e.u16(next + 2 + qint64(i) * 12);
+                    if (tag == 0x0201)
+                        thumbAt = fieldValue(field);
+                    else if (tag == 0x0202)
+                        thumbLength = fieldValue(field);
+                }
+                if (thumbAt >= 0 && thumbLength > 0)
+                    live.append({thumbAt, thumbLength});
+            }
+        }
+        for (const auto &[at, n] : std::as_const(m_zero)) {
+            if (!m_e.has(at, n))
+                continue;
+            for (qint64 i = at; i < at + n; ++i) {
+                const bool kept = std::any_of(live.cbegin(), live.cend(),
+                                              [i](const auto &r) { return i >= r.first && i < r.first + r.second; });
+                if (!kept)
+                    m_e.data()[i] = '\0';
+            }
+        }
+        m_zero.clear();
     }
 
     void clearDirectory(ExifIfd which)
@@ -132,7 +182,7 @@ public:
         for (const QByteArray &field : d.fields)
             clearValue(field);
         if (d.offset)
-            m_e.zero(d.offset, 2 + qint64(d.fields.size()) * 12 + 4);
+            scheduleZero(d.offset, 2 + qint64(d.fields.size()) * 12 + 4);
         d.fields.clear();
         d.dirty = true;
     }
@@ -193,7 +243,7 @@ public:
         if (!d.dirty)
             return d.offset;
         if (d.offset)
-            m_e.zero(d.offset, 2 + qint64(m_loadedCount.value(which, 0)) * 12 + 4);
+            scheduleZero(d.offset, 2 + qint64(m_loadedCount.value(which, 0)) * 12 + 4);
         if (d.fields.isEmpty() && mayVanish)
             return 0;
         align();
@@ -227,6 +277,7 @@ private:
     QMap<ExifIfd, Directory> m_dirs;
     QMap<ExifIfd, int> m_loadedCount;
     QSet<quint32> m_seen;
+    QList<std::pair<qint64, qint64>> m_zero;
 };
 
 } // namespace
@@ -305,11 +356,39 @@ std::optional<QByteArray> editExifIfds(const QByteArray &tiff, const ExifEdits &
     const quint32 gps = ed.write(ExifIfd::Gps, true);
     ed.setPointer(ExifIfd::Ifd0, kExifPointer, exif);
     ed.setPointer(ExifIfd::Ifd0, kGpsPointer, gps);
+    // Only IFD0's are given; the others are written above.
+    for (auto it = edits.requiredWhenKept.cbegin(); it != edits.requiredWhenKept.cend(); ++it) {
+        const Directory &d = ed.dir(it.key());
+        if (d.dirty && !d.fields.isEmpty())
+            ed.addIfMissing(it.key(), it.value());
+    }
     const quint32 ifd0 = ed.write(ExifIfd::Ifd0, false);
+    ed.finishZeroing();
     if (out.size() > 0xfffffff0LL)
         return std::nullopt;
     out.replace(4, 4, e.put32(ifd0));
     return out;
+}
+
+std::optional<QByteArray> ifd0Value(const QByteArray &tiff, quint16 tag)
+{
+    if (tiff.size() < 8 || (!tiff.startsWith("II") && !tiff.startsWith("MM")))
+        return std::nullopt;
+    QByteArray copy = tiff;
+    Editor ed(copy, tiff.startsWith("MM"));
+    if (!ed.load(ExifIfd::Ifd0, ed.bytes().u32(4)))
+        return std::nullopt;
+    const auto it = ed.dir(ExifIfd::Ifd0).fields.find(tag);
+    if (it == ed.dir(ExifIfd::Ifd0).fields.end())
+        return std::nullopt;
+    Bytes f(*it, tiff.startsWith("MM"));
+    const quint64 size = quint64(typeSize(f.u16(2))) * f.u32(4);
+    if (size <= 4)
+        return it->mid(8, qsizetype(size));
+    const quint32 at = f.u32(8);
+    if (!ed.bytes().has(at, qint64(size)))
+        return std::nullopt;
+    return tiff.mid(at, qsizetype(size));
 }
 
 } // namespace imageio::internal

@@ -24,6 +24,9 @@ struct ExifEdits
     // Entries a directory gets only when these edits create it (ExifVersion for a new EXIF
     // directory, the resolution a new JPEG IFD0 must state); explicit entries win.
     QMap<ExifIfd, QList<TiffEntryEdit>> whenCreated;
+    // Entries a directory that is rewritten and keeps entries must state (a JPEG's IFD0 its
+    // resolution and YCbCr positioning); present ones stay as they are.
+    QMap<ExifIfd, QList<TiffEntryEdit>> requiredWhenKept;
     bool dropIfd1 = false; // the thumbnail directory after IFD0
     bool isEmpty() const { return entries.isEmpty() && !dropIfd1; }
 };
@@ -35,5 +38,8 @@ std::optional<QByteArray> editExifIfds(const QByteArray &tiff, const ExifEdits &
 QByteArray emptyExifStructure(bool bigEndian);
 // True when the structure's IFD0 has no entries and nothing follows it: an EXIF block saying nothing.
 bool exifStructureIsEmpty(const QByteArray &tiff);
+
+// The value bytes of an IFD0 entry, in the file's byte order; none when there is no such entry.
+std::optional<QByteArray> ifd0Value(const QByteArray &tiff, quint16 tag);
 
 } // namespace imageio::internal

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <array>
+
 namespace imageio::internal {
 
 namespace {
@@ -66,9 +68,12 @@ private:
 
 } // namespace
 
-std::optional<QSize> heifPrimaryItemSize(const QByteArray &bytes)
+namespace {
+
+// The properties associated with the primary item, in the order of its associations (the order in
+// which transformations apply); none when the boxes cannot be followed.
+std::optional<QList<std::pair<QByteArray, Span>>> primaryItemProperties(const Boxes &b, const QByteArray &bytes)
 {
-    const Boxes b(bytes);
     const auto meta = b.child(Span{0, bytes.size()}, "meta");
     if (!meta || meta->end - meta->begin < 4)
         return std::nullopt;
@@ -87,6 +92,7 @@ std::optional<QSize> heifPrimaryItemSize(const QByteArray &bytes)
     const auto properties = b.children(*ipco);
 
     // Associations: which properties (1-based indexes into ipco) belong to which item.
+    QList<std::pair<QByteArray, Span>> out;
     Span rest = *iprp;
     while (const auto ipma = b.child(rest, "ipma")) {
         rest.begin = ipma->end;
@@ -115,15 +121,72 @@ std::optional<QSize> heifPrimaryItemSize(const QByteArray &bytes)
                 const quint32 index = raw & (wideIndex ? 0x7fff : 0x7f);
                 if (index == 0 || index > quint32(properties.size()))
                     continue;
-                const auto &[type, span] = properties.at(qsizetype(index) - 1);
-                if (type == "ispe" && span.end - span.begin >= 12) {
-                    const quint32 w = b.u32(span.begin + 4), h = b.u32(span.begin + 8);
-                    if (w > 0 && h > 0 && w <= 0x7fffffff && h <= 0x7fffffff)
-                        return QSize(int(w), int(h));
-                }
+                out.append(properties.at(qsizetype(index) - 1));
             }
         }
     }
+    return out;
+}
+
+// A transformation of the picture on screen (x right, y down) as a 2×2 matrix, row by row.
+using Matrix = std::array<int, 4>;
+
+Matrix times(const Matrix &a, const Matrix &b)
+{
+    return {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3], a[2] * b[0] + a[3] * b[2], a[2] * b[1] + a[3] * b[3]};
+}
+
+// The EXIF orientation values 1 … 8 as the transformation that shows the stored picture upright.
+constexpr Matrix orientations[8] = {
+    {1, 0, 0, 1},   {-1, 0, 0, 1},  {-1, 0, 0, -1}, {1, 0, 0, -1},
+    {0, 1, 1, 0},   {0, -1, 1, 0},  {0, -1, -1, 0}, {0, 1, -1, 0},
+};
+
+} // namespace
+
+std::optional<QSize> heifPrimaryItemSize(const QByteArray &bytes)
+{
+    const Boxes b(bytes);
+    const auto properties = primaryItemProperties(b, bytes);
+    if (!properties)
+        return std::nullopt;
+    for (const auto &[type, span] : *properties) {
+        if (type == "ispe" && span.end - span.begin >= 12) {
+            const quint32 w = b.u32(span.begin + 4), h = b.u32(span.begin + 8);
+            if (w > 0 && h > 0 && w <= 0x7fffffff && h <= 0x7fffffff)
+                return QSize(int(w), int(h));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> heifPrimaryItemOrientation(const QByteArray &bytes)
+{
+    const Boxes b(bytes);
+    const auto properties = primaryItemProperties(b, bytes);
+    if (!properties)
+        return std::nullopt;
+    Matrix m = orientations[0];
+    bool transformed = false;
+    for (const auto &[type, span] : *properties) {
+        if (type == "irot" && span.end > span.begin) {
+            // Anticlockwise quarter turns; on screen (y down) one is {0, 1, -1, 0}.
+            const int turns = uchar(bytes[span.begin]) & 3;
+            for (int i = 0; i < turns; ++i)
+                m = times(orientations[7], m);
+            transformed = true;
+        } else if (type == "imir" && span.end > span.begin) {
+            // Axis 0 is the vertical one (left and right change places), 1 the horizontal one.
+            const bool horizontalAxis = (uchar(bytes[span.begin]) & 1) != 0;
+            m = times(horizontalAxis ? orientations[3] : orientations[1], m);
+            transformed = true;
+        }
+    }
+    if (!transformed)
+        return std::nullopt;
+    for (int i = 0; i < 8; ++i)
+        if (orientations[i] == m)
+            return i + 1;
     return std::nullopt;
 }
 

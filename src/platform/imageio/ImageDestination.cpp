@@ -2,8 +2,12 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/imageio/ContainerScan.h"
+#include "platform/imageio/HeifMetadataRead.h"
+#include "platform/imageio/HeifMetadataWriter.h"
+#include "platform/imageio/IptcBlock.h"
 #include "platform/imageio/LibraryInit.h"
 #include "platform/imageio/MetadataSplice.h"
+#include "platform/imageio/PhotoshopResources.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/PropertyMerge.h"
 #include "platform/imageio/PropertyWriter.h"
@@ -12,6 +16,7 @@
 #include "platform/imageio/SourceState.h"
 #include "platform/imageio/TiffPageEdit.h"
 #include "platform/imageio/TypeIdentifiers.h"
+#include "platform/imageio/WebpChunks.h"
 #include "platform/files/AtomicFile.h"
 
 #include <QBuffer>
@@ -47,6 +52,7 @@ struct DestinationState
     PropertySet wholeFile;
     QList<AddedImage> images;
     bool finalized = false;
+    mutable QString failure; // why finalize failed: the library's text, or the reason a writer of ours gives
 };
 
 namespace {
@@ -81,14 +87,27 @@ QByteArrayView jpegScanView(const QByteArray &bytes)
     return QByteArrayView(bytes).sliced(layout->scanStart, layout->end - layout->scanStart);
 }
 
+// A TIFF-based file is told apart by its maker and maker note: once a removal takes the maker note,
+// a camera's TIFF reads as a plain one, and is still the same container.
+bool sameContainer(const QString &written, const QString &source)
+{
+    const auto tiffBased = [](const QString &t) {
+        return t == types::Tiff || t == types::Dng || t == types::Nef || t == types::Pef || t == types::Arw
+               || t == types::Srw || t == types::Hasselblad3fr || t == types::LeafMos;
+    };
+    return written == source || (tiffBased(written) && tiffBased(source));
+}
+
 // The result must still be the same kind of file with every image and, for JPEG, the same scan.
 bool resultIsSound(const QByteArray &result, const AddedImage &first, int count)
 {
     const auto check = ImageSource::createWithData(result);
-    if (!check || check->type() != first.type || check->count() != count)
+    if (!check || !sameContainer(check->type(), first.type) || check->count() != count)
         return false;
     if (first.type == types::Jpeg)
         return jpegScanView(result) == jpegScanView(first.bytes);
+    if (isHeifType(first.type))
+        return heif::sameImageItems(first.bytes, result);
     return true;
 }
 
@@ -98,10 +117,80 @@ bool isTiffStructured(const QString &type)
            || type == types::Pef || type == types::Arw;
 }
 
+// The XMP packet as the source file holds it (Exiv2 hands back its own encoding of it); empty when
+// there is none or it is compressed.
+QByteArray sourceXmpPacket(const QString &type, const QByteArray &bytes)
+{
+    if (type == types::Jpeg)
+        return jpegXmpPacket(bytes).value_or(QByteArray());
+    if (type == types::Psd)
+        return psdResource(bytes, irb::Xmp).value_or(QByteArray());
+    if (type == types::WebP)
+        return webpXmpChunk(bytes).value_or(QByteArray());
+    if (isTiffStructured(type))
+        return ifd0Value(bytes, 700).value_or(QByteArray());
+    if (type == types::Png) {
+        // The keyword, then uncompressed, no language tag and no translated keyword.
+        const QByteArray prefix("XML:com.adobe.xmp\0\0\0\0\0", 22);
+        if (const auto chunks = pngChunks(bytes))
+            for (const PngChunk &c : *chunks)
+                if (c.type == "iTXt" && c.data().startsWith(prefix))
+                    return c.data().mid(prefix.size());
+    }
+    return {};
+}
+
+// The new XMP packet when the operation changed XMP (empty: no XMP any more), else none.
+std::optional<QByteArray> changedXmpPacket(const Exiv2::Image &image, bool xmpChanged)
+{
+    return xmpChanged ? std::optional<QByteArray>(QByteArray::fromStdString(image.xmpPacket())) : std::nullopt;
+}
+
+// A PSD or WebP file with its metadata resources or chunks replaced: the EXIF block edited in place,
+// XMP and IPTC encoded anew only when they changed, every other byte of the file kept.
+QByteArray splicedResources(const QString &type, const QByteArray &source, Exiv2::Image &image,
+                            const Exiv2::ExifData &exifBefore, const Exiv2::IptcData &iptcBefore, bool xmpChanged,
+                            bool iptcChanged)
+{
+    const bool psd = type == types::Psd;
+    if (!psd && iptcChanged && !image.iptcData().empty())
+        return {}; // WebP has no place for IPTC
+    const std::optional<QByteArray> old = psd ? psdResource(source, irb::Exif) : webpExifChunk(source);
+    // A new block in a PSD is big-endian, as the rest of the file.
+    const bool big = old && old->size() >= 2 ? tiffIsBigEndian(*old) : psd;
+    auto edits = exifEditsBetween(exifBefore, image.exifData(), big ? Exiv2::bigEndian : Exiv2::littleEndian);
+    if (!edits)
+        return {};
+    std::optional<QByteArray> exif;
+    if (!edits->isEmpty()) {
+        edits->whenCreated[ExifIfd::Exif] = newExifIfdEntries(big);
+        edits->whenCreated[ExifIfd::Gps] = newGpsIfdEntries(false);
+        exif = editExifIfds(old ? *old : emptyExifStructure(big), *edits);
+        if (!exif)
+            return {};
+        if (exifStructureIsEmpty(*exif))
+            exif = QByteArray();
+    }
+    const std::optional<QByteArray> xmp = changedXmpPacket(image, xmpChanged);
+    if (!psd)
+        return webpWithMetadata(source, exif, xmp);
+    ResourceChanges changes;
+    if (exif)
+        changes.insert(irb::Exif, *exif);
+    if (xmp)
+        changes.insert(irb::Xmp, *xmp);
+    if (iptcChanged) {
+        const QByteArray iptc = iptcBlockFor(psdResource(source, irb::Iptc).value_or(QByteArray()), iptcBefore,
+                                             image.iptcData());
+        changes.insert(irb::Iptc, iptc.isEmpty() ? std::nullopt : std::optional<QByteArray>(iptc));
+    }
+    return changes.isEmpty() ? source : psdWithResources(source, changes);
+}
+
 // The new file with only the changed blocks written (see MetadataSplice.h); empty when this way
 // cannot be taken and Exiv2 must write the file.
 QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const Exiv2::ExifData &exifBefore,
-                         bool xmpChanged, bool iptcChanged, bool removeJfif)
+                         const Exiv2::IptcData &iptcBefore, bool xmpChanged, bool iptcChanged, SegmentDrops drops)
 {
     const QByteArray &source = s.images.first().bytes;
     const Exiv2::ByteOrder order = image.byteOrder() == Exiv2::bigEndian ? Exiv2::bigEndian : Exiv2::littleEndian;
@@ -114,30 +203,30 @@ QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const E
             return {};
         std::optional<QByteArray> exif;
         if (!edits->isEmpty()) {
-            edits->whenCreated = jpegExifDefaults(source, big).whenCreated;
+            const ExifEdits defaults = jpegExifDefaults(source, big);
+            edits->whenCreated = defaults.whenCreated;
+            // An IFD0 left with entries (a removal keeps the orientation) still states what readers need.
+            edits->requiredWhenKept[ExifIfd::Ifd0] = defaults.whenCreated.value(ExifIfd::Ifd0);
             exif = editExifIfds(old ? *old : emptyExifStructure(big), *edits);
             if (!exif)
                 return {};
             if (exifStructureIsEmpty(*exif))
                 exif = QByteArray();
         }
-        QByteArray rewritten;
-        if (xmpChanged || iptcChanged) {
-            {
-                const auto lock = lockXmpToolkit();
-                image.writeMetadata();
-            }
-            rewritten = exiv2Bytes(image);
-            if (rewritten.isEmpty())
+        std::optional<QByteArray> photoshop;
+        if (iptcChanged) {
+            const std::optional<QByteArray> block = jpegPhotoshopBlock(source);
+            photoshop = block ? photoshopBlockWithIptc(*block, iptcBefore, image.iptcData()) : std::nullopt;
+            if (!photoshop)
                 return {};
         }
-        return spliceJpeg(source, exif, rewritten, xmpChanged, iptcChanged, removeJfif);
+        return spliceJpeg(source, exif, changedXmpPacket(image, xmpChanged), photoshop, drops);
     }
     if (isTiffStructured(s.type) && tiffPageCount(source) > 0) {
         auto edits = exifEditsBetween(exifBefore, image.exifData(), order);
         if (!edits)
             return {};
-        addTiffXmpAndIptc(*edits, image, xmpChanged, iptcChanged, order == Exiv2::bigEndian);
+        addTiffXmpAndIptc(*edits, image, source, iptcBefore, xmpChanged, iptcChanged, order == Exiv2::bigEndian);
         if (edits->isEmpty())
             return source;
         edits->dropIfd1 = false; // in a TIFF the next directory is the next page
@@ -145,7 +234,9 @@ QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const E
         edits->whenCreated[ExifIfd::Gps] = newGpsIfdEntries(true);
         return editExifIfds(source, *edits).value_or(QByteArray());
     }
-    if (s.type == types::Png && !xmpChanged && !iptcChanged) {
+    if (s.type == types::Psd || s.type == types::WebP)
+        return splicedResources(s.type, source, image, exifBefore, iptcBefore, xmpChanged, iptcChanged);
+    if (s.type == types::Png && !iptcChanged) {
         const std::optional<QByteArray> old = pngExifBlock(source);
         const bool hasOther = !old && !exifBefore.empty();
         if (hasOther)
@@ -154,17 +245,102 @@ QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const E
                                                                                                 : Exiv2::littleEndian);
         if (!edits)
             return {};
-        if (edits->isEmpty())
-            return source;
-        edits->dropIfd1 = false;
-        edits->whenCreated[ExifIfd::Exif] = newExifIfdEntries(old && tiffIsBigEndian(*old));
-        edits->whenCreated[ExifIfd::Gps] = newGpsIfdEntries(false);
-        const auto exif = editExifIfds(old ? *old : emptyExifStructure(false), *edits);
-        if (!exif)
-            return {};
-        return pngWithExifChunk(source, exifStructureIsEmpty(*exif) ? QByteArray() : *exif);
+        QByteArray result = source;
+        if (!edits->isEmpty()) {
+            edits->whenCreated[ExifIfd::Exif] = newExifIfdEntries(old && tiffIsBigEndian(*old));
+            edits->whenCreated[ExifIfd::Gps] = newGpsIfdEntries(false);
+            const auto exif = editExifIfds(old ? *old : emptyExifStructure(false), *edits);
+            if (!exif)
+                return {};
+            result = pngWithExifChunk(source, exifStructureIsEmpty(*exif) ? QByteArray() : *exif);
+        }
+        // Exiv2's PNG writer would re-encode the ICC profile and the other text chunks with the XMP.
+        if (xmpChanged && !result.isEmpty())
+            result = pngWithXmpChunk(result, *changedXmpPacket(image, xmpChanged));
+        return result;
     }
     return {};
+}
+
+// A HEIF or AVIF file with its Exif and XMP items rewritten from Exiv2's edited metadata: the EXIF
+// block edited in place as in a JPEG, the XMP packet serialised anew when it changed.
+QByteArray heifWithChanges(const DestinationState &s, Exiv2::Image &image, const Exiv2::ExifData &exifBefore,
+                           bool xmpChanged)
+{
+    const QByteArray &source = s.images.first().bytes;
+    heif::MetadataEdit edit;
+    const std::optional<QByteArray> old = heif::exifTiff(source);
+    const bool big = old ? tiffIsBigEndian(*old) : false;
+    const Exiv2::ByteOrder order = big ? Exiv2::bigEndian : Exiv2::littleEndian;
+    if (auto edits = exifEditsBetween(exifBefore, image.exifData(), order); !edits) {
+        if (image.exifData().empty()) {
+            edit.exif = QByteArray();
+        } else {
+            Exiv2::Blob blob;
+            Exiv2::ExifParser::encode(blob, order, image.exifData());
+            edit.exif = QByteArray(reinterpret_cast<const char *>(blob.data()), qsizetype(blob.size()));
+        }
+    } else if (!edits->isEmpty()) {
+        edits->whenCreated[ExifIfd::Exif] = newExifIfdEntries(big);
+        edits->whenCreated[ExifIfd::Gps] = newGpsIfdEntries(false);
+        const auto exif = editExifIfds(old ? *old : emptyExifStructure(big), *edits);
+        if (!exif) {
+            s.failure = QStringLiteral("the EXIF block cannot be edited");
+            return {};
+        }
+        edit.exif = exifStructureIsEmpty(*exif) ? QByteArray() : *exif;
+        const ExifEdits sameEdits = *edits;
+        edit.otherExif = [sameEdits](const QByteArray &tiff) -> std::optional<QByteArray> {
+            const auto edited = editExifIfds(tiff, sameEdits);
+            if (!edited)
+                return std::nullopt;
+            return exifStructureIsEmpty(*edited) ? QByteArray() : *edited;
+        };
+    }
+    if (xmpChanged) {
+        std::string packet;
+        if (!image.xmpData().empty()) {
+            const auto lock = lockXmpToolkit();
+            if (Exiv2::XmpParser::encode(packet, image.xmpData(), Exiv2::XmpParser::useCompactFormat) != 0) {
+                s.failure = QStringLiteral("the XMP packet cannot be written");
+                return {};
+            }
+        }
+        edit.xmp = QByteArray::fromStdString(packet);
+    }
+    QString reason;
+    const std::optional<QByteArray> result = heif::rewrite(source, edit, &reason);
+    if (!result) {
+        s.failure = reason;
+        return {};
+    }
+    return *result;
+}
+
+// The operations hand one TIFF set for every page, made from the first page's. A later page gets
+// what that set changes against the first page's own, not the first page's values (its date, its
+// page name).
+PropertySet rebasedTiffSet(PropertySet after, const PropertySet &overlay, const PropertySet &firstPage,
+                           const PropertySet &page)
+{
+    const QVariant given = overlay.value(keys::TIFFDictionary);
+    if (!overlay.contains(keys::TIFFDictionary) || isNullMarker(given))
+        return after;
+    const QVariantMap wanted = given.toMap(), first = firstPage.value(keys::TIFFDictionary).toMap();
+    QVariantMap own = page.value(keys::TIFFDictionary).toMap();
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (first.contains(it.key()) && first.value(it.key()) == it.value())
+            continue;
+        if (isNullMarker(it.value()))
+            own.remove(it.key());
+        else
+            own.insert(it.key(), it.value());
+    }
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        if (!wanted.contains(it.key()))
+            own.remove(it.key());
+    after.insert(keys::TIFFDictionary, own);
+    return after;
 }
 
 // Writes the metadata of every added image into a copy of the source's bytes.
@@ -174,7 +350,8 @@ QByteArray rewriteMetadata(const DestinationState &s)
     QByteArray working = first.bytes;
     // Exiv2 edits TIFF-based files in place through the buffer it reads; the JPEG and PNG writers
     // build a new file and leave it alone, so those share the source's bytes.
-    if (s.type != types::Jpeg && s.type != types::Png)
+    // Exiv2 writes no HEIF file: ours builds a new one and leaves the source's bytes alone.
+    if (s.type != types::Jpeg && s.type != types::Png && !isHeifType(s.type))
         working.detach();
     std::unique_ptr<Exiv2::Image> image = openExiv2(working);
     if (!image)
@@ -183,18 +360,26 @@ QByteArray rewriteMetadata(const DestinationState &s)
         const auto lock = lockXmpToolkit();
         image->readMetadata();
     }
+    if (isHeifType(s.type))
+        readHeifMetadata(*image, working);
+    if (s.type == types::Jpeg)
+        readEveryJpegIptcResource(*image, first.bytes);
     const Exiv2::ExifData exifBefore = image->exifData();
     const Exiv2::IptcData iptcBefore = image->iptcData();
     const Exiv2::XmpData xmpBefore = image->xmpData();
+    const std::string xmpPacketBefore = sourceXmpPacket(s.type, first.bytes).toStdString();
     bool removeJfif = false;
     QList<std::pair<int, QList<TiffEntryEdit>>> laterPages;
     const bool bigEndian = tiffIsBigEndian(working);
-    bool removesAllSets = false;
+    bool removesAllSets = false, removesMakerNote = false;
     for (const AddedImage &added : s.images) {
         const PropertySet overlay = combinedOverlay(s.wholeFile, added.overlay);
         const PropertySet after = overlaid(added.sourceProperties, overlay);
         if (added.index > 0 && s.type == types::Tiff)
-            laterPages.append({added.index, tiffPageEdits(added.sourceProperties, after, bigEndian)});
+            laterPages.append({added.index, tiffPageEdits(added.sourceProperties,
+                                                          rebasedTiffSet(after, overlay, first.sourceProperties,
+                                                                         added.sourceProperties),
+                                                          bigEndian)});
         else
             removeJfif |= applyChanges(*image, added.sourceProperties, after, added.type, added.index).removeJfif;
         if (added.index == 0) {
@@ -203,6 +388,7 @@ QByteArray rewriteMetadata(const DestinationState &s)
                                        keys::IPTCDictionary, keys::ExifAuxDictionary})
                 if (isNullMarker(overlay.value(set)))
                     removeXmpMirror(image->xmpData(), set);
+            removesMakerNote = isNullMarker(overlay.value(keys::ExifDictionary));
             removesAllSets = true;
             for (const QString &set : {keys::TIFFDictionary, keys::ExifDictionary, keys::GPSDictionary, keys::IPTCDictionary})
                 removesAllSets = removesAllSets && isNullMarker(overlay.value(set));
@@ -215,10 +401,17 @@ QByteArray rewriteMetadata(const DestinationState &s)
     const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData()) || (removesAllSets && !image->xmpPacket().empty());
     const bool iptcChanged = !sameIptc(iptcBefore, image->iptcData());
     // A packet the operation leaves alone is written back as it was read, even one Exiv2 could not
-    // parse (which it would otherwise drop).
-    image->writeXmpFromPacket(!xmpChanged);
+    // parse (which it would otherwise drop); a changed one is encoded once, here, for every writer.
+    if (xmpChanged) {
+        const auto lock = lockXmpToolkit();
+        image->setXmpPacket(xmpPacketFor(image->xmpData(), xmpPacketBefore));
+    }
+    image->writeXmpFromPacket(true);
+    if (isHeifType(s.type))
+        return heifWithChanges(s, *image, exifBefore, xmpChanged);
 
-    QByteArray result = spliceChanges(s, *image, exifBefore, xmpChanged, iptcChanged, removeJfif);
+    QByteArray result = spliceChanges(s, *image, exifBefore, iptcBefore, xmpChanged, iptcChanged,
+                                      SegmentDrops{removeJfif, removesMakerNote});
     if (result.isEmpty()) {
         // Exiv2 puts PNG EXIF into a legacy text chunk; the standard eXIf chunk replaces it below.
         const QByteArray pngExif = s.type == types::Png ? encodedExif(image->exifData()) : QByteArray();
@@ -273,7 +466,7 @@ bool writeSpliced(const QByteArray &rewritten, const AddedImage &first, files::A
 bool metadataImageIsSound(const QByteArray &rewritten, const AddedImage &first)
 {
     const auto check = ImageSource::createWithData(rewritten);
-    return check && check->type() == first.type && check->count() == 1;
+    return check && sameContainer(check->type(), first.type) && check->count() == 1;
 }
 
 // The written file read back from the disk: same type and image count and, for JPEG and PNG, the
@@ -281,8 +474,10 @@ bool metadataImageIsSound(const QByteArray &rewritten, const AddedImage &first)
 bool writtenFileIsSound(const QString &path, const AddedImage &first, int count)
 {
     const auto check = ImageSource::createWithPath(path);
-    if (!check || check->type() != first.type || check->count() != count)
+    if (!check || !sameContainer(check->type(), first.type) || check->count() != count)
         return false;
+    if (isHeifType(first.type)) // every picture item's bytes, as they are on the disk now
+        return heif::sameImageItems(first.bytes, check->data());
     if (!first.run) // the rest was checked in memory before it was written
         return true;
     const std::optional<LeftOutRun> &run = check->state().run;
@@ -478,9 +673,15 @@ bool ImageDestination::finalize()
         }
         *s.out = result;
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        s.failure = QString::fromLocal8Bit(e.what()).trimmed();
         return false;
     }
+}
+
+QString ImageDestination::failureReason() const
+{
+    return m_state->failure;
 }
 
 } // namespace imageio

@@ -21,7 +21,8 @@ struct DestinationState;
 // Writes an image file anew with changed properties. Pixel data is never re-encoded: the metadata
 // is written into a copy of the source's bytes (so every image must come from one source, added in
 // order 0 … count-1, and the type must be the source's). Writable: JPEG, PNG (EXIF in the standard
-// eXIf chunk), TIFF up to four pages, DNG, NEF, ARW, PEF, CR2, ORF, WebP (without IPTC) and PSD.
+// eXIf chunk), TIFF up to four pages, DNG, NEF, ARW, PEF, CR2, ORF, WebP (without IPTC), PSD, and
+// HEIC, HEIF and AVIF with any number of images (their Exif and XMP items; no IPTC block).
 //
 // Each image gets overlaid(its own set, combinedOverlay(whole-file properties, its overlay)), see
 // PropertyMerge.h: whole-file properties first, then the per-image overlay. Only entries that
@@ -32,7 +33,7 @@ class ImageDestination
 {
 public:
     // A destination of the given type and image count into out; none when the type cannot be
-    // written (RAW formats the library only reads, HEIC, …).
+    // written (RAW formats the library only reads, GIF, …).
     static std::unique_ptr<ImageDestination> createWithData(QByteArray *out, const QString &type, int count);
     // The same into an open atomic file; finalize writes the whole new file into it and reads it
     // back, the caller commits it (or drops it on failure). Image data of a source opened by path
@@ -55,9 +56,13 @@ public:
     void addImageFromSource(const ImageSource &source, int index, const PropertySet &properties);
     // True when complete; then the buffer (or the file) holds the whole new image file. The result is
     // read back before it is handed over: same type, same image count, JPEG scan data (PNG image
-    // data, for a source opened by path) unchanged.
+    // data, for a source opened by path; every item but Exif and XMP of a HEIF file) unchanged.
     // A destination finalizes once.
     bool finalize();
+    // Why finalize returned false, in the library's own words or, for a file refused by a writer of
+    // ours (a HEIF file whose items do not hold together, …), its reason; empty when none was given
+    // (the result did not read back as sound, or the image was added against the rules above).
+    QString failureReason() const;
 
 private:
     explicit ImageDestination(std::unique_ptr<internal::DestinationState> state);

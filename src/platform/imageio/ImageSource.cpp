@@ -1,7 +1,10 @@
 #include "platform/imageio/ImageSource.h"
 
 #include "platform/imageio/ContainerScan.h"
+#include "platform/imageio/HeifMetadataRead.h"
+#include "platform/imageio/HeifStructure.h"
 #include "platform/imageio/LibraryInit.h"
+#include "platform/imageio/MetadataSplice.h"
 #include "platform/imageio/PropertyReader.h"
 #include "platform/imageio/SourceState.h"
 #include "platform/imageio/TypeIdentifiers.h"
@@ -49,6 +52,10 @@ bool structureIsSound(const QString &type, const QByteArray &bytes)
 
 int imageCount(const QString &type, const QByteArray &bytes)
 {
+    if (isHeifType(type)) {
+        const auto structure = heif::parse(bytes);
+        return structure ? structure->imageCount() : 1;
+    }
     if (type == types::Tiff)
         return std::max(1, tiffPageCount(bytes));
     if (type == types::Gif) {
@@ -63,7 +70,35 @@ int imageCount(const QString &type, const QByteArray &bytes)
 
 } // namespace
 
+bool isImageWithoutReader(const QByteArray &head)
+{
+    static const QByteArray signatures[] = {
+        QByteArray("GIF8"), QByteArray("BM"), QByteArray("FOVb"),              // GIF, BMP, Sigma X3F
+        QByteArray("II+\0", 4), QByteArray("MM\0+", 4),                       // BigTIFF
+        QByteArray("\0\0\0\x0cjP  ", 8), QByteArray("\xff\x4f\xff\x51", 4), // JPEG 2000 file, codestream
+    };
+    for (const QByteArray &s : signatures)
+        if (head.startsWith(s))
+            return true;
+    return false;
+}
+
 } // namespace internal
+
+QString SourceFailure::text() const
+{
+    const auto withReason = [this](const QString &what) {
+        return reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+    };
+    switch (kind) {
+    case Kind::None: return {};
+    case Kind::Empty: return QStringLiteral("the file is empty");
+    case Kind::NotAnImage: return withReason(QStringLiteral("not an image"));
+    case Kind::UnsupportedImage: return withReason(QStringLiteral("this file type cannot be written"));
+    case Kind::Unreadable: break;
+    }
+    return withReason(QStringLiteral("cannot be read"));
+}
 
 ImageSource::ImageSource(std::unique_ptr<internal::SourceState> state) : m_state(std::move(state)) {}
 
@@ -108,9 +143,14 @@ std::unique_ptr<ImageSource> ImageSource::createWithPath(const QString &path, So
         if (state->bytes.isEmpty())
             return fail(SourceFailure::Kind::Unreadable, QStringLiteral("the file cannot be mapped"));
     }
-    auto source = fromState(std::move(state));
+    // A copy: the bytes may be the file's mapping, which goes with the state when reading fails.
+    const QByteArray head(state->bytes.constData(), qMin<qsizetype>(16, state->bytes.size()));
+    SourceFailure unread;
+    auto source = fromState(std::move(state), &unread);
     if (!source)
-        return fail(SourceFailure::Kind::NotAnImage);
+        return fail(internal::isImageWithoutReader(head) ? SourceFailure::Kind::UnsupportedImage
+                                                         : SourceFailure::Kind::NotAnImage,
+                    unread.reason);
     const QString type = source->type();
     if (source->m_state->run && type != types::Jpeg && type != types::Png)
         return fail(SourceFailure::Kind::NotAnImage);
@@ -119,7 +159,7 @@ std::unique_ptr<ImageSource> ImageSource::createWithPath(const QString &path, So
     return source;
 }
 
-std::unique_ptr<ImageSource> ImageSource::fromState(std::unique_ptr<internal::SourceState> state)
+std::unique_ptr<ImageSource> ImageSource::fromState(std::unique_ptr<internal::SourceState> state, SourceFailure *failure)
 {
     try {
         state->image = internal::openExiv2(state->bytes);
@@ -130,7 +170,13 @@ std::unique_ptr<ImageSource> ImageSource::fromState(std::unique_ptr<internal::So
             state->image->readMetadata();
         }
         state->type = internal::typeIdentifierOf(*state->image, state->bytes);
-    } catch (const std::exception &) {
+        if (isHeifType(state->type))
+            internal::readHeifMetadata(*state->image, state->bytes);
+        if (state->type == types::Jpeg)
+            internal::readEveryJpegIptcResource(*state->image, state->bytes);
+    } catch (const std::exception &e) {
+        if (failure)
+            *failure = {SourceFailure::Kind::NotAnImage, QString::fromLocal8Bit(e.what()).trimmed()};
         return nullptr;
     }
     if (state->type.isEmpty() || !internal::structureIsSound(state->type, state->bytes))
@@ -168,6 +214,41 @@ PropertySet ImageSource::propertiesAtIndex(int index) const
 qint64 ImageSource::bytesInMemory() const
 {
     return m_state->bytes.size();
+}
+
+QStringList ImageSource::trailers() const
+{
+    if (m_state->type != types::Jpeg)
+        return {};
+    if (const std::shared_ptr<internal::SourceFile> &file = m_state->file)
+        return internal::jpegTrailerNames(file->size(), [&](qint64 at, qint64 n) { return file->read(at, n); });
+    const QByteArray &bytes = m_state->bytes;
+    return internal::jpegTrailerNames(bytes.size(), [&](qint64 at, qint64 n) { return bytes.mid(at, n); });
+}
+
+bool ImageSource::hasUnreadableXmp() const
+{
+    const std::string &packet = m_state->image->xmpPacket();
+    if (packet.empty())
+        return false;
+    Exiv2::XmpData probe;
+    const auto lock = internal::lockXmpToolkit();
+    return Exiv2::XmpParser::decode(probe, packet) != 0;
+}
+
+bool ImageSource::holdsIptcInMakerNote() const
+{
+    // The record-version dataset every IPTC application record starts with (2:00, two bytes).
+    static const std::string recordStart("\x1c\x02\x00\x00\x02", 5);
+    for (const Exiv2::Exifdatum &d : m_state->image->exifData()) {
+        if (!Exiv2::ExifTags::isMakerGroup(d.groupName()) || d.size() < recordStart.size())
+            continue;
+        std::string bytes(d.size(), '\0');
+        d.copy(reinterpret_cast<Exiv2::byte *>(bytes.data()), Exiv2::littleEndian);
+        if (bytes.find(recordStart) != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 const QByteArray &ImageSource::data() const

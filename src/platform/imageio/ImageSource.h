@@ -5,20 +5,31 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringList>
+
 #include <memory>
 
 namespace imageio {
 
 namespace internal {
 struct SourceState;
+// True when the first bytes of a file are those of an image type (or variant) that only the
+// pixel readers know: GIF, BMP, JPEG 2000, BigTIFF, Sigma X3F.
+bool isImageWithoutReader(const QByteArray &head);
 }
 
 // Why an image source could not be made.
 struct SourceFailure
 {
-    enum class Kind { None, Unreadable, Empty, NotAnImage };
+    // UnsupportedImage: an image (GIF, BMP, JPEG 2000, BigTIFF, X3F) of a variant the metadata
+    // library cannot open.
+    enum class Kind { None, Unreadable, Empty, NotAnImage, UnsupportedImage };
     Kind kind = Kind::None;
-    QString reason; // the system's text for Unreadable
+    QString reason; // the system's text for Unreadable, the library's for NotAnImage where it gave one
+
+    // Why the photo was passed over, for a person to read: "the file is empty", "not an image: …",
+    // "cannot be read: …" (the reason after the colon where there is one).
+    QString text() const;
 };
 
 // An image file opened over its bytes or its path: its container type, how many images it holds,
@@ -49,12 +60,23 @@ public:
     // The bytes this source holds in memory (mapped pages count as they are read): the metadata
     // image of a JPEG or PNG opened by path, otherwise the whole file.
     qint64 bytesInMemory() const;
+    // True when the maker note carries IPTC datasets of its own (a raw converter's saved settings):
+    // they cannot be removed without rewriting the maker note, which is kept whole.
+    bool holdsIptcInMakerNote() const;
+    // True when the file has an XMP packet the XMP toolkit cannot parse: it is kept as it is, so
+    // the XMP copies of a removed set cannot be taken out of it.
+    bool hasUnreadableXmp() const;
+    // The trailers other programs append to a JPEG after its picture ("AFCP", "FotoStation",
+    // "CanonVRD"), last first; empty for other types. The writers copy them as they are.
+    QStringList trailers() const;
 
     internal::SourceState &state() const { return *m_state; }
 
 private:
     explicit ImageSource(std::unique_ptr<internal::SourceState> state);
-    static std::unique_ptr<ImageSource> fromState(std::unique_ptr<internal::SourceState> state);
+    // None when the library cannot read the bytes; failure then holds its own text, where it gave one.
+    static std::unique_ptr<ImageSource> fromState(std::unique_ptr<internal::SourceState> state,
+                                                  SourceFailure *failure = nullptr);
     std::unique_ptr<internal::SourceState> m_state;
 };
 

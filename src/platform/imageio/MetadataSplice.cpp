@@ -1,9 +1,16 @@
 #include "platform/imageio/MetadataSplice.h"
 
 #include "platform/imageio/ContainerScan.h"
+#include "platform/imageio/IptcBlock.h"
 #include "platform/imageio/LibraryInit.h"
+#include "platform/imageio/PhotoshopResources.h"
+
+#include <QCryptographicHash>
 
 #include <QMap>
+
+#include <algorithm>
+#include <regex>
 
 namespace imageio::internal {
 
@@ -186,6 +193,11 @@ QByteArray put32(quint32 v, bool big)
     return big ? put16(v >> 16, true) + put16(v & 0xffff, true) : put16(v & 0xffff, false) + put16(v >> 16, false);
 }
 
+QByteArray md5Of(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
+}
+
 TiffEntryEdit entry(quint16 tag, quint16 type, quint32 count, const QByteArray &data)
 {
     TiffEntryEdit e;
@@ -324,20 +336,17 @@ ExifEdits jpegExifDefaults(const QByteArray &jpeg, bool big)
     return d;
 }
 
-QByteArray spliceJpeg(const QByteArray &source, const std::optional<QByteArray> &exif, const QByteArray &rewritten,
-                      bool takeXmp, bool takeIptc, bool dropJfif)
+QByteArray spliceJpeg(const QByteArray &source, const std::optional<QByteArray> &exif, const std::optional<QByteArray> &xmp,
+                      const std::optional<QByteArray> &photoshop, SegmentDrops drops)
 {
+    const bool takeXmp = xmp.has_value(), takeIptc = photoshop.has_value();
     qsizetype scanAt = 0, newScanAt = 0;
     const auto segments = segmentsBeforeScan(source, &scanAt);
     if (!segments)
         return {};
-    QList<Segment> fromRewritten;
-    if (takeXmp || takeIptc) {
-        const auto other = segmentsBeforeScan(rewritten, &newScanAt);
-        if (!other)
-            return {};
-        fromRewritten = *other;
-    }
+    const QByteArray xmpHeader("http://ns.adobe.com/xap/1.0/\0", 29);
+    if (xmp && xmp->size() > 65533 - xmpHeader.size())
+        return {}; // too big for one segment
     if (exif && exif->size() > 65533 - 6)
         return {};
 
@@ -350,9 +359,15 @@ QByteArray spliceJpeg(const QByteArray &source, const std::optional<QByteArray> 
                 out = segmentBytes(0xE1, QByteArray("Exif\0\0", 6) + *exif);
             return out;
         }
-        for (const Segment &s : fromRewritten)
-            if (familyOf(s) == f)
-                out += rewritten.mid(s.offset, s.length);
+        if (f == Family::Iptc) {
+            // A block longer than a segment holds goes on in the next, as readers join them.
+            const QByteArray header("Photoshop 3.0\0", 14);
+            for (qsizetype at = 0; at < photoshop->size(); at += 65533 - 14)
+                out += segmentBytes(0xED, header + photoshop->mid(at, 65533 - 14));
+            return out;
+        }
+        if (f == Family::Xmp && !xmp->isEmpty())
+            out = segmentBytes(0xE1, xmpHeader + *xmp);
         return out;
     };
     const auto replaced = [&](Family f) {
@@ -376,7 +391,9 @@ QByteArray spliceJpeg(const QByteArray &source, const std::optional<QByteArray> 
             placeMissing({Family::Exif});
             leadingDone = true;
         }
-        if (f == Family::Jfif && dropJfif)
+        if (f == Family::Jfif && drops.jfif)
+            continue;
+        if (drops.makerData && s.marker == 0xE1 && s.payloadStart.startsWith(QByteArray("QVCI\0", 5)))
             continue;
         if (replaced(f)) {
             if (!placed.value(f)) {
@@ -411,29 +428,123 @@ std::optional<QByteArray> pngExifBlock(const QByteArray &png)
     return found;
 }
 
-void addTiffXmpAndIptc(ExifEdits &edits, const Exiv2::Image &image, bool xmpChanged, bool iptcChanged, bool big)
+std::optional<QByteArray> jpegXmpPacket(const QByteArray &jpeg)
 {
-    Q_UNUSED(big);
+    qsizetype scanAt = 0;
+    const auto segments = segmentsBeforeScan(jpeg, &scanAt);
+    if (!segments)
+        return std::nullopt;
+    const QByteArray header("http://ns.adobe.com/xap/1.0/\0", 29);
+    for (const Segment &s : *segments)
+        if (familyOf(s) == Family::Xmp && s.payloadStart.startsWith(header))
+            return jpeg.mid(s.offset + 4 + header.size(), s.length - 4 - header.size());
+    return std::nullopt;
+}
+
+std::optional<QByteArray> jpegPhotoshopBlock(const QByteArray &jpeg)
+{
+    qsizetype scanAt = 0;
+    const auto segments = segmentsBeforeScan(jpeg, &scanAt);
+    if (!segments)
+        return std::nullopt;
+    QByteArray out;
+    for (const Segment &s : *segments)
+        if (familyOf(s) == Family::Iptc)
+            out += jpeg.mid(s.offset + 4 + 14, s.length - 4 - 14);
+    return out;
+}
+
+void readEveryJpegIptcResource(Exiv2::Image &image, const QByteArray &jpeg)
+{
+    const std::optional<QByteArray> block = jpegPhotoshopBlock(jpeg);
+    const auto resources = block ? parseImageResources(*block) : std::nullopt;
+    if (!resources)
+        return;
+    QByteArray raw;
+    for (const ImageResource &r : *resources)
+        if (r.signature == "8BIM" && r.id == irb::Iptc)
+            raw += r.data;
+    Exiv2::IptcData all;
+    if (raw.isEmpty() || Exiv2::IptcParser::decode(all, reinterpret_cast<const Exiv2::byte *>(raw.constData()),
+                                                   uint32_t(raw.size())) != 0)
+        return;
+    if (all.size() > image.iptcData().size())
+        image.setIptcData(all);
+}
+
+std::optional<QByteArray> photoshopBlockWithIptc(const QByteArray &block, const Exiv2::IptcData &before,
+                                                 const Exiv2::IptcData &after)
+{
+    const auto resources = parseImageResources(block);
+    if (!resources)
+        return std::nullopt;
+    QByteArray raw;
+    for (const ImageResource &r : *resources)
+        if (r.signature == "8BIM" && r.id == irb::Iptc)
+            raw += r.data;
+    const QByteArray iptc = iptcBlockFor(raw, before, after);
+    ResourceChanges changes;
+    changes.insert(irb::Iptc, iptc.isEmpty() ? std::nullopt : std::optional<QByteArray>(iptc));
+    return encodeImageResources(changedResources(*resources, changes));
+}
+
+void addTiffXmpAndIptc(ExifEdits &edits, const Exiv2::Image &image, const QByteArray &source,
+                       const Exiv2::IptcData &iptcBefore, bool xmpChanged, bool iptcChanged, bool big)
+{
     if (xmpChanged) {
-        std::string packet;
-        if (!image.xmpData().empty()) {
-            const auto lock = lockXmpToolkit();
-            Exiv2::XmpParser::encode(packet, image.xmpData(), Exiv2::XmpParser::useCompactFormat);
-        }
+        const std::string &packet = image.xmpPacket();
         TiffEntryEdit e = entry(700, 1, quint32(packet.size()), QByteArray::fromStdString(packet));
         e.remove = packet.empty();
         edits.entries[ExifIfd::Ifd0].append(e);
     }
     if (iptcChanged) {
-        const Exiv2::DataBuf buf = Exiv2::IptcParser::encode(image.iptcData());
-        QByteArray data(reinterpret_cast<const char *>(buf.pData_), qsizetype(buf.size_));
+        QByteArray data = iptcBlockFor(ifd0Value(source, 33723).value_or(QByteArray()), iptcBefore, image.iptcData());
+        const bool removed = data.isEmpty();
         // Stored as LONGs, as readers expect, padded to whole ones.
         while (data.size() % 4)
             data.append('\0');
         TiffEntryEdit e = entry(33723, 4, quint32(data.size() / 4), data);
-        e.remove = data.isEmpty();
+        e.remove = removed;
         edits.entries[ExifIfd::Ifd0].append(e);
+        // The Photoshop resources (34377) keep a digest of the IPTC, which must follow it.
+        if (const auto irbBlock = ifd0Value(source, 34377)) {
+            if (const auto resources = parseImageResources(*irbBlock)) {
+                bool hasDigest = false;
+                for (const ImageResource &r : *resources)
+                    hasDigest = hasDigest || (r.signature == "8BIM" && r.id == irb::IptcDigest);
+                if (hasDigest) {
+                    QList<ImageResource> changed = *resources;
+                    changed = changedResources(changed, {{irb::IptcDigest, removed ? std::nullopt
+                                                                                    : std::optional<QByteArray>(md5Of(data))}});
+                    const QByteArray block = encodeImageResources(changed);
+                    edits.entries[ExifIfd::Ifd0].append(entry(34377, 1, quint32(block.size()), block));
+                }
+            }
+        }
     }
+}
+
+std::string xmpPacketFor(const Exiv2::XmpData &xmp, const std::string &before)
+{
+    if (xmp.empty())
+        return {};
+    std::string packet;
+    if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
+        throw Exiv2::Error(Exiv2::kerErrorMessage, "the XMP packet cannot be written");
+    // The toolkit writes every description about "": the resource the source's packet named stays.
+    // Older packets write the attribute without its prefix, some in UTF-16 (whose zero bytes go for
+    // the search: the value is plain ASCII).
+    static const std::regex about(R"re(\s(?:rdf:)?about=(["'])([^"'<>]*)\1)re");
+    std::string text = before;
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    std::smatch m;
+    if (std::regex_search(text, m, about) && !m[2].str().empty()) {
+        const std::string empty = "rdf:about=\"\"";
+        const std::string named = "rdf:about=\"" + m[2].str() + "\"";
+        for (std::string::size_type at = packet.find(empty); at != std::string::npos; at = packet.find(empty, at))
+            packet.replace(at, empty.size(), named), at += named.size();
+    }
+    return packet;
 }
 
 } // namespace imageio::internal

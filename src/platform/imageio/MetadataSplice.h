@@ -32,17 +32,42 @@ QList<TiffEntryEdit> newGpsIfdEntries(bool tiff);
 // The entries a new EXIF block of this JPEG must state besides what is written.
 ExifEdits jpegExifDefaults(const QByteArray &jpeg, bool bigEndian);
 
-// A JPEG made of the source's segments, with: the EXIF block replaced by exif when given (an empty
-// array removes it), the XMP and IPTC segments taken from rewritten (Exiv2's output) when asked,
-// the JFIF segment dropped when asked. Everything else — comments, other application segments, the
-// scan — stays as the source has it. Empty when either file cannot be followed.
-QByteArray spliceJpeg(const QByteArray &source, const std::optional<QByteArray> &exif, const QByteArray &rewritten,
-                      bool takeXmp, bool takeIptc, bool dropJfif);
+// A JPEG made of the source's segments, with: the EXIF block replaced by exif when given, the XMP
+// segments by the packet xmp when given, the Photoshop APP13 segments by photoshop's resources when
+// given (for each, an empty array removes it), the segments drops names left out. Everything else
+// — comments, other application segments, the scan — stays as the source has it. Empty when the
+// file cannot be followed or a packet does not fit a segment.
+struct SegmentDrops
+{
+    bool jfif = false;
+    bool makerData = false; // a camera maker's own segments (Casio's QVCI), which go with the maker note
+};
+QByteArray spliceJpeg(const QByteArray &source, const std::optional<QByteArray> &exif, const std::optional<QByteArray> &xmp,
+                      const std::optional<QByteArray> &photoshop, SegmentDrops drops);
+
+// The packet of a JPEG's first XMP segment; none when it has none.
+std::optional<QByteArray> jpegXmpPacket(const QByteArray &jpeg);
+// The Photoshop resources of a JPEG's "Photoshop 3.0" APP13 segments, joined in file order (empty
+// when it has none); none when its segments cannot be followed.
+std::optional<QByteArray> jpegPhotoshopBlock(const QByteArray &jpeg);
+// Exiv2 reads the IPTC of a JPEG's first Photoshop APP13 segment only; a file can spread it over
+// several. Puts the datasets of all of them into image when there are more than Exiv2 found.
+void readEveryJpegIptcResource(Exiv2::Image &image, const QByteArray &jpeg);
+// The Photoshop resource block with its IPTC resources replaced by one holding after (see
+// iptcBlockFor) and its IPTC digest brought up to date; none when the block cannot be followed.
+std::optional<QByteArray> photoshopBlockWithIptc(const QByteArray &block, const Exiv2::IptcData &before,
+                                                 const Exiv2::IptcData &after);
 
 // The data of a PNG's eXIf chunk; none when it has none or more than one place for EXIF.
 std::optional<QByteArray> pngExifBlock(const QByteArray &png);
 
-// Sets the XMP packet and IPTC block of a TIFF structure as IFD0 entries (700, 33723).
-void addTiffXmpAndIptc(ExifEdits &edits, const Exiv2::Image &image, bool xmpChanged, bool iptcChanged, bool bigEndian);
+// Sets the XMP packet and IPTC block of a TIFF structure (source) as IFD0 entries (700, 33723), and
+// the IPTC digest of its Photoshop resources (34377).
+void addTiffXmpAndIptc(ExifEdits &edits, const Exiv2::Image &image, const QByteArray &source,
+                       const Exiv2::IptcData &iptcBefore, bool xmpChanged, bool iptcChanged, bool bigEndian);
+
+// The XMP packet of xmp (empty when it has no properties), about the resource the packet before named.
+// Call with the XMP toolkit locked.
+std::string xmpPacketFor(const Exiv2::XmpData &xmp, const std::string &before);
 
 } // namespace imageio::internal

@@ -284,12 +284,16 @@ PropertySet readProperties(Exiv2::Image &image, const QByteArray &bytes, const Q
         readGif(set, bytes);
     else if (pagedTiff)
         readTiffLayout(set, exif, pageGroup);
-    else if (type == types::Heic || type == types::Avif) {
+    else if (isHeifType(type)) {
         // The picture's own extent, not the EXIF's claim (which an editor may have left stale).
         if (const auto size = heifPrimaryItemSize(bytes)) {
             set.insert(keys::PixelWidth, size->width());
             set.insert(keys::PixelHeight, size->height());
         }
+        // Decoders turn the picture by its rotation and mirror properties, whatever the EXIF says;
+        // the EXIF's own value stays in the TIFF set.
+        if (const auto orientation = heifPrimaryItemOrientation(bytes))
+            set.insert(keys::Orientation, *orientation);
     }
 
     // Exiv2 reads a BMP's size as the 32-bit fields of the Windows header, which an OS/2 header

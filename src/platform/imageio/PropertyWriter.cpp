@@ -40,11 +40,12 @@ std::string onPage(const std::string &key, const std::string &pageGroup)
     return "Exif." + pageGroup + key.substr(10);
 }
 
+// The maker note goes whole, with the copy of it a DNG keeps in its private data.
 void eraseMakerNote(Exiv2::ExifData &exif)
 {
     eraseIf(exif, [](const Exiv2::Exifdatum &d) {
         return Exiv2::ExifTags::isMakerGroup(d.groupName()) || d.key() == "Exif.Photo.MakerNote"
-               || startsWith(d.key(), "Exif.MakerNote.");
+               || startsWith(d.key(), "Exif.MakerNote.") || d.key() == "Exif.Image.DNGPrivateData";
     });
 }
 
@@ -96,9 +97,13 @@ public:
         Exiv2::ExifData &exif = m_image.exifData();
         if (group == keys::TIFFDictionary) {
             // In a JPEG, PNG or WebP, IFD0 only describes; in a TIFF-structured file it also lays out the pixels.
-            const bool tiffStructured = m_image.imageType() == Exiv2::ImageType::tiff;
+            const int container = m_image.imageType();
+            const bool tiffStructured = container == Exiv2::ImageType::tiff || container == Exiv2::ImageType::cr2
+                                        || container == Exiv2::ImageType::orf;
             eraseIf(exif, [&](const Exiv2::Exifdatum &d) {
-                if (d.groupName() != m_pageGroup)
+                // A page's SubIFDs (its reduced or raw images) describe themselves with the same tags.
+                const bool subImage = tiffStructured && m_firstPage && startsWith(d.groupName(), "SubImage");
+                if (d.groupName() != m_pageGroup && !subImage)
                     return false;
                 if (!tiffStructured)
                     return d.tagName() != "ExifTag" && d.tagName() != "GPSTag";
@@ -110,8 +115,8 @@ public:
                 return tag && tag->group == keys::TIFFDictionary && !tag->readOnly;
             });
             if (m_firstPage) {
-                // A JPEG's IFD1 (the EXIF thumbnail) hangs off IFD0 and goes with it.
-                if (m_type == types::Jpeg)
+                // An EXIF block's IFD1 (the thumbnail) hangs off IFD0 and goes with it.
+                if (m_type == types::Jpeg || m_type == types::Png || m_type == types::WebP || m_type == types::Psd)
                     eraseIf(exif, [](const Exiv2::Exifdatum &d) { return d.groupName() == "Thumbnail"; });
                 removeXmpMirror(m_image.xmpData(), group);
             }
@@ -221,8 +226,8 @@ public:
             const auto tag = tagForPlatformKey(group, k);
             if (!tag || tag->readOnly || tag->exiv2Key.empty())
                 continue;
-            if (startsWith(tag->exiv2Key, "Iptc.") && m_type == types::WebP)
-                continue; // WebP holds no IPTC
+            if (startsWith(tag->exiv2Key, "Iptc.") && (m_type == types::WebP || isHeifType(m_type)))
+                continue; // WebP and HEIF hold no IPTC block
             if (inA)
                 setTag(*tag, a.value(k));
             else

@@ -8,8 +8,12 @@ namespace imageio::internal {
 
 namespace {
 
-// LibRaw prints data errors (a file cut short) to stderr by default; a failed decode says enough.
-void quietDataError(void *, const char *, const int) {}
+// LibRaw reports data errors (a file cut short) to stderr by default and decodes on, leaving what it
+// could not read as whatever the buffer held: such a picture is no rendering of the photo.
+void noteDataError(void *failed, const char *, const int)
+{
+    *static_cast<bool *>(failed) = true;
+}
 
 } // namespace
 
@@ -19,14 +23,20 @@ QImage decodeRaw(const QByteArray &bytes)
         return {};
     // LibRaw's processor is large; keep it off the stack.
     auto raw = std::make_unique<LibRaw>();
-    raw->set_dataerror_handler(quietDataError, nullptr);
+    bool dataError = false;
+    raw->set_dataerror_handler(noteDataError, &dataError);
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_bps = 8;
     raw->imgdata.params.output_color = 1; // sRGB
     // open_buffer takes a non-const pointer but only reads.
     if (raw->open_buffer(const_cast<char *>(bytes.constData()), size_t(bytes.size())) != LIBRAW_SUCCESS)
         return {};
-    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+    // A test file or a cut copy can hold a camera's header without its sensor data, which LibRaw
+    // then "decodes" from whatever memory held. No raw format packs a pixel into less than two bits.
+    const qint64 pixels = qint64(raw->imgdata.sizes.raw_width) * raw->imgdata.sizes.raw_height;
+    if (qint64(bytes.size()) * 4 < pixels)
+        return {};
+    if (raw->unpack() != LIBRAW_SUCCESS || dataError || raw->dcraw_process() != LIBRAW_SUCCESS || dataError)
         return {};
     int error = 0;
     libraw_processed_image_t *processed = raw->dcraw_make_mem_image(&error);

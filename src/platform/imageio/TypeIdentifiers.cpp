@@ -12,10 +12,17 @@ bool isRawType(const QString &type)
     return type == types::Dng || type.endsWith(QLatin1String("raw-image"));
 }
 
+bool isHeifType(const QString &type)
+{
+    return type == types::Heic || type == types::Heif || type == types::Avif;
+}
+
 bool isWritableType(const QString &type, int count)
 {
     if (count < 1)
         return false;
+    if (isHeifType(type))
+        return true; // every item is copied, whatever the count
     // Exiv2 rewrites a TIFF from its parsed tree, which holds four pages at most.
     if (type == types::Tiff)
         return count <= 4;
@@ -106,8 +113,10 @@ QString typeIdentifierOf(Exiv2::Image &image, const QByteArray &bytes)
         if (brand == "crx ")
             return types::Cr3;
         if (brand == "heic" || brand == "heix" || brand == "heim" || brand == "heis" || brand == "hevc"
-            || brand == "hevx" || brand == "mif1" || brand == "msf1")
+            || brand == "hevx")
             return types::Heic;
+        if (brand == "mif1" || brand == "msf1" || brand == "mif2")
+            return types::Heif;
         return {};
     }
     default:

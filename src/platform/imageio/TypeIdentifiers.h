@@ -15,6 +15,7 @@ inline const QString Jpeg = QStringLiteral("public.jpeg");
 inline const QString Png = QStringLiteral("public.png");
 inline const QString Tiff = QStringLiteral("public.tiff");
 inline const QString Heic = QStringLiteral("public.heic");
+inline const QString Heif = QStringLiteral("public.heif");
 inline const QString Avif = QStringLiteral("public.avif");
 inline const QString Gif = QStringLiteral("com.compuserve.gif");
 inline const QString Bmp = QStringLiteral("com.microsoft.bmp");
@@ -41,6 +42,8 @@ inline const QString LeafMos = QStringLiteral("com.leafamerica.raw-image");
 
 // True for camera RAW types (which a TIFF fallback may decode).
 bool isRawType(const QString &type);
+// True for the types of the HEIF container: HEIC, other HEIF and AVIF.
+bool isHeifType(const QString &type);
 // True when metadata can be written into files of this type (with that many images).
 bool isWritableType(const QString &type, int count);
 

@@ -52,8 +52,8 @@ ExportResult exportPassthrough(const QString &source, const QString &output, con
             ::close(t->fd);
         });
     const QString streams = files::decodeNativePath(temp.path);
-    const RemuxResult remux = remuxPassthrough(source, streams, *container);
-    if (!remux.ok) {
+    const files::FileResult remux = remuxPassthrough(source, streams, *container);
+    if (!remux.ok()) {
         result.error = remux.error;
         return result;
     }

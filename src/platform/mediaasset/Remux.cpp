@@ -59,9 +59,9 @@ QString averror(int code)
     return QString::fromUtf8(buf);
 }
 
-RemuxResult fail(const QString &why)
+files::FileResult fail(const QString &why)
 {
-    return RemuxResult{false, why};
+    return files::FileResult::failure(why);
 }
 
 // FFmpeg reads "name:rest" as an address of its protocol "name" (subfile, concat, pipe, http…);
@@ -74,7 +74,7 @@ QByteArray fileUrl(const QString &path)
 
 } // namespace
 
-RemuxResult remuxPassthrough(const QString &input, const QString &output, mp4::Container container)
+files::FileResult remuxPassthrough(const QString &input, const QString &output, mp4::Container container)
 {
     av_log_set_level(AV_LOG_ERROR);
     AVFormatContext *rawIn = nullptr;
@@ -163,7 +163,7 @@ RemuxResult remuxPassthrough(const QString &input, const QString &output, mp4::C
             return fail(QStringLiteral("the source is damaged: the copy of stream %1 stopped after %2 of %3 packets")
                             .arg(s).arg(copied[s]).arg(promised[s]));
     }
-    return RemuxResult{true, {}};
+    return files::FileResult::success();
 }
 
 } // namespace mediaasset

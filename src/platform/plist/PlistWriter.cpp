@@ -6,6 +6,7 @@
 #include "platform/files/AtomicFile.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 #include <charconv>
@@ -131,10 +132,20 @@ private:
             return;
         }
         line(indent, "<dict>");
+        // Keys that differ only in characters XML cannot carry would come out as one key twice,
+        // and a reader keeps just one of the values.
+        QSet<QByteArray> written;
         for (auto it = map.cbegin(); it != map.cend() && error.isEmpty(); ++it) {
             if (isNullMarker(it.value()))
                 continue;
-            element(indent + 1, "key", escaped(it.key()));
+            const QByteArray key = escaped(it.key());
+            if (written.contains(key)) {
+                fail(path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key(),
+                     QStringLiteral("a key that differs from another only in control characters"));
+                return;
+            }
+            written.insert(key);
+            element(indent + 1, "key", key);
             value(it.value(), indent + 1, path.isEmpty() ? it.key() : path + QLatin1Char('/') + it.key());
         }
         line(indent, "</dict>");
@@ -248,14 +259,12 @@ XmlResult toXml(const QVariant &value)
     return {writer.out, {}};
 }
 
-WriteResult writeXmlFile(const QString &path, const QVariant &value)
+files::FileResult writeXmlFile(const QString &path, const QVariant &value)
 {
     const XmlResult xml = toXml(value);
     if (!xml.ok())
-        return {xml.error};
-    if (const files::FileResult written = files::AtomicFile::writeWhole(path, xml.xml); !written.written())
-        return {written.error};
-    return {};
+        return files::FileResult::failure(xml.error);
+    return files::AtomicFile::writeWhole(path, xml.xml);
 }
 
 } // namespace plist

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "platform/files/FileResult.h"
+
 // Property-list files as QVariant trees:
 //   dict → QVariantMap   array → QVariantList   string → QString   integer → qint64
 //   real → double        bool → bool            data → QByteArray  date → QDateTime (UTC)
@@ -40,12 +42,6 @@ struct XmlResult
     bool ok() const { return error.isEmpty(); }
 };
 
-struct WriteResult
-{
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-};
-
 // Any top-level value.
 ReadResult parse(const QByteArray &bytes);
 ReadResult readFile(const QString &path);
@@ -58,6 +54,6 @@ DictionaryResult readDictionaryFile(const QString &path);
 // imageio null marker is left out; a value of a type a property list cannot hold is an error.
 XmlResult toXml(const QVariant &value);
 // Written whole to a temporary file beside path and renamed into place.
-WriteResult writeXmlFile(const QString &path, const QVariant &value);
+files::FileResult writeXmlFile(const QString &path, const QVariant &value);
 
 } // namespace plist

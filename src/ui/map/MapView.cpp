@@ -374,11 +374,53 @@ void MapView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+LatLon MapView::positionAt(QPointF widgetPoint) const
+{
+    const QPointF offset = widgetPoint - QPointF(width() / 2.0, height() / 2.0);
+    const QPointF unit = m_center + offset / worldSize(m_zoom);
+    return fromUnit(QPointF(wrapUnit(unit.x()), std::clamp(unit.y(), 0.0, 1.0)));
+}
+
+void MapView::setPositionPicking(bool picking)
+{
+    m_picking = picking;
+    if (picking)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+}
+
+bool MapView::onPin(QPointF widgetPoint) const
+{
+    const std::optional<QPointF> tip = pinPosition();
+    if (!tip)
+        return false;
+    // The pin's head and its stem down to the tip (see drawPin), with a little slack.
+    const QPointF head = *tip - QPointF(0, 20);
+    const QPointF toHead = widgetPoint - head;
+    if (QPointF::dotProduct(toHead, toHead) <= 10.0 * 10.0)
+        return true;
+    return std::abs(widgetPoint.x() - tip->x()) <= 5 && widgetPoint.y() >= head.y() && widgetPoint.y() <= tip->y() + 4;
+}
+
+void MapView::pickAt(QPointF widgetPoint)
+{
+    const LatLon at = positionAt(widgetPoint);
+    setPin(at.latitude, at.longitude);
+    update();
+    emit positionPicked(at.latitude, at.longitude);
+}
+
 void MapView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        m_dragFrom = event->position();
-        setCursor(Qt::ClosedHandCursor);
+        m_pressedAt = event->position();
+        m_dragged = false;
+        m_draggingPin = m_picking && onPin(event->position());
+        if (!m_draggingPin) {
+            m_dragFrom = event->position();
+            setCursor(Qt::ClosedHandCursor);
+        }
         event->accept();
         return;
     }
@@ -387,11 +429,18 @@ void MapView::mousePressEvent(QMouseEvent *event)
 
 void MapView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_draggingPin) {
+        pickAt(event->position());
+        event->accept();
+        return;
+    }
     if (!m_dragFrom) {
         QWidget::mouseMoveEvent(event);
         return;
     }
     const QPointF now = event->position();
+    if ((now - m_pressedAt).manhattanLength() > 4)
+        m_dragged = true;
     panBy(now - *m_dragFrom);
     m_dragFrom = now;
     event->accept();
@@ -399,9 +448,21 @@ void MapView::mouseMoveEvent(QMouseEvent *event)
 
 void MapView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_draggingPin) {
+        m_draggingPin = false;
+        pickAt(event->position());
+        event->accept();
+        return;
+    }
     if (m_dragFrom && event->button() == Qt::LeftButton) {
         m_dragFrom.reset();
-        unsetCursor();
+        if (m_picking)
+            setCursor(Qt::CrossCursor);
+        else
+            unsetCursor();
+        // A click that did not move the map puts the pin where it landed.
+        if (m_picking && !m_dragged)
+            pickAt(event->position());
         event->accept();
         return;
     }

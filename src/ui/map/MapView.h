@@ -46,6 +46,13 @@ public:
     std::optional<QPointF> pinPosition() const;
     static QColor pinColor();
 
+    // Where a point of the widget lies on the earth.
+    LatLon positionAt(QPointF widgetPoint) const;
+    // A map that picks a position: a click puts the pin where it lands, dragging the pin moves
+    // it, and each emits positionPicked; a drag elsewhere still pans.
+    void setPositionPicking(bool picking);
+    bool isPositionPicking() const { return m_picking; }
+
     void setTileLoader(MapTileLoader *loader);
     MapTileLoader *tileLoader() const { return m_loader; }
     void setBaseMap(std::shared_ptr<BaseMap> baseMap);
@@ -56,6 +63,7 @@ public:
 
 signals:
     void viewChanged();
+    void positionPicked(double latitude, double longitude);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -87,6 +95,8 @@ private:
     void drawPin(QPainter &painter) const;
     void drawAttribution(QPainter &painter) const;
     void placeButtons();
+    bool onPin(QPointF widgetPoint) const;
+    void pickAt(QPointF widgetPoint);
 
     QPointF m_center{0.5, 0.5}; // unit square
     double m_zoom = 2;
@@ -94,6 +104,10 @@ private:
     std::optional<QPointF> m_span; // degrees of latitude and longitude to fit
     std::optional<LatLon> m_pin;
     std::optional<QPointF> m_dragFrom;
+    QPointF m_pressedAt;
+    bool m_dragged = false;     // the press has moved far enough to be a drag, not a click
+    bool m_picking = false;
+    bool m_draggingPin = false;
     double m_wheelRest = 0;
     QPointer<MapTileLoader> m_loader;
     std::shared_ptr<BaseMap> m_baseMap;

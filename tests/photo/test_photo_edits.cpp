@@ -2,6 +2,7 @@
 
 #include "photo/DateOperations.h"
 #include "photo/EditorSave.h"
+#include "photo/GpsEdit.h"
 #include "platform/dates/DateText.h"
 #include "platform/files/FileDates.h"
 
@@ -222,6 +223,77 @@ TEST_F(RewriteFixture, EditorStoresADashFormCameraDateInColonForm)
     const QJsonObject tags = testsupport::exiftoolTags(out("dash.jpg"));
     EXPECT_EQ(tagText(tags, "ExifIFD:DateTimeOriginal"), QStringLiteral("2020:05:06 07:08:09"));
     EXPECT_EQ(QFileInfo(out("dash.jpg")).lastModified(), local(2020, 5, 6, 7, 8, 9));
+}
+
+namespace {
+
+QByteArray le16(quint32 v) { return QByteArray(1, char(v)) + char(v >> 8); }
+QByteArray le32(quint32 v) { return le16(v & 0xffff) + le16(v >> 16); }
+QByteArray entry(quint16 tag, quint16 type, quint32 count, const QByteArray &value)
+{
+    return le16(tag) + le16(type) + le32(count) + value.leftJustified(4, '\0');
+}
+
+// A phone's EXIF block laid out as some phones write it: IFD0, then IFD1 and its thumbnail, and only
+// after the thumbnail the EXIF directory, at an odd offset.
+QByteArray phoneExifBlock(const QByteArray &thumbnail)
+{
+    const quint32 makeAt = 50, ifd1At = 56, thumbAt = 98;
+    quint32 exifAt = thumbAt + quint32(thumbnail.size()) + 1;
+    if (exifAt % 2 == 0)
+        ++exifAt;
+    QByteArray b = QByteArray("II*\0", 4) + le32(8);
+    b += le16(3) + entry(0x010f, 2, 6, le32(makeAt)) + entry(0x0112, 3, 1, le16(1)) + entry(0x8769, 4, 1, le32(exifAt))
+         + le32(ifd1At);
+    b += QByteArray("Phone\0", 6);
+    b += le16(3) + entry(0x0103, 3, 1, le16(6)) + entry(0x0201, 4, 1, le32(thumbAt))
+         + entry(0x0202, 4, 1, le32(quint32(thumbnail.size()))) + le32(0);
+    b += thumbnail;
+    b += QByteArray(int(exifAt - b.size()), '\0');
+    b += le16(4) + entry(0x829a, 5, 1, le32(exifAt + 54)) + entry(0x829d, 5, 1, le32(exifAt + 62))
+         + entry(0x9000, 7, 4, "0231") + entry(0x9003, 2, 20, le32(exifAt + 70)) + le32(0);
+    b += le32(1) + le32(60) + le32(28) + le32(10) + QByteArray("2019:01:02 03:04:05\0", 20);
+    return b;
+}
+
+} // namespace
+
+// The phone layout once lost its whole EXIF directory to the date and GPS saves, which still
+// reported success: both keep it, and the thumbnail, whole.
+TEST_F(RewriteFixture, APhonesExifDirectoryAfterItsThumbnailSurvivesDatesAndGps)
+{
+    const QString thumbPath = dir.filePath(QStringLiteral("thumb.jpg"));
+    ASSERT_TRUE(testsupport::makeImage(thumbPath, "jpg", QSize(16, 12)));
+    const QByteArray thumbnail = testsupport::readAll(thumbPath);
+    const QString plainPath = dir.filePath(QStringLiteral("plain.jpg"));
+    ASSERT_TRUE(testsupport::makeImage(plainPath, "jpg"));
+    const QByteArray plain = testsupport::readAll(plainPath);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + phoneExifBlock(thumbnail);
+    const QByteArray app1 = QByteArray("\xFF\xE1", 2) + char((payload.size() + 2) >> 8) + char((payload.size() + 2) & 0xff);
+    const QString photo = sources + QStringLiteral("/phone.jpg");
+    ASSERT_TRUE(testsupport::writeAll(photo, plain.left(2) + app1 + payload + plain.mid(2)));
+    ASSERT_EQ(tagText(testsupport::exiftoolTags(photo), "ExifIFD:ExifVersion"), QStringLiteral("0231"));
+
+    gpsedit::GpsFields gps{QStringLiteral("2021:03:04"), QStringLiteral("05:06:07"), QStringLiteral("-12.5"),
+                           QStringLiteral("-33.8568"), QStringLiteral("151.2153")};
+    const std::pair<const char *, dateops::PrepareResult> saves[] = {
+        {"dates", dateops::saveAsExifDates(QStringLiteral("2021:03:04 05:06:07"), QStringLiteral("2021:03:04 05:06:08"))},
+        {"gps", gpsedit::saveChangeGPS(gps)},
+    };
+    for (const auto &[name, prepared] : saves) {
+        SCOPED_TRACE(name);
+        QFile::remove(out("phone.jpg"));
+        const rewrite::Result result = runPrepared(*this, {photo}, prepared);
+        ASSERT_EQ(result.written, QStringList{out("phone.jpg")});
+        const QJsonObject tags = testsupport::exiftoolTags(out("phone.jpg"));
+        EXPECT_EQ(tagText(tags, "ExifIFD:ExifVersion"), QStringLiteral("0231"));
+        EXPECT_NEAR(tags.value("ExifIFD:ExposureTime").toDouble(), 1.0 / 60, 1e-9);
+        EXPECT_DOUBLE_EQ(tags.value("ExifIFD:FNumber").toDouble(), 2.8);
+        EXPECT_FALSE(tagText(tags, "ExifIFD:DateTimeOriginal").isEmpty());
+        EXPECT_EQ(tagText(tags, "IFD0:Make"), QStringLiteral("Phone"));
+        EXPECT_EQ(testsupport::runTool(QStringLiteral("exiftool"), {"-b", "-ThumbnailImage", out("phone.jpg")}).out, thumbnail);
+    }
+    EXPECT_EQ(tagText(testsupport::exiftoolTags(out("phone.jpg")), "GPS:GPSLatitudeRef"), QStringLiteral("S"));
 }
 
 TEST(EditorSave, LeadingNumber)

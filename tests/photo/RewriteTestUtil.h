@@ -5,6 +5,7 @@
 #include "platform/reveal/RecordingRevealer.h"
 #include "support/ImageFixtures.h"
 #include "support/QtPrinters.h"
+#include "support/StorageWorkspace.h"
 #include "support/Tools.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@
 // A source folder with tagged photos and an empty storage folder beside it.
 struct RewriteFixture : ::testing::Test
 {
-    QTemporaryDir dir;
+    testsupport::StorageWorkspace dir;
     QString sources;
     QString storage;
     reveal::RecordingRevealer revealer;
@@ -24,10 +25,8 @@ struct RewriteFixture : ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        sources = dir.filePath(QStringLiteral("src"));
-        storage = dir.filePath(QStringLiteral("storage"));
-        QDir().mkpath(sources);
-        QDir().mkpath(storage);
+        sources = dir.sources();
+        storage = dir.storage();
     }
 
     // A JPEG with EXIF dates, TIFF make/model/artist, GPS south-west and IPTC title and keywords.

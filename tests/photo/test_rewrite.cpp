@@ -103,6 +103,61 @@ TEST_F(RewriteFixture, StripAllLeavesNoMetadataSetsBehind)
     }
 }
 
+// A removal that cannot take out everything it names writes nothing and says why: an XMP packet the
+// toolkit cannot parse still holds the XMP copies, an AFCP trailer after the picture holds IPTC.
+// What the removal can reach it takes, and the trailer it leaves alone stays byte for byte.
+TEST_F(RewriteFixture, ARemovalThatCannotTakeEverythingItNamesIsRefused)
+{
+    const QString plain = taggedJpeg(QStringLiteral("plain.jpg"));
+    const QByteArray jpeg = testsupport::readAll(plain);
+
+    const QByteArray xmp = QByteArray("http://ns.adobe.com/xap/1.0/", 29)
+                           + "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><broken attr=</x:xmpmeta>";
+    const QByteArray app1 = QByteArray("\xFF\xE1", 2) + char((xmp.size() + 2) >> 8) + char((xmp.size() + 2) & 0xff) + xmp;
+    const QString brokenXmp = sources + QStringLiteral("/broken-xmp.jpg");
+    ASSERT_TRUE(testsupport::writeAll(brokenXmp, jpeg.left(2) + app1 + jpeg.mid(2)));
+
+    // An AFCP trailer: header, no entries, and the footer that names where it starts.
+    const auto be32 = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v); };
+    const QByteArray trailer = QByteArray("AXS!\0\1\0\0", 8) + be32(0) + "AXS!" + be32(quint32(jpeg.size())) + be32(0);
+    const QString withTrailer = sources + QStringLiteral("/afcp.jpg");
+    ASSERT_TRUE(testsupport::writeAll(withTrailer, jpeg + trailer));
+
+    struct Case
+    {
+        QString photo;
+        What what;
+        const char *reason; // empty: written
+    };
+    const Case cases[] = {
+        {brokenXmp, What::Gps, "XMP packet cannot be read"},
+        {brokenXmp, What::All, ""},
+        {withTrailer, What::Iptc, "AFCP trailer"},
+        {withTrailer, What::All, "AFCP trailer"},
+        {withTrailer, What::Gps, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.photo.toStdString() + " " + std::to_string(int(c.what)));
+        const QString output = out(QFileInfo(c.photo).fileName());
+        QFile::remove(output);
+        const rewrite::Result result = rewrite::run(request({c.photo}, removal::choicesFor(c.what), removal::operationFor(c.what)));
+        if (*c.reason) {
+            ASSERT_EQ(result.skipped.size(), 1);
+            EXPECT_TRUE(result.skipped.first().reason.contains(QLatin1String(c.reason)))
+                << result.skipped.first().reason.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(output));
+            continue;
+        }
+        ASSERT_EQ(result.written, QStringList{output});
+        const QJsonObject tags = testsupport::exiftoolTags(output);
+        EXPECT_FALSE(hasTag(tags, "GPS:GPSLatitude"));
+        if (c.photo == withTrailer)
+            EXPECT_TRUE(testsupport::readAll(output).endsWith(trailer)) << "the trailer stays";
+        else
+            EXPECT_FALSE(testsupport::readAll(output).contains("broken attr")) << "removing everything takes the packet";
+    }
+}
+
 TEST_F(RewriteFixture, WalksTheSelectionInCatalogueOrderAndReportsEverySkip)
 {
     const QString good1 = taggedJpeg(QStringLiteral("one.jpg"));
@@ -206,6 +261,16 @@ TEST_F(RewriteFixture, ATypeWithoutWriterIsCopiedUnderTheFallbackAndSkippedWitho
     EXPECT_TRUE(without.written.isEmpty());
     ASSERT_EQ(without.skipped.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(out("picture.bmp"))) << "no empty file may stand where nothing was written";
+
+    // A variant the metadata library cannot open (BigTIFF) is a type that cannot be written, not "not
+    // an image".
+    const QString big = sources + QStringLiteral("/big.tif");
+    ASSERT_TRUE(testsupport::runTool(testsupport::imageMagickConvert(), {QStringLiteral("-size"), QStringLiteral("8x8"),
+                                                                          QStringLiteral("xc:red"), "TIFF64:" + big}).ok());
+    rewrite::Result bigTiff = rewrite::run(request({big}, removal::choicesFor(What::Iptc), removal::operationFor(What::Iptc)));
+    ASSERT_EQ(bigTiff.skipped.size(), 1);
+    EXPECT_TRUE(bigTiff.skipped.first().reason.startsWith(QStringLiteral("this file type cannot be written")))
+        << bigTiff.skipped.first().reason.toStdString();
 }
 
 // Photos in flight are bounded by bytes as well as by threads: with a budget smaller than any one

@@ -1,0 +1,27 @@
+#include "app/UnsavedEditsQuestion.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace unsaved {
+
+Answer ask(QWidget *parent, const Question &q)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Lumetag"), q.text, QMessageBox::NoButton, parent);
+    box.setObjectName(QStringLiteral("unsavedEditsAlert"));
+    box.setInformativeText(q.informative);
+    QPushButton *apply = box.addButton(q.applyButton, QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QObject::tr("Discard"), QMessageBox::DestructiveRole);
+    QPushButton *stay = box.addButton(QObject::tr("Stay"), QMessageBox::RejectRole);
+    box.setDefaultButton(apply);
+    box.setEscapeButton(stay);
+    box.exec();
+    const QAbstractButton *answer = box.clickedButton();
+    if (answer == apply)
+        return Answer::Apply;
+    if (answer == discard)
+        return Answer::Discard;
+    return Answer::Stay;
+}
+
+} // namespace unsaved

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "media/writers/AudioPanel.h"
+
+#include "catalogue/IKImageItem.h"
+
+#include <QImage>
+#include <QString>
+
+// What the video panel holds when a save or a removal starts, taken once on the main thread and
+// handed to the video writers by value, as AudioPanel is for the audio writers.
+namespace mediawriters {
+
+struct VideoPanel
+{
+    // Basic group (basicInfoChange), in the panel's order
+    PanelField title;         // mediaTitle / oldMovieTitle
+    PanelField album;         // mediaAlumArtis / oldMovieAlbumArtist
+    PanelField artist;        // mediaArtist / oldMovieArtist
+    PanelField director;      // mediaMake / oldMovieMake
+    PanelField performer;     // mediaModel / oldMovieModel
+    PanelField producer;      // mediaProducer / oldMovieProducer
+    // Second group (cameraInfoChange)
+    PanelField createdDate;   // mediaCreatedDate / oldMovieCreatedDate (also the created-date rule's field)
+    PanelField recordingDate; // mediaShootDate / oldMovieShootDate
+    PanelField publisher;     // mediaReleaseYear / oldMoviePublisher
+    PanelField copyright;     // mediaCopyright / oldMovieCopyright
+    PanelField keywords;      // mediakeywords / oldMovieKeywords
+    PanelField description;   // mediaSoftware / oldMovieDescription
+    // The position fields' texts (mediaLatitude, mediaLongtitude, mediaAatitude); not remembered.
+    QString latitude;
+    QString longitude;
+    QString altitude;
+
+    bool basicInfoChange = false;
+    bool cameraInfoChange = false;
+    bool gpsInfoChange = false;
+
+    // What mediaImageView shows; a null image stands for the placeholder "artworkimage".
+    QImage artwork;
+    bool showsArtwork() const { return !artwork.isNull(); }
+};
+
+// A coordinate's field text: the signed value ("-" sign negates the magnitude) with six decimals,
+// or the empty text when the magnitude is 0.
+QString coordinateFieldText(const QString &sign, double magnitude);
+
+// The panel as it is right after showing item: every field holds the item's value and remembers
+// it, the basic and camera flags are clear (gpsInfoChange is left to the caller: showing a video
+// does not clear it), the artwork is the item's picture or the placeholder.
+VideoPanel videoPanelShowing(const IKImageItem &item);
+
+} // namespace mediawriters

@@ -1,0 +1,509 @@
+#include "platform/imageio/HeifStructure.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace imageio::internal::heif {
+
+using mediaasset::mp4::Box;
+using mediaasset::mp4::Reader;
+
+namespace {
+
+constexpr quint32 MaxItems = 1 << 20;
+
+bool fail(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+std::optional<quint64> readSized(Reader &r, int size)
+{
+    switch (size) {
+    case 0: return 0;
+    case 4: {
+        const auto v = r.u32();
+        return v ? std::optional<quint64>(*v) : std::nullopt;
+    }
+    case 8: return r.u64();
+    default: return std::nullopt;
+    }
+}
+
+std::optional<quint32> readId(Reader &r, bool wide)
+{
+    if (wide)
+        return r.u32();
+    const auto v = r.u16();
+    return v ? std::optional<quint32>(*v) : std::nullopt;
+}
+
+// A zero-terminated text from the reader; none when it has no terminator.
+std::optional<QByteArray> readText(Reader &r)
+{
+    QByteArray out;
+    while (true) {
+        const auto c = r.u8();
+        if (!c)
+            return std::nullopt;
+        if (*c == 0)
+            return out;
+        out += char(*c);
+    }
+}
+
+bool parseInfe(const Box &box, ItemInfo &info)
+{
+    Reader r(box.payload);
+    const auto version = r.u8();
+    const auto flags = r.bytes(3);
+    if (!version || !flags)
+        return false;
+    info.box = box;
+    info.hidden = (uchar(flags->at(2)) & 1) != 0;
+    if (*version < 2) {
+        const auto id = r.u16();
+        if (!id || !r.skip(2))
+            return false;
+        info.id = *id;
+        return true; // no item type: an old-style item, kept as it is
+    }
+    const auto id = readId(r, *version >= 3);
+    const auto type = r.skip(2) ? r.bytes(4) : std::nullopt;
+    if (!id || !type || !readText(r))
+        return false;
+    info.id = *id;
+    info.type = *type;
+    if (info.type == "mime") {
+        const auto content = readText(r);
+        if (!content)
+            return false;
+        info.contentType = *content;
+    }
+    return true;
+}
+
+bool parseIinf(const Box &box, Structure &s, QString *reason)
+{
+    Reader r(box.payload);
+    const auto version = r.u8();
+    if (!version || !r.skip(3))
+        return fail(reason, QStringLiteral("the item list is cut off"));
+    s.iinfVersion = *version;
+    const auto count = readId(r, *version != 0);
+    if (!count)
+        return fail(reason, QStringLiteral("the item list is cut off"));
+    const auto children = mediaasset::mp4::parseChildren(r.rest(), 0);
+    if (!children || quint32(children->size()) != *count || *count > MaxItems)
+        return fail(reason, QStringLiteral("the item list does not hold the items it counts"));
+    QSet<quint32> seen;
+    for (const Box &c : *children) {
+        ItemInfo info;
+        if (c.type != "infe" || !parseInfe(c, info))
+            return fail(reason, QStringLiteral("an item entry is malformed"));
+        if (seen.contains(info.id))
+            return fail(reason, QStringLiteral("item %1 is listed twice").arg(info.id));
+        seen.insert(info.id);
+        s.items.append(info);
+    }
+    return true;
+}
+
+bool parseIloc(const Box &box, Structure &s, QString *reason)
+{
+    const QString malformed = QStringLiteral("the item locations are malformed");
+    Reader r(box.payload);
+    const auto version = r.u8();
+    if (!version || *version > 2 || !r.skip(3))
+        return fail(reason, malformed);
+    s.ilocVersion = *version;
+    const auto sizes1 = r.u8(), sizes2 = r.u8();
+    if (!sizes1 || !sizes2)
+        return fail(reason, malformed);
+    s.offsetSize = *sizes1 >> 4;
+    s.lengthSize = *sizes1 & 15;
+    s.baseOffsetSize = *sizes2 >> 4;
+    s.indexSize = *version >= 1 ? (*sizes2 & 15) : 0;
+    for (const int size : {s.offsetSize, s.lengthSize, s.baseOffsetSize, s.indexSize})
+        if (size != 0 && size != 4 && size != 8)
+            return fail(reason, malformed);
+    const auto count = readId(r, *version >= 2);
+    if (!count || *count > MaxItems)
+        return fail(reason, malformed);
+    QSet<quint32> seen;
+    for (quint32 i = 0; i < *count; ++i) {
+        Location loc;
+        const auto id = readId(r, *version >= 2);
+        if (!id)
+            return fail(reason, malformed);
+        loc.itemId = *id;
+        if (*version >= 1) {
+            const auto method = r.u16();
+            if (!method)
+                return fail(reason, malformed);
+            loc.constructionMethod = *method & 15;
+        }
+        const auto dataRef = r.u16();
+        const auto base = readSized(r, s.baseOffsetSize);
+        const auto extents = r.u16();
+        if (!dataRef || !base || !extents)
+            return fail(reason, malformed);
+        loc.dataReferenceIndex = *dataRef;
+        loc.baseOffset = *base;
+        for (quint16 e = 0; e < *extents; ++e) {
+            Extent extent;
+            const auto index = readSized(r, s.indexSize);
+            const auto offset = readSized(r, s.offsetSize);
+            const auto length = readSized(r, s.lengthSize);
+            if (!index || !offset || !length)
+                return fail(reason, malformed);
+            extent = {*index, *offset, *length};
+            loc.extents.append(extent);
+        }
+        if (seen.contains(loc.itemId))
+            return fail(reason, QStringLiteral("item %1 has two locations").arg(loc.itemId));
+        seen.insert(loc.itemId);
+        s.locations.append(loc);
+    }
+    return true;
+}
+
+bool parseIref(const Box &box, Structure &s, QString *reason)
+{
+    Reader r(box.payload);
+    const auto version = r.u8();
+    if (!version || *version > 1 || !r.skip(3))
+        return fail(reason, QStringLiteral("the item references are malformed"));
+    s.irefVersion = *version;
+    const auto children = mediaasset::mp4::parseChildren(r.rest(), 0);
+    if (!children)
+        return fail(reason, QStringLiteral("the item references are malformed"));
+    for (const Box &c : *children) {
+        Reader e(c.payload);
+        Reference ref;
+        ref.type = c.type;
+        const auto from = readId(e, *version == 1);
+        const auto count = e.u16();
+        if (!from || !count)
+            return fail(reason, QStringLiteral("the item references are malformed"));
+        ref.from = *from;
+        for (quint16 i = 0; i < *count; ++i) {
+            const auto to = readId(e, *version == 1);
+            if (!to)
+                return fail(reason, QStringLiteral("the item references are malformed"));
+            ref.to.append(*to);
+        }
+        if (e.remaining() != 0)
+            return fail(reason, QStringLiteral("the item references are malformed"));
+        s.references.append(ref);
+    }
+    return true;
+}
+
+struct Range
+{
+    quint64 begin = 0;
+    quint64 end = 0;
+    quint32 item = 0;
+};
+
+// The absolute ranges of an item's extents within the file (method 0) or idat (method 1).
+std::optional<QList<Range>> rangesOf(const Location &loc, quint64 size)
+{
+    QList<Range> out;
+    for (const Extent &e : loc.extents) {
+        if (e.offset > std::numeric_limits<quint64>::max() - loc.baseOffset)
+            return std::nullopt;
+        const quint64 begin = loc.baseOffset + e.offset;
+        if (begin > size)
+            return std::nullopt;
+        const quint64 length = e.length == 0 ? size - begin : e.length;
+        if (length > size - begin)
+            return std::nullopt;
+        out.append({begin, begin + length, loc.itemId});
+    }
+    return out;
+}
+
+bool hasLoop(const Structure &s)
+{
+    QHash<quint32, QList<quint32>> edges;
+    for (const Reference &ref : s.references)
+        edges[ref.from] += ref.to;
+    // Depth-first with colours: 1 on the current path, 2 done.
+    QHash<quint32, int> colour;
+    for (auto it = edges.cbegin(); it != edges.cend(); ++it) {
+        if (colour.value(it.key()))
+            continue;
+        QList<std::pair<quint32, qsizetype>> stack{{it.key(), 0}};
+        colour[it.key()] = 1;
+        while (!stack.isEmpty()) {
+            auto &[node, next] = stack.last();
+            const QList<quint32> &out = edges[node];
+            if (next == out.size()) {
+                colour[node] = 2;
+                stack.removeLast();
+                continue;
+            }
+            const quint32 to = out.at(next++);
+            const int c = colour.value(to);
+            if (c == 1)
+                return true;
+            if (c == 0) {
+                colour[to] = 1;
+                stack.append({to, 0});
+            }
+        }
+    }
+    return false;
+}
+
+bool isImageType(const QByteArray &type)
+{
+    static const QList<QByteArray> types{"hvc1", "av01", "grid", "iden", "iovl", "jpeg", "j2k1", "unci", "avc1", "vvc1"};
+    return types.contains(type);
+}
+
+} // namespace
+
+const ItemInfo *Structure::item(quint32 id) const
+{
+    for (const ItemInfo &i : items)
+        if (i.id == id)
+            return &i;
+    return nullptr;
+}
+
+const Location *Structure::location(quint32 id) const
+{
+    for (const Location &l : locations)
+        if (l.itemId == id)
+            return &l;
+    return nullptr;
+}
+
+namespace {
+
+quint32 describingItem(const Structure &s, const std::function<bool(const ItemInfo &)> &matches)
+{
+    quint32 first = 0;
+    for (const ItemInfo &i : s.items) {
+        if (!matches(i))
+            continue;
+        for (const Reference &ref : s.references)
+            if (ref.type == "cdsc" && ref.from == i.id && ref.to.contains(s.primary))
+                return i.id;
+        if (!first)
+            first = i.id;
+    }
+    return first;
+}
+
+} // namespace
+
+quint32 Structure::exifItem() const
+{
+    return describingItem(*this, [](const ItemInfo &i) { return i.type == "Exif"; });
+}
+
+quint32 Structure::xmpItem() const
+{
+    return describingItem(*this, [](const ItemInfo &i) {
+        return i.type == "mime" && i.contentType == "application/rdf+xml";
+    });
+}
+
+int Structure::imageCount() const
+{
+    QSet<quint32> notOwn;
+    for (const Reference &ref : references) {
+        if (ref.type == "thmb" || ref.type == "auxl")
+            notOwn.insert(ref.from);
+        else if (ref.type == "dimg")
+            for (quint32 to : ref.to)
+                notOwn.insert(to);
+    }
+    int count = 0;
+    for (const ItemInfo &i : items)
+        if (isImageType(i.type) && !i.hidden && !notOwn.contains(i.id))
+            ++count;
+    return std::max(1, count);
+}
+
+std::optional<Structure> parse(const QByteArray &file, QString *reason)
+{
+    Structure s;
+    {
+        QByteArray shared = file; // QBuffer wants a mutable array; reading never detaches it
+        QBuffer buffer(&shared);
+        buffer.open(QIODevice::ReadOnly);
+        const auto top = mediaasset::mp4::scanTopLevel(buffer);
+        if (!top) {
+            fail(reason, QStringLiteral("the file's boxes are cut off or malformed"));
+            return std::nullopt;
+        }
+        s.topLevel = *top;
+    }
+    if (s.topLevel.isEmpty() || s.topLevel.first().type != "ftyp") {
+        fail(reason, QStringLiteral("the file does not start with a file type box"));
+        return std::nullopt;
+    }
+    for (int i = 0; i < s.topLevel.size(); ++i) {
+        const QByteArray &type = s.topLevel.at(i).type;
+        if (type == "meta") {
+            if (s.metaIndex >= 0) {
+                fail(reason, QStringLiteral("the file has two meta boxes"));
+                return std::nullopt;
+            }
+            s.metaIndex = i;
+        } else if (type == "moov" || type == "moof") {
+            fail(reason, QStringLiteral("image sequences are not supported"));
+            return std::nullopt;
+        }
+    }
+    if (s.metaIndex < 0) {
+        fail(reason, QStringLiteral("the file has no meta box"));
+        return std::nullopt;
+    }
+    const auto &metaHeader = s.topLevel.at(s.metaIndex);
+    const QByteArray metaPayload = file.mid(metaHeader.offset + metaHeader.headerSize, metaHeader.size - metaHeader.headerSize);
+    auto meta = mediaasset::mp4::parseBox("meta", metaPayload);
+    if (!meta || meta->prefix.size() != 4) {
+        fail(reason, QStringLiteral("the meta box is cut off or malformed"));
+        return std::nullopt;
+    }
+    s.meta = *meta;
+    if (mediaasset::mp4::metaHandler(s.meta) != "pict") {
+        fail(reason, QStringLiteral("the meta box describes no picture"));
+        return std::nullopt;
+    }
+    const Box *pitm = s.meta.child("pitm");
+    const Box *iinf = s.meta.child("iinf");
+    if (!pitm || !iinf) {
+        fail(reason, QStringLiteral("the file names no primary item or lists no items"));
+        return std::nullopt;
+    }
+    {
+        Reader r(pitm->payload);
+        const auto version = r.u8();
+        const auto id = version && r.skip(3) ? readId(r, *version != 0) : std::nullopt;
+        if (!id) {
+            fail(reason, QStringLiteral("the primary item box is cut off"));
+            return std::nullopt;
+        }
+        s.primary = *id;
+    }
+    if (!parseIinf(*iinf, s, reason))
+        return std::nullopt;
+    if (const Box *iloc = s.meta.child("iloc"); iloc && !parseIloc(*iloc, s, reason))
+        return std::nullopt;
+    if (const Box *iref = s.meta.child("iref"); iref && !parseIref(*iref, s, reason))
+        return std::nullopt;
+    if (const Box *idat = s.meta.child("idat"))
+        s.idat = idat->payload;
+
+    if (!s.item(s.primary)) {
+        fail(reason, QStringLiteral("the primary item %1 does not exist").arg(s.primary));
+        return std::nullopt;
+    }
+    for (const Reference &ref : s.references) {
+        for (quint32 id : QList<quint32>{ref.from} + ref.to) {
+            if (!s.item(id)) {
+                fail(reason, QStringLiteral("a reference names item %1, which does not exist").arg(id));
+                return std::nullopt;
+            }
+        }
+    }
+    if (hasLoop(s)) {
+        fail(reason, QStringLiteral("the item references form a loop"));
+        return std::nullopt;
+    }
+
+    // Every item's data must lie within the file (or idat), outside the meta box, and no two items
+    // may share bytes: a writer that moves or replaces one item's data must not touch another's.
+    QList<Range> inFile, inIdat;
+    const quint64 metaBegin = quint64(metaHeader.offset), metaEnd = quint64(metaHeader.offset + metaHeader.size);
+    for (const Location &loc : s.locations) {
+        if (!s.item(loc.itemId)) {
+            fail(reason, QStringLiteral("a location names item %1, which does not exist").arg(loc.itemId));
+            return std::nullopt;
+        }
+        if (loc.dataReferenceIndex != 0) {
+            fail(reason, QStringLiteral("item %1 has its data in another file").arg(loc.itemId));
+            return std::nullopt;
+        }
+        if (loc.constructionMethod > 1) {
+            fail(reason, QStringLiteral("item %1 is built from other items' data, which is not supported").arg(loc.itemId));
+            return std::nullopt;
+        }
+        const bool method0 = loc.constructionMethod == 0;
+        const auto ranges = rangesOf(loc, method0 ? quint64(file.size()) : quint64(s.idat.size()));
+        if (!ranges) {
+            fail(reason, QStringLiteral("the data of item %1 runs past the end of the %2")
+                             .arg(loc.itemId)
+                             .arg(method0 ? QStringLiteral("file") : QStringLiteral("item data box")));
+            return std::nullopt;
+        }
+        for (const Range &r : *ranges) {
+            if (method0 && r.end > metaBegin && r.begin < metaEnd && r.end > r.begin) {
+                fail(reason, QStringLiteral("the data of item %1 lies inside the meta box").arg(loc.itemId));
+                return std::nullopt;
+            }
+        }
+        (method0 ? inFile : inIdat) += *ranges;
+    }
+    for (QList<Range> *ranges : {&inFile, &inIdat}) {
+        std::sort(ranges->begin(), ranges->end(), [](const Range &a, const Range &b) { return a.begin < b.begin; });
+        for (qsizetype i = 1; i < ranges->size(); ++i) {
+            const Range &prev = ranges->at(i - 1), &cur = ranges->at(i);
+            if (cur.begin < prev.end) {
+                fail(reason, QStringLiteral("the data of items %1 and %2 overlap").arg(prev.item).arg(cur.item));
+                return std::nullopt;
+            }
+        }
+    }
+    return s;
+}
+
+std::optional<QByteArray> itemData(const Structure &s, const QByteArray &file, quint32 id)
+{
+    const Location *loc = s.location(id);
+    if (!loc)
+        return QByteArray(); // an item without data (a derived image may have none)
+    const QByteArray &from = loc->constructionMethod == 0 ? file : s.idat;
+    if (loc->constructionMethod > 1)
+        return std::nullopt;
+    const auto ranges = rangesOf(*loc, quint64(from.size()));
+    if (!ranges)
+        return std::nullopt;
+    QByteArray out;
+    for (const Range &r : *ranges)
+        out += QByteArrayView(from).sliced(qsizetype(r.begin), qsizetype(r.end - r.begin));
+    return out;
+}
+
+bool itemsUnchanged(const Structure &a, const QByteArray &fileA, const Structure &b, const QByteArray &fileB,
+                    const QList<quint32> &except)
+{
+    if (a.primary != b.primary)
+        return false;
+    for (const ItemInfo &item : a.items) {
+        if (except.contains(item.id))
+            continue;
+        const ItemInfo *other = b.item(item.id);
+        if (!other || other->type != item.type || other->contentType != item.contentType)
+            return false;
+        const auto dataA = itemData(a, fileA, item.id), dataB = itemData(b, fileB, item.id);
+        if (!dataA || !dataB || *dataA != *dataB)
+            return false;
+    }
+    return true;
+}
+
+} // namespace imageio::internal::heif

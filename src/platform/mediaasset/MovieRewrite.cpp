@@ -1,0 +1,226 @@
+#include "platform/mediaasset/MovieRewrite.h"
+
+#include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
+#include "platform/mediaasset/CommonKeys.h"
+#include "platform/mediaasset/ExactBoxes.h"
+#include "platform/mediaasset/MetadataKeys.h"
+#include "platform/mediaasset/MovieRewritePlan.h"
+#include "platform/mediaasset/Mp4Boxes.h"
+#include "platform/mediaasset/Mp4Metadata.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace mediaasset::mp4 {
+
+namespace {
+
+constexpr qint64 MaxMoovSize = 256 * 1024 * 1024;
+
+struct Layout
+{
+    QList<BoxHeader> boxes;
+    qsizetype moovIndex = -1;
+};
+
+// The top-level boxes, refused when the rewrite could not be exact.
+std::optional<Layout> layoutOf(QFile &in, QString *error)
+{
+    // Every MP4 and QuickTime file starts with one of these.
+    static const QList<QByteArray> firstBoxes{"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "uuid", "junk", "PICT"};
+    in.seek(0);
+    if (!firstBoxes.contains(in.read(8).mid(4))) {
+        *error = QStringLiteral("not an MP4 or QuickTime movie");
+        return std::nullopt;
+    }
+    bool cutOff = false;
+    const auto boxes = scanTopLevel(in, &cutOff);
+    if (!boxes) {
+        *error = QStringLiteral("the file's boxes do not fit together (a size runs past the end of the file or "
+                                "a box is cut off)");
+        return std::nullopt;
+    }
+    if (cutOff) {
+        const BoxHeader &last = boxes->last();
+        const bool named = std::all_of(last.type.begin(), last.type.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+        // A box of a known kind that runs past the end is cut off; anything else is a size
+        // before it that does not fit.
+        if (named && (last.type == "moov" || last.type == "mdat" || last.type == "free" || last.type == "uuid"))
+            *error = QStringLiteral("the file is cut off: its %1 box claims %2 bytes, %3 are there")
+                         .arg(QString::fromLatin1(last.type))
+                         .arg(last.size)
+                         .arg(in.size() - last.offset);
+        else
+            *error = QStringLiteral("the file's boxes do not fit together: a box at byte %1 claims %2 bytes, "
+                                    "more than the file holds")
+                         .arg(last.offset)
+                         .arg(last.size);
+        return std::nullopt;
+    }
+    Layout layout;
+    layout.boxes = *boxes;
+    for (qsizetype i = 0; i < boxes->size(); ++i) {
+        const QByteArray &type = boxes->at(i).type;
+        if (type == "moof" || type == "mfra" || type == "sidx") {
+            *error = QStringLiteral("a fragmented movie: its samples are described outside the moov box, so its "
+                                    "metadata cannot be rewritten exactly");
+            return std::nullopt;
+        }
+        if (type == "moov") {
+            if (layout.moovIndex >= 0) {
+                *error = QStringLiteral("the file has more than one moov box");
+                return std::nullopt;
+            }
+            layout.moovIndex = i;
+        }
+    }
+    if (layout.moovIndex < 0) {
+        *error = QStringLiteral("the file has no moov box");
+        return std::nullopt;
+    }
+    const BoxHeader &moov = boxes->at(layout.moovIndex);
+    if (moov.size > MaxMoovSize) {
+        *error = QStringLiteral("the moov box is too large (%1 bytes)").arg(moov.size);
+        return std::nullopt;
+    }
+    return layout;
+}
+
+bool readAt(QFile &file, qint64 offset, qint64 length, QByteArray *out)
+{
+    if (!file.seek(offset))
+        return false;
+    *out = file.read(length);
+    return out->size() == length;
+}
+
+// The output holds what the plan says: its boxes fit, the moov reads as metadata with the written
+// identifiers, and the media data sits at the new chunk offsets (sampled against the source).
+QString checkWritten(const QString &path, QFile &source, const Layout &layout, const MoovPlan &plan)
+{
+    QFile out;
+    QString problem;
+    if (!files::openRegularFile(out, path, &problem))
+        return QStringLiteral("the new file cannot be read back: %1").arg(problem);
+    QString error;
+    const auto written = layoutOf(out, &error);
+    if (!written)
+        return QStringLiteral("the new file does not read back: %1").arg(error);
+    if (written->boxes.size() != layout.boxes.size() || written->moovIndex != layout.moovIndex)
+        return QStringLiteral("the new file's boxes differ from the source's");
+    for (qsizetype i = 0; i < layout.boxes.size(); ++i) {
+        if (written->boxes[i].type != layout.boxes[i].type
+            || (i != layout.moovIndex && written->boxes[i].size != layout.boxes[i].size))
+            return QStringLiteral("the new file's boxes differ from the source's");
+    }
+    const BoxHeader &moov = written->boxes[written->moovIndex];
+    QByteArray moovBytes;
+    if (!readAt(out, moov.offset, moov.size, &moovBytes))
+        return QStringLiteral("the new moov box cannot be read back");
+    const auto tree = parseBox("moov", moovBytes.mid(moov.headerSize));
+    if (!tree)
+        return QStringLiteral("the new moov box does not read back");
+    QSet<QString> found;
+    for (const MetadataItem &item : itemsFromMoov(*tree))
+        found.insert(item.identifier);
+    for (const QString &id : plan.writtenIdentifiers)
+        if (!found.contains(id))
+            return QStringLiteral("the new file does not read back the item %1").arg(id);
+    QString tablesError;
+    const auto tables = chunkOffsetsOf(moovBytes, &tablesError);
+    if (!tables)
+        return QStringLiteral("the new moov box does not read back: %1").arg(tablesError);
+    if (*tables != plan.newOffsets)
+        return QStringLiteral("the new file's chunk offsets are not where the media data is");
+    for (const auto &[from, to] : plan.samplePairs) {
+        QByteArray a, b;
+        const qint64 n = qMin<qint64>(16, source.size() - qint64(from));
+        if (n <= 0)
+            continue;
+        if (!readAt(source, qint64(from), n, &a) || !readAt(out, qint64(to), n, &b) || a != b)
+            return QStringLiteral("the new file's media data is not at its chunk offsets");
+    }
+    return {};
+}
+
+} // namespace
+
+QString movieRewriteProblem(const QString &source)
+{
+    QFile in;
+    QString problem;
+    if (!files::openRegularFile(in, source, &problem))
+        return QStringLiteral("cannot open the file: %1").arg(problem);
+    QString error;
+    const auto layout = layoutOf(in, &error);
+    if (!layout)
+        return error;
+    const BoxHeader &moov = layout->boxes[layout->moovIndex];
+    QByteArray moovBytes;
+    if (!readAt(in, moov.offset, moov.size, &moovBytes))
+        return QStringLiteral("the moov box cannot be read");
+    if (!planMoovRewrite(moovBytes, moov.offset, {}, &error))
+        return error;
+    return {};
+}
+
+MovieRewriteResult rewriteMovieMetadata(const QString &source, const QString &output, const MovieMetadataEdit &edit,
+                                        bool syncToDisk)
+{
+    MovieRewriteResult result;
+    QFile in;
+    QString problem;
+    if (!files::openRegularFile(in, source, &problem)) {
+        result.error = QStringLiteral("cannot open the file: %1").arg(problem);
+        return result;
+    }
+    const auto layout = layoutOf(in, &result.error);
+    if (!layout)
+        return result;
+    const BoxHeader &moov = layout->boxes[layout->moovIndex];
+    QByteArray moovBytes;
+    if (!readAt(in, moov.offset, moov.size, &moovBytes)) {
+        result.error = QStringLiteral("the moov box cannot be read");
+        return result;
+    }
+    const auto plan = planMoovRewrite(moovBytes, moov.offset, edit, &result.error);
+    if (!plan)
+        return result;
+    result.dropped = plan->dropped;
+    result.offsetsMoved = plan->offsetsMoved;
+    result.offsetsWidened = plan->offsetsWidened;
+
+    // Everything around the moov is copied by the kernel, never held in memory.
+    files::WriteOptions options;
+    options.sourcePath = source;
+    options.allowWritingOntoSource = true;
+    options.syncToDisk = syncToDisk;
+    files::AtomicFile out(output, options);
+    if (const files::FileResult opened = out.open(); !opened.written()) {
+        result.error = opened.error;
+        return result;
+    }
+    const qint64 moovEnd = moov.offset + moov.size;
+    if (!out.copyFrom(in.handle(), 0, moov.offset) || !out.write(plan->moov)
+        || !out.copyFrom(in.handle(), moovEnd, in.size() - moovEnd) || !out.flush()) {
+        result.error = out.errorString();
+        return result;
+    }
+    if (const QString wrong = checkWritten(out.temporaryPath(), in, *layout, *plan); !wrong.isEmpty()) {
+        out.abort();
+        result.error = wrong;
+        return result;
+    }
+    const files::FileResult committed = out.commit();
+    if (!committed.written()) {
+        result.error = committed.error;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace mediaasset::mp4
