@@ -166,6 +166,64 @@ TEST_F(StreamFactsAgree, TaggedFilesGetTheDemuxerTheFullProbeChooses)
     EXPECT_EQ(probeStreamFacts(path("cover-v23.mp3"))->recordingYear.value_or(0), 2019);
 }
 
+// MP4 and QuickTime files take their facts from the header when it gives them all; each fact
+// must be what the streams' decoders say. Low-rate AAC (which the decoder may double) and a
+// track without a bit rate are decoded as before.
+TEST_F(StreamFactsAgree, MoviesFromTheHeaderSayWhatTheDecodersSay)
+{
+    const QString cover = path("cover.png");
+    ASSERT_TRUE(writeAll(cover, noisyPng(64)));
+    const QStringList video{"-f", "lavfi", "-i", "testsrc=duration=2.5:size=320x240:rate=25", "-map", "1:v", "-map", "0:a",
+                            "-c:v", "libx264", "-pix_fmt", "yuv420p"};
+    const QList<QPair<QString, QStringList>> cases{
+        {"phone.mov", video + QStringList{"-c:a", "aac", "-movflags", "use_metadata_tags", "-metadata",
+                                          "com.apple.quicktime.make=Apple"}},
+        {"front.mp4", video + QStringList{"-c:a", "aac", "-ac", "2", "-movflags", "+faststart"}},
+        {"timecode.mov", video + QStringList{"-c:a", "aac", "-timecode", "01:00:00:00"}},
+        {"low-rate.mp4", video + QStringList{"-c:a", "aac", "-ar", "22050"}},
+        {"pcm.mov", video + QStringList{"-c:a", "pcm_s16le"}},
+        {"mute.mp4", {"-f", "lavfi", "-i", "testsrc=duration=2:size=160x90:rate=25", "-map", "1:v", "-c:v", "libx264"}},
+        {"song.m4a", QStringList{"-i", cover, "-map", "0", "-map", "1", "-c:v", "copy", "-disposition:v", "attached_pic",
+                                 "-c:a", "aac"} + tags},
+        {"lossless.m4a", {"-c:a", "alac"}},
+    };
+    for (const auto &[name, arguments] : cases) {
+        ASSERT_TRUE(make(name, arguments)) << name.toStdString();
+        SCOPED_TRACE(name.toStdString());
+        const auto header = probeStreamFacts(path(name), nullptr, ProbeDepth::Header);
+        const auto decoded = probeStreamFacts(path(name), nullptr, ProbeDepth::Decode);
+        ASSERT_TRUE(header && decoded);
+        EXPECT_EQ(header->durationSeconds, decoded->durationSeconds);
+        EXPECT_EQ(header->audioBitRate, decoded->audioBitRate);
+        EXPECT_EQ(header->audioSampleRate, decoded->audioSampleRate);
+        EXPECT_EQ(header->audioChannelCount, decoded->audioChannelCount);
+        EXPECT_EQ(header->pixelWidth, decoded->pixelWidth);
+        EXPECT_EQ(header->pixelHeight, decoded->pixelHeight);
+        EXPECT_EQ(header->audioStreams, decoded->audioStreams);
+        EXPECT_EQ(header->videoStreams, decoded->videoStreams);
+        EXPECT_EQ(header->durationEstimated, decoded->durationEstimated);
+        EXPECT_EQ(header->album, decoded->album);
+        EXPECT_EQ(header->recordingYear, decoded->recordingYear);
+        if (name.endsWith(".m4a"))
+            expectAgreesWithFfprobe(name);
+    }
+}
+
+// Facts are remembered per file as it is: a file written again under the same name is probed
+// again, whether it was replaced by a rename or overwritten in place.
+TEST_F(StreamFactsAgree, AFileWrittenAgainIsProbedAgain)
+{
+    const QString clip = path("clip.mp4");
+    ASSERT_TRUE(make("one.mp4", {"-t", "1", "-c:a", "aac"}));
+    ASSERT_TRUE(make("two.mp4", {"-t", "2", "-c:a", "aac"}));
+    ASSERT_TRUE(QFile::copy(path("one.mp4"), clip));
+    EXPECT_NEAR(probeStreamFacts(clip)->durationSeconds.value_or(0), 1.0, 0.05);
+    ASSERT_TRUE(QFile::remove(clip) && QFile::copy(path("two.mp4"), clip));
+    EXPECT_NEAR(probeStreamFacts(clip)->durationSeconds.value_or(0), 2.0, 0.05);
+    ASSERT_TRUE(writeAll(clip, readAll(path("one.mp4"))));
+    EXPECT_NEAR(probeStreamFacts(clip)->durationSeconds.value_or(0), 1.0, 0.05);
+}
+
 // A file that only looks like a tagged MP3, or is no media at all, gives no facts and no crash.
 TEST(StreamFacts, TagWithoutMediaGivesNone)
 {

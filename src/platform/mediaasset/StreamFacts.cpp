@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
 
 #include <algorithm>
 #include <cstring>
+
+#include <sys/stat.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -92,6 +95,23 @@ const AVInputFormat *demuxerAfterTags(AVIOContext *io, const QByteArray &name)
     return format;
 }
 
+// The MP4 and QuickTime demuxer for a file that starts with a file-type or movie box, as the
+// generic probe chooses it for those (it would first score every demuxer FFmpeg has over the
+// file's start). JPEG 2000 and JPEG XL images share the file-type box and are left to the probe.
+const AVInputFormat *isoMediaDemuxer(AVIOContext *io)
+{
+    unsigned char h[12];
+    const AVInputFormat *format = nullptr;
+    if (avio_seek(io, 0, SEEK_SET) >= 0 && avio_read(io, h, sizeof h) == int(sizeof h)) {
+        const bool ftyp = std::memcmp(h + 4, "ftyp", 4) == 0;
+        const bool image = ftyp && (std::memcmp(h + 8, "jp2 ", 4) == 0 || std::memcmp(h + 8, "jxl ", 4) == 0);
+        if ((ftyp && !image) || std::memcmp(h + 4, "moov", 4) == 0)
+            format = av_find_input_format("mov");
+    }
+    avio_seek(io, 0, SEEK_SET);
+    return format;
+}
+
 bool isPcm(AVCodecID id)
 {
     return id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
@@ -114,6 +134,48 @@ bool headerSuffices(const AVFormatContext *ctx)
             return false;
     }
     return true;
+}
+
+bool isMovDemuxer(const AVFormatContext *ctx)
+{
+    return ctx->iformat && std::strncmp(ctx->iformat->name, "mov,", 4) == 0;
+}
+
+// An MP4 or QuickTime header gives every fact the streams' decoders would: the sample
+// descriptions hold the picture sizes, rates and channels, the track headers the lengths, and the
+// demuxer works out each track's bit rate from its sample sizes. Decoding a frame of each stream
+// to be told the same (about 2 ms a phone clip, mostly the video decoder's frame buffers) is left
+// for what the header may leave open or get wrong: a missing size, rate or length, and AAC at a
+// core rate of 24 kHz or less, which the decoder may double (implicit SBR, with PS also turning
+// mono into stereo).
+bool movHeaderSuffices(const AVFormatContext *ctx)
+{
+    if (!isMovDemuxer(ctx) || ctx->nb_streams == 0)
+        return false;
+    bool timed = false;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream *s = ctx->streams[i];
+        const AVCodecParameters *par = s->codecpar;
+        if (s->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
+        if (s->duration > 0 && s->duration != AV_NOPTS_VALUE && s->time_base.num > 0 && s->time_base.den > 0)
+            timed = true;
+        switch (par->codec_type) {
+        case AVMEDIA_TYPE_VIDEO:
+            if (par->width <= 0 || par->height <= 0)
+                return false;
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0 || par->bit_rate <= 0)
+                return false;
+            if (par->codec_id == AV_CODEC_ID_AAC && par->sample_rate <= 24000)
+                return false;
+            break;
+        default:
+            break; // timecode, text, data tracks: counted by type only
+        }
+    }
+    return timed;
 }
 
 // The container's length and rate as finding the stream info sets them from the streams: the
@@ -164,7 +226,91 @@ QString kindOf(const QString &path)
     return *it;
 }
 
-std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
+namespace {
+
+// A file as it is now: a write, a truncation, a rename or a date change gives another key.
+struct FileState
+{
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+    ProbeDepth depth;
+
+    bool operator==(const FileState &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+            && changed.tv_nsec == o.changed.tv_nsec && depth == o.depth;
+    }
+};
+
+size_t qHash(const FileState &s, size_t seed = 0)
+{
+    return qHashMulti(seed, quint64(s.device), quint64(s.inode), qint64(s.size), qint64(s.modified.tv_nsec),
+                      qint64(s.changed.tv_nsec));
+}
+
+std::optional<FileState> stateOf(const QString &path, ProbeDepth depth)
+{
+    struct stat st;
+    if (::stat(files::nativePath(path).constData(), &st) != 0)
+        return std::nullopt;
+    return FileState{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, depth};
+}
+
+// The facts of files probed lately. A save probes its source to compare the written file with
+// it, right after the import probed the same file: the second probe finds the first's facts.
+class FactsCache
+{
+public:
+    std::optional<StreamFacts> find(const FileState &state)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_facts.constFind(state);
+        return it == m_facts.cend() ? std::nullopt : std::optional<StreamFacts>(*it);
+    }
+    void insert(const FileState &state, const StreamFacts &facts)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_facts.size() >= Capacity)
+            m_facts.clear();
+        m_facts.insert(state, facts);
+    }
+
+private:
+    static constexpr qsizetype Capacity = 4096;
+    QMutex m_mutex;
+    QHash<FileState, StreamFacts> m_facts;
+};
+
+FactsCache &factsCache()
+{
+    static FactsCache cache;
+    return cache;
+}
+
+std::optional<StreamFacts> probeFile(const QString &path, QString *error, ProbeDepth depth);
+
+} // namespace
+
+std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error, ProbeDepth depth)
+{
+    const std::optional<FileState> before = stateOf(path, depth);
+    if (before)
+        if (std::optional<StreamFacts> known = factsCache().find(*before))
+            return known;
+    std::optional<StreamFacts> facts = probeFile(path, error, depth);
+    // Kept only when the file did not change while it was read.
+    if (facts && before && stateOf(path, depth) == before)
+        factsCache().insert(*before, *facts);
+    return facts;
+}
+
+namespace {
+
+std::optional<StreamFacts> probeFile(const QString &path, QString *error, ProbeDepth depth)
 {
     // "file:" keeps FFmpeg from reading a name such as "subfile,…:x.wav" or "http:…" as a protocol address.
     const QByteArray name = QByteArrayLiteral("file:") + files::nativePath(path);
@@ -182,6 +328,8 @@ std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
         return std::nullopt;
     }
     const AVInputFormat *format = demuxerAfterTags(in.io, name);
+    if (!format)
+        format = isoMediaDemuxer(in.io);
     in.ctx = avformat_alloc_context();
     if (!in.ctx)
         return std::nullopt;
@@ -193,7 +341,7 @@ std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
         return std::nullopt;
     }
     AVFormatContext *ctx = in.ctx;
-    if (headerSuffices(ctx)) {
+    if (headerSuffices(ctx) || (depth == ProbeDepth::Header && movHeaderSuffices(ctx))) {
         timingsFromStreams(ctx);
     } else if (avformat_find_stream_info(ctx, nullptr) < 0) {
         if (error)
@@ -236,6 +384,8 @@ std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error)
         facts.recordingYear = year;
     return facts;
 }
+
+} // namespace
 
 QVariantMap StreamFacts::attributes(const QString &path) const
 {

@@ -29,9 +29,14 @@ struct StreamFacts
     QVariantMap attributes(const QString &path) const;
 };
 
+// How far a probe goes: Header takes an MP4 or QuickTime header's facts as they stand when it
+// gives them all (the usual case); Decode always has the streams' decoders confirm them.
+enum class ProbeDepth { Header, Decode };
+
 // None when the file cannot be opened or is no media container FFmpeg knows; the kind is
 // then still available through kindOf.
-std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error = nullptr);
+std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error = nullptr,
+                                            ProbeDepth depth = ProbeDepth::Header);
 
 QString kindOf(const QString &path);
 
