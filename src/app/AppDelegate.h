@@ -291,6 +291,7 @@ public:
     void SaveMeidaFileChangesAction(QObject *sender = nullptr);
     void RemoveSelectedMediaFileAction(QObject *sender = nullptr);
     void RemoveAllMediaFileAction(QObject *sender = nullptr);
+    void RemoveVideoExifDateAction(QObject *sender = nullptr); // the video panel's Remove Metadata
     void ExportSelectedArtWokrmetadataAction(QObject *sender = nullptr);
     void ExportAllArtWokrmetadataAction(QObject *sender = nullptr);
     void ExportSelectedItemSelectedmetadataAction(QObject *sender = nullptr);

@@ -72,6 +72,7 @@ void AppDelegate::RemoveMediaFileAction(QObject *) { m_mediaPage->RemoveMediaFil
 void AppDelegate::SaveMeidaFileChangesAction(QObject *) { m_mediaPage->SaveMeidaFileChangesAction(); }
 void AppDelegate::RemoveSelectedMediaFileAction(QObject *) { m_mediaPage->RemoveSelectedMediaFileAction(); }
 void AppDelegate::RemoveAllMediaFileAction(QObject *) { m_mediaPage->RemoveAllMediaFileAction(); }
+void AppDelegate::RemoveVideoExifDateAction(QObject *) { m_mediaPage->RemoveVideoExifDateAction(); }
 void AppDelegate::ExportSelectedArtWokrmetadataAction(QObject *) { m_mediaPage->ExportSelectedArtWokrmetadataAction(); }
 void AppDelegate::ExportAllArtWokrmetadataAction(QObject *) { m_mediaPage->ExportAllArtWokrmetadataAction(); }
 void AppDelegate::ExportSelectedItemSelectedmetadataAction(QObject *) { m_mediaPage->ExportSelectedItemSelectedmetadataAction(); }

@@ -34,6 +34,7 @@ const HoverPictures kHover[] = {
     {"starteditBtn", "editdown.png", "editnom.png"},
     {"remoMetaDataLocalBtn", "quickactdown.png", "quickactnom.png"},
     {"SaveMediaChangesBtn", "savechangedown.png", "savechangenom.png"},
+    {"RemoveVideoMetadataBtn", "quickactdown.png", "quickactnom.png"},
     {"extractMetaBtn", "extractmetadown.png", "extractmetanom.png"},
 };
 } // namespace
@@ -52,6 +53,8 @@ void AppDelegate::MybuttonMouseDownHandle(const Notification &note)
     auto picture = [pressed](const char *name) { Pictures::setOn(pressed, QLatin1String(name)); };
     if (inWindow(mainWindow(), "SaveMediaChangesBtn")) {
         SaveMeidaFileChangesAction(s);
+    } else if (inWindow(mainWindow(), "RemoveVideoMetadataBtn")) {
+        RemoveVideoExifDateAction(s);
     } else if (inWindow(mainWindow(), "editBackBtn")) {
         picture("backdown.png");
         HideEditViewAction(s);

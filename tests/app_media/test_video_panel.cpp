@@ -4,7 +4,9 @@
 #include "MediaAppFixture.h"
 
 #include "app/media/MediaPlayerView.h"
+#include "media/MediaFileStep.h"
 #include "media/MediaTableModel.h"
+#include "media/VideoReader.h"
 #include "support/MediaFixtures.h"
 #include "support/PinnedTimeZone.h"
 #include "support/TextContrast.h"
@@ -246,6 +248,43 @@ TEST_F(VideoPanelTest, EditedTitleAndPositionAreSavedIntoACopy)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(tagValue(testsupport::exiftoolTags(storage() + "/paris.mov"), "Title"), "Paris by Night");
     EXPECT_EQ(text("mediaTitle"), "") << "the row chosen is shown after the save";
+}
+
+// The video panel's Remove Metadata button writes copies of the selected videos without their
+// items; a song among the rows is passed over with the reason. The button goes with the panel.
+TEST_F(VideoPanelTest, RemoveMetadataWritesCopiesOfTheSelectedVideosWithoutTheirItems)
+{
+    importVideos();
+    const QString song = makeTaggedMp3("song.mp3", {"title=Song"});
+    dropAndWait({song});
+    const QString source = folder() + "/harbour.mp4";
+    const QByteArray before = testsupport::sha256Of(source);
+    auto *remove = widget<QWidget>(*app, "RemoveVideoMetadataBtn");
+    EXPECT_FALSE(remove->isVisible());
+
+    selectRows({rowOf("harbour.mp4"), rowOf("song.mp3")});
+    ASSERT_TRUE(remove->isVisible());
+    EXPECT_TRUE(widget<QWidget>(*app, "SaveMediaChangesBtn")->isVisible());
+    QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
+    press(remove);
+    ASSERT_TRUE(reported.count() > 0 || reported.wait(20000));
+    EXPECT_THAT(widget<QLabel>(*app, "walkStatuslab")->text().toStdString(), HasSubstr("1 file written, 1 skipped"));
+
+    const QString out = storage() + "/harbour.mp4";
+    const QJsonObject tags = testsupport::exiftoolTags(out);
+    EXPECT_EQ(tagValue(tags, "Title"), "");
+    EXPECT_EQ(tagValue(tags, "Artist"), "");
+    EXPECT_FALSE(tags.contains("Composite:GPSLatitude"));
+    EXPECT_FALSE(QFileInfo::exists(storage() + "/song.mp3"));
+    const IKImageItemPtr again = media::readMediaFile(out, media::ImportOrigin::Chosen, *media::defaultVideoReader());
+    EXPECT_EQ(again->fileTitle, "");
+    EXPECT_EQ(again->filelongtitude, 0);
+    EXPECT_EQ(testsupport::streamHash(out), testsupport::streamHash(source));
+    EXPECT_EQ(testsupport::sha256Of(source), before);
+    EXPECT_EQ(text("mediaTitle"), "Harbour") << "the panel still shows the source";
+
+    selectRows({rowOf("song.mp3")});
+    EXPECT_FALSE(remove->isVisible()) << "the audio panel has no video removal";
 }
 
 // The video date commands run on the selected video rows from the Media menu and say what they

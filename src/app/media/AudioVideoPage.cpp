@@ -95,12 +95,25 @@ QWidget *AudioVideoPageController::buildPage()
         art->setScaledContents(true);
         art->move(20, 20);
     }
-    LT_NEW(SaveMediaChangesBtn, PRButton, mediaContentView);
+    // The panel's commands in its bottom right corner: Save Changes with either panel, Remove
+    // Metadata beside it with the video panel.
+    LT_NEW(mediaPanelButtons, QWidget, mediaContentView);
+    auto *buttons = new QHBoxLayout(mediaPanelButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(6);
+    LT_NEW(RemoveVideoMetadataBtn, PRButton, mediaPanelButtons);
+    RemoveVideoMetadataBtn->setText(tr("Remove Metadata"));
+    RemoveVideoMetadataBtn->setToolTip(tr("Write copies of the selected videos without their descriptive metadata"));
+    Pictures::setOn(RemoveVideoMetadataBtn, QStringLiteral("quickactnom.png"));
+    LT_NEW(SaveMediaChangesBtn, PRButton, mediaPanelButtons);
     SaveMediaChangesBtn->setText(tr("Save Changes"));
-    SaveMediaChangesBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Pictures::setOn(SaveMediaChangesBtn, QStringLiteral("savechangenom.png"));
-    stack->addWidget(SaveMediaChangesBtn, 0, 0, Qt::AlignRight | Qt::AlignBottom);
-    SaveMediaChangesBtn->hide(); // shown with a media panel
+    for (PRButton *button : {RemoveVideoMetadataBtn, SaveMediaChangesBtn}) {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        buttons->addWidget(button);
+        button->hide(); // shown with a media panel
+    }
+    stack->addWidget(mediaPanelButtons, 0, 0, Qt::AlignRight | Qt::AlignBottom);
     splitter->addWidget(mediaContentView);
     splitter->setSizes({700, 480});
     return mediaPageView;
@@ -395,7 +408,8 @@ void AudioVideoPageController::tableViewSelectionDidChange()
     mediaMetaView->show();
     mediaMetaView->raise();
     SaveMediaChangesBtn->show();
-    SaveMediaChangesBtn->raise();
+    RemoveVideoMetadataBtn->show();
+    mediaPanelButtons->raise();
     if (m_app.showVideoViewWithItem)
         m_app.showVideoViewWithItem(item);
 }
@@ -497,6 +511,7 @@ void AudioVideoPageController::hideMediaPanels()
     audioContentView->hide();
     mediaMetaView->hide();
     SaveMediaChangesBtn->hide();
+    RemoveVideoMetadataBtn->hide();
 }
 
 void AudioVideoPageController::RemoveMediaFileAction()
@@ -523,7 +538,7 @@ void AudioVideoPageController::ShowAudioViewWithItem(const IKImageItemPtr &item)
     audioContentView->show();
     audioContentView->raise();
     SaveMediaChangesBtn->show();
-    SaveMediaChangesBtn->raise();
+    mediaPanelButtons->raise();
     // Showing a song does not play it: the player starts on its play button.
     m_audioPanel->player()->openFile(item->filePath);
 }

@@ -65,6 +65,8 @@ public:
     void SaveMeidaFileChangesAction();
     void RemoveSelectedMediaFileAction();
     void RemoveAllMediaFileAction();
+    // The video panel's removal: the selected video rows written without their metadata.
+    void RemoveVideoExifDateAction();
     void ExportSelectedArtWokrmetadataAction();
     void ExportAllArtWokrmetadataAction();
     void ExportSelectedItemSelectedmetadataAction();
@@ -105,7 +107,10 @@ private:
     // through the revealer given.
     using ItemWrite = std::function<mediawriters::Outcome(const IKImageItemPtr &, reveal::Revealer &)>;
     // False when another write is still running and this one did not start.
-    bool runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &items);
+    bool runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &items,
+                       const QList<std::pair<QString, QString>> &passedOver = {});
+    // The selected video rows; the others, with the reason they are passed over.
+    QList<IKImageItemPtr> selectedVideoItems(QList<std::pair<QString, QString>> *passedOver) const;
     bool runItemWrites(const QString &title, const QList<IKImageItemPtr> &items, const ItemWrite &write,
                        int skippedBefore = 0, const QList<std::pair<QString, QString>> &detailsBefore = {});
     void runVideoDateAction(const QString &title,
@@ -126,7 +131,9 @@ private:
     QWidget *audioContentView = nullptr;
     PRDragImageView *mediaImageView = nullptr;
     PRDragImageView *audioArtImageView = nullptr;
+    QWidget *mediaPanelButtons = nullptr;
     PRButton *SaveMediaChangesBtn = nullptr;
+    PRButton *RemoveVideoMetadataBtn = nullptr; // the video panel's RemoveVideoExifDateAction
     media::MediaTableModel *mediaController = nullptr;
     QWidget *mediaTableBar = nullptr;
     QLabel *mediaTableHintlab = nullptr;

@@ -223,16 +223,39 @@ void AudioVideoPageController::RemoveAllMediaFileAction()
     runMediaWrite(tr("Remove metadata of all media"), true, mediaController->items());
 }
 
-bool AudioVideoPageController::runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &rows)
+void AudioVideoPageController::RemoveVideoExifDateAction()
+{
+    QList<std::pair<QString, QString>> passedOver;
+    const QList<IKImageItemPtr> videos = selectedVideoItems(&passedOver);
+    runMediaWrite(tr("Remove video metadata"), true, videos, passedOver);
+}
+
+QList<IKImageItemPtr> AudioVideoPageController::selectedVideoItems(QList<std::pair<QString, QString>> *passedOver) const
+{
+    QList<IKImageItemPtr> videos;
+    for (const IKImageItemPtr &item : selectedMediaItems()) {
+        if (mediawriters::routeFor(item->filePath) == mediawriters::AudioRoute::Video)
+            videos.append(item);
+        else
+            passedOver->append({item->filePath, tr("not a video file")});
+    }
+    return videos;
+}
+
+bool AudioVideoPageController::runMediaWrite(const QString &title, bool removal, const QList<IKImageItemPtr> &rows,
+                                             const QList<std::pair<QString, QString>> &passedOver)
 {
     const mediawriters::AudioPanel panel = shownAudioPanel();
     const mediawriters::VideoPanel videoPanel = shownVideoPanel();
     const mediawriters::VideoWriters video = m_app.mediaVideoWriters ? *m_app.mediaVideoWriters : mediawriters::VideoWriters{};
     const QString storage = m_app.storagelocation;
-    return runItemWrites(title, mediaOnly(rows), [removal, panel, videoPanel, video, storage](const IKImageItemPtr &item, reveal::Revealer &batch) {
-        return removal ? mediawriters::removeMediaMetadata({item}, panel, storage, batch, video, videoPanel)
-                       : mediawriters::saveMediaChanges({item}, panel, storage, batch, video, videoPanel);
-    });
+    return runItemWrites(
+        title, mediaOnly(rows),
+        [removal, panel, videoPanel, video, storage](const IKImageItemPtr &item, reveal::Revealer &batch) {
+            return removal ? mediawriters::removeMediaMetadata({item}, panel, storage, batch, video, videoPanel)
+                           : mediawriters::saveMediaChanges({item}, panel, storage, batch, video, videoPanel);
+        },
+        int(passedOver.size()), passedOver);
 }
 
 void AudioVideoPageController::runVideoDateAction(
@@ -240,14 +263,8 @@ void AudioVideoPageController::runVideoDateAction(
 {
     // Only video rows: an audio file or a photo written as a QuickTime movie under its own name
     // would be a file that is not what its name says.
-    QList<IKImageItemPtr> videos;
     QList<std::pair<QString, QString>> passedOver;
-    for (const IKImageItemPtr &item : selectedMediaItems()) {
-        if (mediawriters::routeFor(item->filePath) == mediawriters::AudioRoute::Video)
-            videos.append(item);
-        else
-            passedOver.append({item->filePath, tr("not a video file")});
-    }
+    const QList<IKImageItemPtr> videos = selectedVideoItems(&passedOver);
     const QString storage = m_app.storagelocation;
     runItemWrites(title, videos,
                   [action, storage](const IKImageItemPtr &item, reveal::Revealer &batch) { return action({item}, storage, batch); },
