@@ -60,11 +60,14 @@ const IdentifierTable &aiffReaderTable()
 const IdentifierTable &videoReaderTable()
 {
     static const IdentifierTable table{
+        // QuickTime user-data texts (©nam, ©ART, ©des, as cameras, phones and QuickTime movie
+        // writers leave them) share the rows of the iTunes items they mirror: like every item of a
+        // row, the one later in the file wins.
         {{"id3/TALB", "itsk/%A9alb"}, ItemField::AlbumName},
-        {{"id3/TPE1", "itsk/%A9ART"}, ItemField::Artist},
+        {{"id3/TPE1", "itsk/%A9ART", "udta/%A9ART"}, ItemField::Artist},
         {{"id3/APIC"}, ItemField::Id3Picture},
         {{"itsk/covr"}, ItemField::CoverPicture},
-        {{"id3/TIT2", "itsk/%A9nam"}, ItemField::Title},
+        {{"id3/TIT2", "itsk/%A9nam", "udta/%A9nam"}, ItemField::Title},
         // Phones of the other platform put the same ISO 6709 text into the user data (©xyz).
         {{"uiso/loci", "mdta/com.apple.quicktime.location.ISO6709", k::IdentifierQuickTimeUserDataLocationISO6709}, ItemField::Location},
         {{"mdta/com.apple.quicktime.make"}, ItemField::Make},
@@ -72,7 +75,7 @@ const IdentifierTable &videoReaderTable()
         {{"mdta/com.apple.quicktime.publisher", "itsk/%A9pub"}, ItemField::Publisher},
         {{"mdta/com.apple.quicktime.copyright", "itsk/cprt"}, ItemField::Copyright},
         {{k::IdentifierQuickTimeMetadataKeywords, k::IdentifierQuickTimeUserDataKeywords}, ItemField::KeyWords},
-        {{"mdta/com.apple.quicktime.description", "itsk/%A9des"}, ItemField::Description},
+        {{"mdta/com.apple.quicktime.description", "itsk/%A9des", "udta/%A9des"}, ItemField::Description},
         {{k::IdentifierQuickTimeMetadataDirector, "itsk/%A9dir"}, ItemField::Director},
         {{k::IdentifierQuickTimeMetadataPerformer, "itsk/%A9prf"}, ItemField::Actor},
         // The editing suite's manufacturer key is a producer wherever the file came in from.

@@ -1,5 +1,8 @@
+#include "media/AudioIdentifierTables.h"
+#include "media/AudioReaders.h"
 #include "media/MediaFileStep.h"
 #include "media/VideoReader.h"
+#include "platform/mediaasset/MetadataItem.h"
 #include "support/MediaFixtures.h"
 #include "support/PinnedTimeZone.h"
 #include "support/QtPrinters.h"
@@ -115,6 +118,37 @@ TEST(VideoReader, UserDataAndThreeGppPositions)
         const QJsonObject x = testsupport::exiftoolTags(clip);
         const double sign = item->longtitudeFormat == "-" ? -1 : 1;
         EXPECT_NEAR(x.value("Composite:GPSLongitude").toDouble(), sign * item->filelongtitude, 1e-4);
+    }
+}
+
+// A QuickTime movie's user-data texts (©nam, ©ART, ©des) fill the title, artist and description,
+// as exiftool reads them; beside an iTunes item of the same field, the later item wins.
+TEST(VideoReader, UserDataTextsFillTitleArtistAndDescription)
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("camera.mov");
+    // FFmpeg's QuickTime writer puts the comment into ©des.
+    ASSERT_TRUE(testsupport::makeClip(clip, metadata({{"title", "Quay at dawn"}, {"artist", "Ana"}, {"comment", "Low tide"}})));
+    const QJsonObject x = testsupport::exiftoolTags(clip, {"-D"});
+    ASSERT_EQ(x.value("UserData:Title").toObject().value("id").toString(), "?nam"); // exiftool's spelling of ©nam
+    const IKImageItemPtr item = read(clip, ImportOrigin::FolderScan);
+    EXPECT_EQ(item->fileTitle, x.value("UserData:Title").toObject().value("val").toString());
+    EXPECT_EQ(item->fileTitle, "Quay at dawn");
+    EXPECT_EQ(item->fileArist, "Ana");
+    EXPECT_EQ(item->fileDescription, "Low tide");
+
+    namespace ma = mediaasset;
+    const struct {
+        ma::MetadataItems items;
+        const char *title;
+    } orders[] = {
+        {{ma::makeItem("udta", "\xA9nam", "User data"), ma::makeItem("itsk", "\xA9nam", "Item list")}, "Item list"},
+        {{ma::makeItem("itsk", "\xA9nam", "Item list"), ma::makeItem("udta", "\xA9nam", "User data")}, "User data"},
+    };
+    for (const auto &o : orders) {
+        IKImageItem ordered;
+        applyMetadataItems(ordered, o.items, videoReaderTable());
+        EXPECT_EQ(ordered.fileTitle, o.title);
     }
 }
 
