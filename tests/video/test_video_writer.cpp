@@ -225,6 +225,16 @@ TEST(VideoSave, WritesTheItemsAndKeepsEveryStream)
         EXPECT_EQ(x.value("UserData:DateTimeOriginal").toString(), "2021:07:04 18:30:15");
         EXPECT_NEAR(x.value("Composite:GPSLongitude").toDouble(), -122.009, 1e-4);
         EXPECT_NEAR(x.value("Composite:GPSLatitude").toDouble(), 37.3349, 1e-4);
+        // The 3GPP boxes by their box ids (exiftool lists them in its UserData group): the location
+        // with its fields as 3GPP defines them, the recording date.
+        const QJsonObject boxes = testsupport::exiftoolTags(out, {"-D", "-UserData:all"});
+        const QJsonObject loci = boxes.value("UserData:LocationInformation").toObject();
+        EXPECT_EQ(loci.value("id").toString(), "loci");
+        for (const char *part : {"Role=shooting", "Lat=37.33490", "Lon=-122.00900", "Alt=30.00", "Body=earth"})
+            EXPECT_TRUE(loci.value("val").toString().contains(QLatin1String(part))) << part << " in " << loci.value("val").toString().toStdString();
+        const QJsonObject date = boxes.value("UserData:DateTimeOriginal").toObject();
+        EXPECT_EQ(date.value("id").toString(), "date");
+        EXPECT_EQ(date.value("val").toString(), "2021:07:04 18:30:15");
 
         const ma::MetadataItems items = readBack(out);
         EXPECT_EQ(valueOf(items, "itsk/%A9nam"), "Nouveau titre");
@@ -303,6 +313,27 @@ TEST(VideoSave, OwnFolderReplacesTheSourceWhole)
     EXPECT_EQ(valueOf(readBack(src), "itsk/%A9nam"), "Here");
     EXPECT_EQ(streamHashes(src), streams);
     EXPECT_EQ(QDir(ws.sources()).entryList(QDir::Files | QDir::Hidden), QStringList{"clip.mov"});
+
+    // A fragmented movie cannot be rewritten: the source stays byte for byte, and the result says
+    // why and that the source was kept.
+    const QString fragmented = ws.source("fragmented.mp4");
+    ASSERT_TRUE(testsupport::makeClip(fragmented, {"-movflags", "frag_keyframe+empty_moov"}));
+    const QByteArray before = testsupport::sha256Of(fragmented);
+    const IKImageItemPtr fragment = itemOf(fragmented);
+    VideoPanel edited = videoPanelShowing(*fragment);
+    edited.basicInfoChange = true;
+    edited.title.text = "Here";
+    for (const bool removal : {false, true}) {
+        SCOPED_TRACE(removal ? "removal" : "save");
+        const mediawriters::ItemResult refused = removal ? removeVideoMetadata(*fragment, edited, ws.sources())
+                                                         : saveChangedVideo(*fragment, edited, ws.sources());
+        EXPECT_TRUE(refused.copied());
+        EXPECT_EQ(refused.output, fragmented);
+        EXPECT_TRUE(refused.error.contains("a fragmented movie")) << refused.error.toStdString();
+        EXPECT_TRUE(refused.error.contains("the source is kept as it was")) << refused.error.toStdString();
+        EXPECT_EQ(testsupport::sha256Of(fragmented), before);
+        EXPECT_EQ(QDir(ws.sources()).entryList(QDir::Files | QDir::Hidden), (QStringList{"clip.mov", "fragmented.mp4"}));
+    }
 }
 
 namespace {
