@@ -26,6 +26,8 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <utility>
+
 namespace imageio {
 
 namespace internal {
@@ -398,7 +400,9 @@ QByteArray rewriteMetadata(const DestinationState &s)
     // once all of those go, the whole packet goes with them.
     if (removesAllSets)
         image->xmpData().clear();
-    const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData()) || (removesAllSets && !image->xmpPacket().empty());
+    // The const accessor: the other one serialises the XMP (outside the toolkit's lock).
+    const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData()) ||
+                            (removesAllSets && !std::as_const(*image).xmpPacket().empty());
     const bool iptcChanged = !sameIptc(iptcBefore, image->iptcData());
     // A packet the operation leaves alone is written back as it was read, even one Exiv2 could not
     // parse (which it would otherwise drop); a changed one is encoded once, here, for every writer.

@@ -228,7 +228,10 @@ QStringList ImageSource::trailers() const
 
 bool ImageSource::hasUnreadableXmp() const
 {
-    const std::string &packet = m_state->image->xmpPacket();
+    // The const accessor gives the packet as read; the other one serialises the parsed XMP anew,
+    // outside the toolkit's lock, and would test that copy rather than the file's own packet.
+    const Exiv2::Image &image = *m_state->image;
+    const std::string &packet = image.xmpPacket();
     if (packet.empty())
         return false;
     Exiv2::XmpData probe;
