@@ -19,6 +19,7 @@ TEST(ToolRun, AnswersFailsHangsAndIsMissingAsSuch)
                                     {{QStringLiteral("ok"), "fine\n"},
                                      {QStringLiteral("fail"), "run:echo 'no permission' >&2; exit 3"},
                                      {QStringLiteral("hang"), "run:exec sleep 30"},
+                                     {QStringLiteral("paint"), "run:printf '\\033[31mdisk \\033[2Jgone\\033[0m\\n' >&2; exit 1"},
                                      {QStringLiteral("a b; rm -rf x"), "one argument\n"}});
     struct Case
     {
@@ -31,6 +32,8 @@ TEST(ToolRun, AnswersFailsHangsAndIsMissingAsSuch)
         {{"ok"}, ToolStatus::Finished, "fine\n", ""},
         {{"fail"}, ToolStatus::Failed, "", "tool exited with status 3: no permission"},
         {{"hang"}, ToolStatus::TimedOut, "", "tool did not finish in time and was stopped"},
+        // A failing tool's own words are shown in the window: without its terminal escapes.
+        {{"paint"}, ToolStatus::Failed, "", "tool exited with status 1: disk gone"},
         // One argument with spaces and a semicolon stays one argument: there is no shell between.
         {{"a b; rm -rf x"}, ToolStatus::Finished, "one argument\n", ""},
     };

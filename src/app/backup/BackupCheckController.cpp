@@ -209,6 +209,8 @@ void BackupCheckController::build()
     stepInfolab->setFont(bold);
     LT_NEW(stepNotelab, QLabel, backupCheckWindow);
     stepNotelab->setWordWrap(true);
+    // Notes quote tools and logs: shown as the text they are, never read as markup.
+    stepNotelab->setTextFormat(Qt::PlainText);
     stepNotelab->setStyleSheet(look::sheet(QLatin1String("color: @muted;")));
     stepNotelab->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LT_NEW(nextProgressor, QProgressBar, backupCheckWindow);
@@ -378,6 +380,7 @@ void BackupCheckController::showNextAlert()
     const diagnostics::CheckAlert alert = m_alerts.takeFirst();
     m_openAlert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Lumetag"), alert.message, QMessageBox::NoButton,
                                   backupCheckWindow);
+    m_openAlert->setTextFormat(Qt::PlainText);
     m_openAlert->setObjectName(alert.name);
     m_openAlert->setInformativeText(alert.information);
     m_openAlert->setDefaultButton(m_openAlert->addButton(tr(" OK "), QMessageBox::AcceptRole));

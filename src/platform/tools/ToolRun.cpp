@@ -1,5 +1,7 @@
 #include "platform/tools/ToolRun.h"
 
+#include "platform/tools/TerminalText.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,7 +26,7 @@ QString ToolResult::failure(const QString &program) const
     QString detail = QString::fromUtf8(err).trimmed();
     if (detail.isEmpty())
         detail = QString::fromUtf8(out).trimmed();
-    detail = detail.section(u'\n', 0, 0).left(300);
+    detail = plainTerminalText(detail.section(u'\n', 0, 0)).left(300);
     switch (status) {
     case ToolStatus::Finished:
         return {};
