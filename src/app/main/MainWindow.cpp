@@ -77,7 +77,7 @@ QLabel#localPhotoImageView { background: palette(base); border-radius: 6px; colo
 QLabel.sectionTitle { color: @accent; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
 QLabel.factName { color: @muted; font-size: 11px; }
 QLabel.factValue { font-size: 11px; }
-QTreeView { color: white; border: none; border-radius: 6px; font-size: 11px; }
+QTreeView { color: palette(text); border: none; border-radius: 6px; font-size: 11px; }
 QTreeView::item { padding: 2px 0; }
 QHeaderView::section { background: palette(window); color: @muted; border: none; padding: 4px 8px; font-size: 11px; }
 QWidget#editView { background: palette(window); border-left: 1px solid palette(base); }
