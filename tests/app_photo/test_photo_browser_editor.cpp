@@ -349,9 +349,16 @@ TEST_F(PhotoWindowTest, UnsavedEditorEditsAreAppliedDiscardedOrKeptBeforeAnother
     app->CloseTheMainWindow();
     EXPECT_EQ(asked, 4);
     EXPECT_FALSE(terminated);
+    // The window manager's close asks the same; staying keeps the window open.
+    app->mainWindow()->show();
+    answerUnsavedQuestion(QStringLiteral("Stay"), &asked);
+    EXPECT_FALSE(app->mainWindow()->close());
+    EXPECT_EQ(asked, 5);
+    EXPECT_FALSE(terminated);
+    EXPECT_TRUE(app->mainWindow()->isVisible());
     answerUnsavedQuestion(QStringLiteral("Discard"), &asked);
     app->CloseTheMainWindow();
-    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(asked, 6);
     EXPECT_TRUE(terminated);
     EXPECT_EQ(filesIn(storage), QStringList{QStringLiteral("first.jpg")});
 }

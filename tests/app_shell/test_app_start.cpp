@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QSysInfo>
 #include <QTest>
 #include <QTimer>
@@ -339,6 +340,20 @@ TEST_F(AppTest, GuideAndSupportOpenPagesOfTheConfiguredHost)
     EXPECT_EQ(openedUrls[1].toString(), "https://www.lumetag.app/support.html");
     EXPECT_EQ(openedUrls[2].toString(), "https://docs.example.org/support.html");
     EXPECT_EQ(openedUrls[3].toString(), "https://www.lumetag.app/support.html");
+}
+
+TEST_F(AppTest, WithoutABrowserTheStatusLineGivesThePagesAddress)
+{
+    auto app = launch();
+    app->openUrl = [](const QUrl &) { return false; };
+    auto *status = app->mainWindow()->findChild<QStatusBar *>();
+    ASSERT_NE(status, nullptr);
+    app->CLICkProductGuide();
+    EXPECT_EQ(status->currentMessage(), "No web browser could be opened here; the page is "
+                                        "https://www.lumetag.app/guide/how-to-use-lumetag.html");
+    app->CLICkSupport();
+    EXPECT_EQ(status->currentMessage(),
+              "No web browser could be opened here; the page is https://www.lumetag.app/support.html");
 }
 
 TEST_F(AppTest, AboutShowsItsWindowAndProgressShowsAndHides)

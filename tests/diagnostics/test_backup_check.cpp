@@ -68,7 +68,9 @@ protected:
         paths.systemProfiler = stubs.tool(QStringLiteral("system_profiler"), {{QStringLiteral("SPUSBDataType"), stuboutput::usbReport}});
         paths.log = stubs.tool(QStringLiteral("log"),
                                {{QStringLiteral("show --predicate subsystem == \"com.apple.TimeMachine\" --info --last 6h"), stuboutput::logShow}});
-        paths.diskutil = stubs.tool(QStringLiteral("diskutil"), {});
+        paths.diskutil = stubs.tool(QStringLiteral("diskutil"),
+                                    {{QStringLiteral("unmount /Volumes/com.apple.TimeMachine.localsnapshots"),
+                                      "Volume com.apple.TimeMachine.localsnapshots unmounted\n"}});
         paths.lsusb = stubs.tool(QStringLiteral("lsusb"), {{QString(), "Bus 002 Device 003: ID 0bc2:2322 Seagate Expansion\n"}});
     }
 
@@ -84,7 +86,11 @@ TEST_F(BackupCheckTest, FiveStepsShowTheirPanesTextsAndClearTheLocalSnapshot)
 {
     auto tm = service();
     BackupCheck check(*tm, true);
-    check.setSurvey(surveyWith({disk(QStringLiteral("APFS"))}));
+    diagnostics::VolumeSurvey survey = surveyWith({disk(QStringLiteral("APFS"))});
+    PRVolumeFileInfo mountedSnapshot;
+    mountedSnapshot.volumeMountStr = QStringLiteral("/Volumes/com.apple.TimeMachine.localsnapshots");
+    survey.TMLocalSnapArray.append(mountedSnapshot);
+    check.setSurvey(survey);
     EXPECT_EQ(check.launchPane(), Pane::DiskList);
 
     StepView v = check.StartStepButtonAction(0);
@@ -139,6 +145,7 @@ TEST_F(BackupCheckTest, FiveStepsShowTheirPanesTextsAndClearTheLocalSnapshot)
     EXPECT_EQ(stubs.calls(), (QStringList{"tmutil stopbackup", "system_profiler SPUSBDataType", "tmutil listbackups",
                                           "tmutil listlocalsnapshots /",
                                           "log show --predicate subsystem == \"com.apple.TimeMachine\" --info --last 6h",
+                                          "diskutil unmount /Volumes/com.apple.TimeMachine.localsnapshots",
                                           "tmutil deletelocalsnapshots 2020-01-01-123456", "tmutil startbackup"}));
 }
 
