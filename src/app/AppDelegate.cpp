@@ -231,9 +231,10 @@ QUrl AppDelegate::webPage(const QString &path)
     return update::webPage(webHost(), path); // a plain host name only, else the default
 }
 
-void AppDelegate::openWebPage(const QString &path)
+void AppDelegate::openWebPage(const QString &path) { openWebAddress(webPage(path)); }
+
+void AppDelegate::openWebAddress(const QUrl &url)
 {
-    const QUrl url = webPage(path);
     // Without a browser to open it the address is given, so that it can be typed elsewhere.
     if (openUrl && !openUrl(url))
         showStatus(tr("No web browser could be opened here; the page is %1").arg(url.toString()));

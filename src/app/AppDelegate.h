@@ -160,6 +160,7 @@ public:
     void showActionResult(const QString &text, const QList<rewrite::Skipped> &skipped);
     void showStatus(const QString &message);
     void openWebPage(const QString &path); // a page of the product's site, or its address when none opens
+    void openWebAddress(const QUrl &url);  // the same for any address
     // A window-modal alert with one " Ok " button on that window.
     QMessageBox *showAlert(QWidget *parent, const QString &name, const QString &message, const QString &information);
     // The selection check of the operations that refuse an empty selection: false (and the

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -59,6 +60,11 @@ TEST_F(UpdateWindowTest, OffersANewerVersionWithItsNotesAndDownloadPage)
     update->findChild<QPushButton *>(QStringLiteral("downloadBtn"))->click();
     ASSERT_EQ(openedUrls.size(), 1);
     EXPECT_EQ(openedUrls.first(), QUrl(QStringLiteral("https://www.lumetag.app/vaultmend.html")));
+    // Without a browser the status line gives the address.
+    app->openUrl = [](const QUrl &) { return false; };
+    update->findChild<QPushButton *>(QStringLiteral("downloadBtn"))->click();
+    EXPECT_EQ(app->mainWindow()->findChild<QStatusBar *>()->currentMessage(),
+              QStringLiteral("No web browser could be opened here; the page is https://www.lumetag.app/vaultmend.html"));
     update->findChild<QPushButton *>(QStringLiteral("notNowBtn"))->click();
     EXPECT_FALSE(update->isVisible());
 }

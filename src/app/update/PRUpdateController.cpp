@@ -129,8 +129,7 @@ void PRUpdateController::ClickNotNowAction(QObject *) { updateWindow->hide(); }
 
 void PRUpdateController::ClickGoDownloadAction(QObject *)
 {
-    if (m_app.openUrl)
-        m_app.openUrl(downloadPage.isEmpty() ? AppDelegate::webPage(update::DownloadPagePath) : downloadPage);
+    m_app.openWebAddress(downloadPage.isEmpty() ? AppDelegate::webPage(update::DownloadPagePath) : downloadPage);
 }
 
 void PRUpdateController::ClickOkAction(QObject *) { noUpdateWindow->hide(); }
