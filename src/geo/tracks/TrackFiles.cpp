@@ -1,0 +1,92 @@
+#include "geo/tracks/TrackFiles.h"
+
+#include "geo/tracks/GpxReader.h"
+#include "geo/tracks/NmeaReader.h"
+#include "platform/files/RegularFile.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace tracks {
+
+namespace {
+
+ReadResult refused(const QString &reason)
+{
+    ReadResult result;
+    result.error = reason;
+    return result;
+}
+
+// The first byte that is no white space or UTF-8 byte order mark, without consuming it.
+char firstSignificantByte(QFile &file)
+{
+    const QByteArray head = file.peek(4096);
+    qsizetype i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+        ++i;
+    return i < head.size() ? head[i] : '\0';
+}
+
+} // namespace
+
+ReadResult readTrackFile(const QString &path)
+{
+    QFile file;
+    QString problem;
+    if (!files::openRegularFile(file, path, &problem))
+        return refused(problem);
+    switch (firstSignificantByte(file)) {
+    case '<':
+        return readGpx(file);
+    case '$':
+        return readNmea(file);
+    case '\0':
+        return refused(QStringLiteral("the file is empty"));
+    default:
+        return refused(QStringLiteral("not a GPX or NMEA track log"));
+    }
+}
+
+LoadResult loadTrackFiles(const QStringList &paths)
+{
+    LoadResult result;
+    if (paths.isEmpty()) {
+        result.error = QStringLiteral("no track log given");
+        return result;
+    }
+    std::vector<TrackPoint> &points = result.log.points;
+    for (const QString &path : paths) {
+        ReadResult read = readTrackFile(path);
+        if (!read.ok()) {
+            result.error = path + QStringLiteral(": ") + read.error;
+            points.clear();
+            points.shrink_to_fit();
+            return result;
+        }
+        for (const QString &note : read.notes)
+            result.notes << path + QStringLiteral(": ") + note;
+        if (qsizetype(points.size() + read.points.size()) > MaxPoints) {
+            result.error = path + QStringLiteral(": more than %1 track points in all").arg(MaxPoints);
+            points.clear();
+            points.shrink_to_fit();
+            return result;
+        }
+        points.insert(points.end(), read.points.begin(), read.points.end());
+    }
+    // A stable sort keeps equal times in load order; the last of each run stands.
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TrackPoint &a, const TrackPoint &b) { return a.timeMs < b.timeMs; });
+    size_t kept = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (kept > 0 && points[kept - 1].timeMs == points[i].timeMs)
+            points[kept - 1] = points[i];
+        else
+            points[kept++] = points[i];
+    }
+    points.resize(kept);
+    return result;
+}
+
+} // namespace tracks

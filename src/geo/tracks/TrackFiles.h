@@ -1,0 +1,28 @@
+#pragma once
+
+#include "geo/tracks/TrackLog.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tracks {
+
+// One log file read as GPX or NMEA, told apart by its first bytes, not by its name (loggers
+// name their files freely). Only regular files are opened.
+ReadResult readTrackFile(const QString &path);
+
+// What loading the logs gave: every point of every file and segment in time order. When two
+// fixes share a time the one loaded later stands.
+struct LoadResult
+{
+    TrackLog log;
+    QStringList notes;  // "FILE: what was passed over"
+    QString error;      // "FILE: why it is refused"; set: nothing loaded
+    bool ok() const { return error.isEmpty(); }
+};
+
+// All files or none: one refused log refuses the load, so that photos are never placed on part
+// of the trip without the user knowing.
+LoadResult loadTrackFiles(const QStringList &paths);
+
+} // namespace tracks
