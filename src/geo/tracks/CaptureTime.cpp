@@ -7,15 +7,21 @@ namespace tracks {
 
 namespace {
 
-QDateTime exifWallTime(const QString &text)
+QDateTime exifWallTime(const QString &input)
 {
-    QDateTime wall = QDateTime::fromString(text.trimmed().left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!wall.isValid())
-        wall = QDateTime::fromString(text.trimmed().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!wall.isValid())
+    // Date and time are read apart: as one local date-time, a wall time the computer's zone skips
+    // (02:30 on the day clocks jump forward) would be no time at all.
+    const QString text = input.trimmed();
+    if (text.size() < 19 || text[10] != QLatin1Char(' '))
+        return {};
+    QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy:MM:dd"));
+    if (!date.isValid())
+        date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
         return {};
     // The wall time as if it were UTC: a plain count of the clock's seconds, no zone rules.
-    return QDateTime(wall.date(), wall.time(), Qt::UTC);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 } // namespace
@@ -143,7 +149,8 @@ CaptureInstant captureInstant(const CameraTime &time, const QTimeZone &zone, qin
         instant.offsetSource = time.offsetTag;
     } else {
         utcMs = instantOfWallTime(time.wallTime, zone);
-        instant.offsetSeconds = zone.isValid() ? zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC)) : 0;
+        // The offset the wall time was read with: in an hour the clocks skip, the one before the jump.
+        instant.offsetSeconds = int((QDateTime(time.wallTime.date(), time.wallTime.time(), Qt::UTC).toMSecsSinceEpoch() - utcMs) / 1000);
         instant.offsetSource = zone.isValid() ? QString::fromUtf8(zone.id()) : QStringLiteral("UTC");
     }
     instant.utcMs = utcMs + clockOffsetSeconds * 1000;

@@ -1,0 +1,91 @@
+// Positions against exiftool -geotag with the same limits: the same photos placed, the same ones
+// left out, positions within 1e-6 degrees.
+#include "GeotrackFixture.h"
+
+namespace {
+
+// A trip in three segments: a 20-minute break, then a 2-hour one; irregular spacing and
+// coordinates with more digits than a rounding would keep.
+const std::vector<GeotrackFixture::Segment> Trip = {
+    {{"2024-06-01T08:00:00Z", 48.137154321, 11.576124987, 519.25},
+     {"2024-06-01T08:01:00Z", 48.138911777, 11.579333111, 521.5},
+     {"2024-06-01T08:03:30Z", 48.141235813, 11.574444123, 518.0},
+     {"2024-06-01T08:10:00Z", 48.150000001, 11.590000009, 530.75}},
+    {{"2024-06-01T08:30:00Z", 48.170123457, 11.610987654, 540.0},
+     {"2024-06-01T08:31:00Z", 48.171234568, 11.612098765, 541.0},
+     {"2024-06-01T08:32:00Z", 48.172345679, 11.613209876, 539.0}},
+    {{"2024-06-01T10:32:00Z", 48.401112223, 11.899988877, 610.0},
+     {"2024-06-01T10:33:00Z", 48.402223334, 11.901119988, 612.0},
+     {"2024-06-01T10:40:00Z", 48.409990001, 11.910000002, 600.0}},
+};
+
+// Capture times in Europe/Berlin summer time (UTC+2): the test process's zone.
+const QList<std::pair<QString, QString>> Shots = {
+    {"first_point.jpg", "2024:06:01 10:00:00"},   {"on_point.jpg", "2024:06:01 10:01:00"},
+    {"between.jpg", "2024:06:01 10:02:17"},       {"segment_break.jpg", "2024:06:01 10:20:00"},
+    {"gap_near.jpg", "2024:06:01 10:37:00"},      {"gap_middle.jpg", "2024:06:01 11:32:00"},
+    {"gap_late.jpg", "2024:06:01 12:20:00"},      {"before_near.jpg", "2024:06:01 09:50:00"},
+    {"before_far.jpg", "2024:06:01 09:00:00"},    {"after_near.jpg", "2024:06:01 12:55:00"},
+    {"after_far.jpg", "2024:06:01 14:00:00"},     {"last_point.jpg", "2024:06:01 12:40:00"},
+};
+
+} // namespace
+
+TEST_F(GeotrackFixture, PositionsMatchExiftoolForEveryGapSetting)
+{
+    const QString track = gpxFile(QStringLiteral("trip.gpx"), Trip);
+    QList<std::pair<QString, QStringList>> tagged;
+    QStringList names;
+    for (const auto &[name, when] : Shots) {
+        tagged.append({name, {QStringLiteral("-DateTimeOriginal=") + when}});
+        names << name;
+    }
+    const QStringList sources = photos(tagged);
+
+    const struct
+    {
+        int maxGap;
+        int maxExtrapolation;
+    } limits[] = {{1800, 1800}, {600, 900}, {3600, 300}, {0, 120}, {7200, 3600}};
+    for (const auto &l : limits) {
+        const std::string label = "gap " + std::to_string(l.maxGap) + " ext " + std::to_string(l.maxExtrapolation);
+        const QString storage = dir.filePath(QStringLiteral("ours-%1-%2").arg(l.maxGap).arg(l.maxExtrapolation));
+        const testsupport::CliRun run = testsupport::runCli(
+            QStringList{"--storage", storage, "geotag", "--track", track, "--max-gap", QString::number(l.maxGap),
+                        "--max-extrapolation", QString::number(l.maxExtrapolation), "--"}
+            + sources);
+        ASSERT_NE(run.exitCode, -1) << label;
+        ASSERT_NE(run.exitCode, 2) << label << run.errText().toStdString();
+        QStringList ours;
+        for (const QString &name : names)
+            ours << storage + QLatin1Char('/') + name;
+        // A photo we do not place has no output; its place reads as not placed.
+        const QStringList reference = exiftoolGeotagged(
+            sources, QStringLiteral("ref-%1-%2").arg(l.maxGap).arg(l.maxExtrapolation),
+            {"-api", QStringLiteral("GeoMaxIntSecs=%1").arg(l.maxGap), "-api",
+             QStringLiteral("GeoMaxExtSecs=%1").arg(l.maxExtrapolation), "-geotag", track});
+        const std::vector<Place> ourPlaces = placesOf(ours);
+        expectSamePlaces(ourPlaces, placesOf(reference), names, label);
+        const bool anyLeftOut = std::any_of(ourPlaces.begin(), ourPlaces.end(), [](const Place &p) { return !p.placed; });
+        EXPECT_EQ(run.exitCode, anyLeftOut ? 1 : 0) << label;
+    }
+}
+
+TEST_F(GeotrackFixture, ClockOffsetMatchesExiftoolGeosync)
+{
+    const QString track = gpxFile(QStringLiteral("trip.gpx"), Trip);
+    // The camera ran 97 s slow and 55 min slow: the second is only placed once corrected.
+    const QStringList sources = photos({{"a.jpg", {"-DateTimeOriginal=2024:06:01 10:01:13"}},
+                                        {"b.jpg", {"-DateTimeOriginal=2024:06:01 09:36:00"}}});
+    for (const int offset : {97, 3300, -45}) {
+        const QString storage = dir.filePath(QStringLiteral("ours%1").arg(offset));
+        const testsupport::CliRun run = testsupport::runCli(
+            QStringList{"--storage", storage, "geotag", "--track", track, "--clock-offset", QString::number(offset), "--"}
+            + sources);
+        ASSERT_NE(run.exitCode, 2) << run.errText().toStdString();
+        const QStringList reference = exiftoolGeotagged(sources, QStringLiteral("ref%1").arg(offset),
+                                                        {"-geosync=" + QString::number(offset), "-geotag", track});
+        expectSamePlaces(placesOf({storage + "/a.jpg", storage + "/b.jpg"}), placesOf(reference), {"a", "b"},
+                         "offset " + std::to_string(offset));
+    }
+}

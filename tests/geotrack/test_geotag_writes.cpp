@@ -1,0 +1,116 @@
+// What the geotag command writes, where, and when it writes nothing.
+#include "GeotrackFixture.h"
+
+#include "support/QtPrinters.h"
+
+namespace {
+
+const std::vector<GeotrackFixture::Segment> Walk = {
+    {{"2024-06-01T08:00:00Z", -33.8688, 151.2093, -5.0}, {"2024-06-01T08:10:00Z", -33.8700, 151.2100, -7.0}}};
+
+} // namespace
+
+TEST_F(GeotrackFixture, WritesOneCompleteGpsSetAndLeavesTheSourceAsItWas)
+{
+    const QString track = gpxFile(QStringLiteral("walk.gpx"), Walk);
+    // An old position with keys the new set does not name.
+    const QStringList sources = photos({{"IMG_1.JPG",
+                                         {"-DateTimeOriginal=2024:06:01 10:05:00", "-GPSLatitude=1", "-GPSLatitudeRef=N",
+                                          "-GPSImgDirection=90", "-GPSSpeed=12", "-Artist=Ann"}}});
+    const QByteArray before = testsupport::sha256Of(sources.first());
+    const testsupport::CliRun run = geotag({"--track", track}, sources);
+    ASSERT_EQ(run.exitCode, 0) << run.errText().toStdString();
+    const QString output = dir.output(QStringLiteral("IMG_1.JPG"));
+    EXPECT_EQ(run.outText(), output + QLatin1Char('\n'));
+    EXPECT_EQ(testsupport::sha256Of(sources.first()), before);
+
+    const QJsonObject tags = testsupport::exiftoolTags(output);
+    EXPECT_EQ(tags.value("GPS:GPSVersionID").toString(), QStringLiteral("2 2 0 0"));
+    EXPECT_EQ(tags.value("GPS:GPSLatitudeRef").toString(), QStringLiteral("S"));
+    EXPECT_NEAR(tags.value("GPS:GPSLatitude").toDouble(), 33.8694, 1e-7);
+    EXPECT_EQ(tags.value("GPS:GPSLongitudeRef").toString(), QStringLiteral("E"));
+    EXPECT_NEAR(tags.value("GPS:GPSLongitude").toDouble(), 151.20965, 1e-7);
+    EXPECT_EQ(tags.value("GPS:GPSAltitudeRef").toInt(), 1);
+    EXPECT_NEAR(tags.value("GPS:GPSAltitude").toDouble(), 6.0, 1e-6);
+    EXPECT_EQ(tags.value("GPS:GPSDateStamp").toString(), QStringLiteral("2024:06:01"));
+    EXPECT_EQ(tags.value("GPS:GPSTimeStamp").toString(), QStringLiteral("08:05:00"));
+    EXPECT_EQ(tags.value("GPS:GPSMapDatum").toString(), QStringLiteral("WGS-84"));
+    EXPECT_FALSE(tags.contains("GPS:GPSImgDirection")) << "the old set is replaced, not merged";
+    EXPECT_FALSE(tags.contains("GPS:GPSSpeed")) << "a track gives no speed at the photo";
+    EXPECT_EQ(tags.value("IFD0:Artist").toString(), QStringLiteral("Ann")) << "nothing else changes";
+    EXPECT_EQ(QFileInfo(output).lastModified().toUTC(), QDateTime(QDate(2024, 6, 1), QTime(8, 5), Qt::UTC))
+        << "the file date is the capture instant";
+}
+
+TEST_F(GeotrackFixture, PhotosTheTrackCannotPlaceAreSkippedWithTheirReason)
+{
+    const QString track = gpxFile(QStringLiteral("walk.gpx"), Walk);
+    const QStringList sources = photos({{"in.jpg", {"-DateTimeOriginal=2024:06:01 10:01:00"}},
+                                        {"late.jpg", {"-DateTimeOriginal=2024:06:01 11:00:00"}},
+                                        {"undated.jpg", {}}});
+    const QString text = dir.source(QStringLiteral("notes.txt"));
+    ASSERT_TRUE(testsupport::writeAll(text, "not a photo"));
+    const testsupport::CliRun run = geotag({"--track", track}, sources + QStringList{text});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.outText(), dir.output(QStringLiteral("in.jpg")) + QLatin1Char('\n'));
+    EXPECT_TRUE(run.errText().contains(sources[1] + QStringLiteral(": no position: 50 min after the track ends")))
+        << run.errText().toStdString();
+    EXPECT_TRUE(run.errText().contains(sources[2] + QStringLiteral(": no position: no capture time"))) << run.errText().toStdString();
+    EXPECT_TRUE(run.errText().contains(text + QStringLiteral(": "))) << run.errText().toStdString();
+    EXPECT_EQ(dir.storageEntries(), QStringList{"in.jpg"}) << "no output and no temporary file for the others";
+}
+
+TEST_F(GeotrackFixture, DryRunPrintsThePreviewAndWritesNothing)
+{
+    const QString track = gpxFile(QStringLiteral("walk.gpx"), Walk);
+    const QStringList sources = photos({{"a.jpg", {"-DateTimeOriginal=2024:06:01 10:02:30"}},
+                                        {"b.jpg", {"-DateTimeOriginal=2024:06:01 07:00:00"}}});
+    const testsupport::CliRun run = geotag({"--track", track, "--dry-run"}, sources);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.storage()) && !dir.storageEntries().isEmpty());
+    const QJsonArray rows = jsonRows(run);
+    ASSERT_EQ(rows.size(), 2);
+    const QJsonObject a = rows.at(0).toObject();
+    EXPECT_EQ(a.value("path").toString(), sources[0]);
+    EXPECT_EQ(a.value("cameraTime").toString(), QStringLiteral("2024:06:01 10:02:30"));
+    EXPECT_EQ(a.value("timeUsed").toString(), QStringLiteral("2024-06-01T08:02:30Z"));
+    EXPECT_EQ(a.value("offset").toString(), QStringLiteral("+02:00"));
+    EXPECT_NEAR(a.value("latitude").toDouble(), -33.8691, 1e-9);
+    EXPECT_NEAR(a.value("altitude").toDouble(), -5.5, 1e-9);
+    EXPECT_EQ(a.value("secondsToTrackPoint").toInt(), 150);
+    EXPECT_TRUE(a.value("interpolated").toBool());
+    // A quarter of the way from the first point: about 36 m of the 144 m walked.
+    EXPECT_NEAR(a.value("distance").toDouble(), 36, 2);
+    const QJsonObject b = rows.at(1).toObject();
+    EXPECT_FALSE(b.contains("latitude"));
+    EXPECT_EQ(b.value("reason").toString(), QStringLiteral("3 h before the track starts"));
+}
+
+TEST_F(GeotrackFixture, BadSettingsAndLogsRefuseTheRunBeforeAnythingIsWritten)
+{
+    const QString track = gpxFile(QStringLiteral("walk.gpx"), Walk);
+    const QString broken = dir.filePath(QStringLiteral("broken.gpx"));
+    ASSERT_TRUE(testsupport::writeAll(broken, "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"1\"><time>2024-06-01T08:05:00Z</time>"
+                                              "</trkpt><trkpt lat=\"1\" lon=\"2\"><time>2024-06-01T08:04:00Z</time></trkpt>"));
+    const QStringList sources = photos({{"a.jpg", {"-DateTimeOriginal=2024:06:01 10:02:30"}}});
+    const struct
+    {
+        QStringList options;
+        const char *message;
+    } cases[] = {
+        {{}, "at least one --track FILE"},
+        {{"--track", track, "--tz", "Atlantis/Capital"}, "is no time zone"},
+        {{"--track", track, "--max-gap", "-5"}, "--max-gap: \"-5\" is no whole number of seconds"},
+        {{"--track", track, "--clock-offset", "1.5"}, "--clock-offset: \"1.5\""},
+        {{"--track", track, "--track", broken}, "the times go back"},
+        {{"--track", dir.filePath(QStringLiteral("missing.gpx"))}, "missing.gpx: "},
+        {{"--track", track, "--tz", "auto"}, "No place data"},
+    };
+    for (const auto &c : cases) {
+        const testsupport::CliRun run = geotag(c.options, sources);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_TRUE(run.errText().contains(QLatin1String(c.message))) << c.message << ": " << run.errText().toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.message;
+        EXPECT_FALSE(QFileInfo::exists(dir.output(QStringLiteral("a.jpg")))) << c.message;
+    }
+}
