@@ -49,6 +49,22 @@ ReadResult readTrackFile(const QString &path)
     }
 }
 
+TrackLog trackOf(std::vector<TrackPoint> points)
+{
+    // A stable sort keeps equal times in load order; the last of each run stands.
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TrackPoint &a, const TrackPoint &b) { return a.timeMs < b.timeMs; });
+    size_t kept = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (kept > 0 && points[kept - 1].timeMs == points[i].timeMs)
+            points[kept - 1] = points[i];
+        else
+            points[kept++] = points[i];
+    }
+    points.resize(kept);
+    return TrackLog{std::move(points)};
+}
+
 LoadResult loadTrackFiles(const QStringList &paths)
 {
     LoadResult result;
@@ -56,7 +72,7 @@ LoadResult loadTrackFiles(const QStringList &paths)
         result.error = QStringLiteral("no track log given");
         return result;
     }
-    std::vector<TrackPoint> &points = result.log.points;
+    std::vector<TrackPoint> points;
     for (const QString &path : paths) {
         ReadResult read = readTrackFile(path);
         if (!read.ok()) {
@@ -75,17 +91,7 @@ LoadResult loadTrackFiles(const QStringList &paths)
         }
         points.insert(points.end(), read.points.begin(), read.points.end());
     }
-    // A stable sort keeps equal times in load order; the last of each run stands.
-    std::stable_sort(points.begin(), points.end(),
-                     [](const TrackPoint &a, const TrackPoint &b) { return a.timeMs < b.timeMs; });
-    size_t kept = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (kept > 0 && points[kept - 1].timeMs == points[i].timeMs)
-            points[kept - 1] = points[i];
-        else
-            points[kept++] = points[i];
-    }
-    points.resize(kept);
+    result.log = trackOf(std::move(points));
     return result;
 }
 

@@ -21,6 +21,10 @@ struct LoadResult
     bool ok() const { return error.isEmpty(); }
 };
 
+// Points of any order as a track: sorted by time, stable, so that of points with equal times the
+// one given last stands.
+TrackLog trackOf(std::vector<TrackPoint> points);
+
 // All files or none: one refused log refuses the load, so that photos are never placed on part
 // of the trip without the user knowing.
 LoadResult loadTrackFiles(const QStringList &paths);
