@@ -3,6 +3,7 @@
 #include "cli/Context.h"
 #include "cli/JsonOutput.h"
 #include "cli/PhotoWalk.h"
+#include "geo/places/TimeZones.h"
 #include "geo/tracks/GeotagPreview.h"
 #include "geo/tracks/TrackFiles.h"
 
@@ -33,7 +34,7 @@ QJsonObject rowJson(const tracks::PreviewRow &row)
     entry.insert(QStringLiteral("path"), row.path);
     entry.insert(QStringLiteral("cameraTime"), p.camera.valid() ? QJsonValue(tracks::cameraTimeText(p)) : QJsonValue());
     entry.insert(QStringLiteral("timeUsed"), p.instant ? QJsonValue(tracks::timeUsedText(p)) : QJsonValue());
-    entry.insert(QStringLiteral("offset"), p.instant ? QJsonValue(tracks::offsetText(p.instant->offsetSeconds)) : QJsonValue());
+    entry.insert(QStringLiteral("offset"), p.instant ? QJsonValue(places::offsetText(p.instant->offsetSeconds)) : QJsonValue());
     entry.insert(QStringLiteral("offsetFrom"), p.instant ? QJsonValue(p.instant->offsetSource) : QJsonValue());
     if (p.matched()) {
         const tracks::Position &position = *p.match.position;
@@ -111,7 +112,7 @@ public:
                                                    signedValue ? QString() : QStringLiteral(" (0 or more)")));
             *target = *value;
         }
-        settings.zoneNear = zoneLookup();
+        settings.zoneNear = tracks::placeZoneLookup();
         if (const auto problem = tracks::settingsProblem(settings))
             return refuse(context, problem->message, problem->information);
 
@@ -138,10 +139,6 @@ public:
         const dateops::Prepared prepared = tracks::geotagPhotos(track, settings);
         return runPhotoOperation(invocation, context, prepared.choices, prepared.operation);
     }
-
-private:
-    // The zone of a place, from the place-name data when this build has it.
-    static tracks::ZoneLookup zoneLookup() { return {}; }
 };
 
 } // namespace

@@ -104,7 +104,6 @@ TEST_F(GeotrackFixture, BadSettingsAndLogsRefuseTheRunBeforeAnythingIsWritten)
         {{"--track", track, "--clock-offset", "1.5"}, "--clock-offset: \"1.5\""},
         {{"--track", track, "--track", broken}, "the times go back"},
         {{"--track", dir.filePath(QStringLiteral("missing.gpx"))}, "missing.gpx: "},
-        {{"--track", track, "--tz", "auto"}, "No place data"},
     };
     for (const auto &c : cases) {
         const testsupport::CliRun run = geotag(c.options, sources);

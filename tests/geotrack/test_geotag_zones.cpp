@@ -37,6 +37,31 @@ TEST_F(GeotrackFixture, CameraOnHomeTimeAbroadIsReadInTheZoneGivenUnlessItsOffse
     expectSamePlaces(placesOf(outputsOf(tagged)), reference, {"tagged"}, "offset tag");
 }
 
+TEST_F(GeotrackFixture, AutoZoneReadsEachPhotoInTheZoneOfThePlaceTheTrackPutsItAt)
+{
+    // One trip, two zones: Chicago (UTC-5 in July), then Tokyo (UTC+9), the camera's clock set to
+    // local time at each; a last fix out in the Pacific, where no zone is known.
+    const QString track = gpxFile(QStringLiteral("trip.gpx"),
+                                  {{{"2024-07-01T15:00:00Z", 41.878113, -87.629799, {}},
+                                    {"2024-07-01T15:20:00Z", 41.882702, -87.619392, {}}},
+                                   {{"2024-07-03T03:00:00Z", 35.681236, 139.767125, {}},
+                                    {"2024-07-03T03:20:00Z", 35.689487, 139.691706, {}}},
+                                   {{"2024-07-05T00:00:00Z", 30.0, -160.0, {}}}});
+    const QStringList sources = photos({{"chicago.jpg", {"-DateTimeOriginal=2024:07:01 10:10:00"}},
+                                        {"tokyo.jpg", {"-DateTimeOriginal=2024:07:03 12:10:00"}},
+                                        {"sea.jpg", {"-DateTimeOriginal=2024:07:05 00:00:00"}}});
+    const testsupport::CliRun run = geotag({"--track", track, "--tz", "auto", "--dry-run"}, sources);
+    EXPECT_EQ(run.exitCode, 1) << run.errText().toStdString();
+    const QJsonArray rows = jsonRows(run);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0).toObject().value("timeUsed").toString(), QStringLiteral("2024-07-01T15:10:00Z"));
+    EXPECT_EQ(rows.at(0).toObject().value("offsetFrom").toString(), QStringLiteral("America/Chicago"));
+    EXPECT_TRUE(rows.at(0).toObject().value("interpolated").toBool());
+    EXPECT_EQ(rows.at(1).toObject().value("timeUsed").toString(), QStringLiteral("2024-07-03T03:10:00Z"));
+    EXPECT_EQ(rows.at(1).toObject().value("offset").toString(), QStringLiteral("+09:00"));
+    EXPECT_EQ(rows.at(2).toObject().value("reason").toString(), QStringLiteral("no time zone is known near the track at that time"));
+}
+
 TEST_F(GeotrackFixture, TrackAcrossTheDateLineIsInterpolatedTheShortWay)
 {
     // A ship sailing east over the 180th meridian; the camera on Fiji time (UTC+12) by its tag,

@@ -41,15 +41,6 @@ std::optional<int> offsetSeconds(const QString &input)
     return (m.captured(1) == QLatin1String("-") ? -1 : 1) * (hours * 3600 + minutes * 60);
 }
 
-QString offsetText(int seconds)
-{
-    const int magnitude = std::abs(seconds) / 60;
-    return QStringLiteral("%1%2:%3")
-        .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
-        .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
-}
-
 std::variant<ZoneChoice, QString> parseZoneChoice(const QString &input)
 {
     const QString text = input.trimmed();

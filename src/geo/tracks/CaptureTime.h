@@ -32,8 +32,6 @@ qint64 instantOfWallTime(const QDateTime &wallTime, const QTimeZone &zone);
 
 // "+HH:MM" / "-HH:MM" / "Z" as seconds east of UTC; none for anything else.
 std::optional<int> offsetSeconds(const QString &text);
-// Seconds east of UTC as "+HH:MM".
-QString offsetText(int seconds);
 
 // The capture time a photo's tags give: DateTimeOriginal with OffsetTimeOriginal, else
 // DateTimeDigitized with OffsetTimeDigitized.

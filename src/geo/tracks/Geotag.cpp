@@ -1,5 +1,6 @@
 #include "geo/tracks/Geotag.h"
 
+#include "geo/places/TimeZones.h"
 #include "photo/GpsReferences.h"
 #include "photo/ValueText.h"
 #include "platform/imageio/ImageSource.h"
@@ -73,6 +74,11 @@ Placement placeWithAutoZone(const CameraTime &time, const TrackLog &track, const
 }
 
 } // namespace
+
+ZoneLookup placeZoneLookup()
+{
+    return [](double latitude, double longitude) { return places::zoneNear(latitude, longitude); };
+}
 
 CameraTime cameraTimeOfProperties(const imageio::PropertySet &properties)
 {

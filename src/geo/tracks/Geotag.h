@@ -20,6 +20,9 @@ namespace tracks {
 // The zone of a position, when the place data knows one.
 using ZoneLookup = std::function<std::optional<QTimeZone>(double latitude, double longitude)>;
 
+// The zone of the nearest populated place of the offline place data (none out at sea).
+ZoneLookup placeZoneLookup();
+
 struct GeotagSettings
 {
     ZoneChoice zone;

@@ -1,5 +1,7 @@
 #include "geo/tracks/GeotagPreview.h"
 
+#include "geo/places/TimeZones.h"
+
 #include <QDateTime>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -31,7 +33,7 @@ QString offsetUsedText(const Placement &placement)
 {
     if (!placement.instant)
         return {};
-    return offsetText(placement.instant->offsetSeconds) + QStringLiteral(" (") + placement.instant->offsetSource
+    return places::offsetText(placement.instant->offsetSeconds) + QStringLiteral(" (") + placement.instant->offsetSource
            + QLatin1Char(')');
 }
 
