@@ -1,33 +1,9 @@
 #include "ui/ThumbnailCache.h"
-#include "platform/files/RegularFile.h"
+#include "platform/imageio/ThumbnailPicture.h"
 
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
-
-namespace {
-
-QImage decodeThumbnail(const QString &path, int side)
-{
-    QFile file; // a named pipe or a device would hang or exhaust the decoder
-    if (!files::openRegularFile(file, path))
-        return {};
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > side || full.height() > side))
-        reader.setScaledSize(full.scaled(side * 2, side * 2, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull())
-        return image;
-    if (image.width() > side || image.height() > side)
-        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
-}
-
-} // namespace
 
 ThumbnailCache::ThumbnailCache(int side, QObject *parent)
     : QObject(parent)
@@ -54,7 +30,7 @@ QPixmap ThumbnailCache::thumbnail(const QString &path)
     const int side = m_side;
     QPointer<ThumbnailCache> self(this);
     m_pool.start([self, path, side] {
-        const QImage image = decodeThumbnail(path, side);
+        const QImage image = imageio::thumbnailPicture(path, side);
         if (!self)
             return;
         QMetaObject::invokeMethod(

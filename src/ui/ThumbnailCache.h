@@ -7,8 +7,8 @@
 #include <QThreadPool>
 
 // Photo thumbnails decoded off the main thread, so that a folder of thousands of photos opens at
-// once and fills in as the pictures arrive. Decoding asks the reader for a scaled image (JPEG
-// decoders then skip most of the work); results are kept in a small cache keyed by path.
+// once and fills in as the pictures arrive (imageio::thumbnailPicture decodes them, HEIC and AVIF
+// included); results are kept in a small cache keyed by path.
 class ThumbnailCache : public QObject
 {
     Q_OBJECT

@@ -246,20 +246,31 @@ TEST(ThumbnailCache, DecodesOffTheMainThreadAndRemembersFailures)
     QTemporaryDir dir;
     const QString big = makeJpeg(dir.filePath("big.jpg"), QColor(200, 120, 40), QSize(2400, 1600));
     testsupport::writeAll(dir.filePath("broken.jpg"), "not a picture");
+    // A phone's HEIC, which Qt's own readers cannot decode.
+    const QString heic = dir.filePath("phone.heic");
+    QImage(1200, 800, QImage::Format_RGB32).save(dir.filePath("phone.png"));
+    const bool haveHeic = testsupport::runTool("heif-enc", {dir.filePath("phone.png"), "-o", heic}).ok();
     ThumbnailCache cache(72);
     QStringList ready;
     QObject::connect(&cache, &ThumbnailCache::thumbnailReady, [&](const QString &p) { ready << p; });
 
     EXPECT_TRUE(cache.thumbnail(big).isNull()); // scheduled, not decoded on this thread
     EXPECT_TRUE(cache.thumbnail(dir.filePath("broken.jpg")).isNull());
+    if (haveHeic)
+        cache.thumbnail(heic);
     cache.waitForDecodes();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(ready, QStringList({big}));
-    const QPixmap thumb = cache.thumbnail(big);
-    ASSERT_FALSE(thumb.isNull());
-    EXPECT_EQ(thumb.width(), 72);
-    EXPECT_EQ(thumb.height(), 48);
+    ready.sort();
+    EXPECT_EQ(ready, haveHeic ? QStringList({big, heic}) : QStringList({big}));
+    for (const QString &path : QStringList{big, heic}) {
+        if (path == heic && !haveHeic)
+            continue;
+        const QPixmap thumb = cache.thumbnail(path);
+        ASSERT_FALSE(thumb.isNull()) << qPrintable(path);
+        EXPECT_EQ(thumb.width(), 72);
+        EXPECT_EQ(thumb.height(), 48);
+    }
     EXPECT_TRUE(cache.hasFailed(dir.filePath("broken.jpg")));
 }
 

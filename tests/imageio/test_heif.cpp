@@ -9,6 +9,7 @@
 #include "platform/imageio/HeifMetadataWriter.h"
 #include "platform/imageio/HeifStructure.h"
 #include "platform/imageio/PropertyKeys.h"
+#include "platform/imageio/ThumbnailPicture.h"
 #include "platform/imageio/TypeIdentifiers.h"
 #include "support/ImageFixtures.h"
 #include "support/Tools.h"
@@ -393,6 +394,57 @@ TEST_F(HeifFiles, EditingAgainReplacesItsOwnMetadataBox)
     EXPECT_EQ(b.size() - a.size(), exifGrowth);
     EXPECT_DOUBLE_EQ(exiftoolTags(second).value("GPS:GPSLatitude").toDouble(), 20.25);
     EXPECT_EQ(pixelHash(second), pixelHash(source));
+}
+
+// The browser's thumbnails: the file's own thumbnail item when it is large enough (shown here by a
+// primary picture whose coded bytes are wiped), else the primary picture scaled; a HEIC is told by
+// its bytes, whatever its name says.
+TEST_F(HeifFiles, ThumbnailsComeFromTheThumbnailItemOrThePicture)
+{
+    const QImage source = picture(96, 64, false);
+    const QString withThumb = encode("big-thumb.heic", {source}, {"-t", "80"});
+    const QString smallThumb = encode("small-thumb.heic", {source}, {"-t", "32"});
+    ASSERT_FALSE(withThumb.isEmpty() || smallThumb.isEmpty());
+    QByteArray bytes = readAll(withThumb);
+    const auto s = heif::parse(bytes);
+    ASSERT_TRUE(s);
+    const heif::Extent primary = s->location(s->primary)->extents.first();
+    bytes.replace(qsizetype(s->location(s->primary)->baseOffset + primary.offset), qsizetype(primary.length),
+                  QByteArray(qsizetype(primary.length), '\0'));
+    const QString wiped = file("wiped-primary.jpg");
+    ASSERT_TRUE(writeAll(wiped, bytes));
+    QFile::copy(smallThumb, file("small-thumb.jpg"));
+
+    // The colour of the picture's middle, which every decode keeps within the coder's loss.
+    const auto middleMatches = [&](const QImage &image) {
+        const QColor want = source.pixelColor(source.width() / 2, source.height() / 2);
+        const QColor got = image.pixelColor(image.width() / 2, image.height() / 2);
+        return std::abs(want.red() - got.red()) < 40 && std::abs(want.green() - got.green()) < 40
+               && std::abs(want.blue() - got.blue()) < 40;
+    };
+    struct Case
+    {
+        const char *name;
+        QString path;
+        int side;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"thumbnail item, primary wiped", wiped, 72, QSize(72, 48)},
+        {"thumbnail too small: the picture", file("small-thumb.jpg"), 72, QSize(72, 48)},
+        {"smaller than the side: as it is", smallThumb, 200, QSize(96, 64)},
+    };
+    for (const Case &c : cases) {
+        const QImage image = thumbnailPicture(c.path, c.side);
+        ASSERT_FALSE(image.isNull()) << c.name;
+        // A coded thumbnail has even sides (80 × 52 here), so its scaled height may be a row or two short.
+        EXPECT_EQ(image.width(), c.size.width()) << c.name;
+        EXPECT_NEAR(image.height(), c.size.height(), 2) << c.name;
+        EXPECT_TRUE(middleMatches(image)) << c.name;
+    }
+    // Only the thumbnail is left whole: a side it cannot give needs the wiped picture, which fails.
+    EXPECT_TRUE(thumbnailPicture(wiped, 90).isNull());
+    EXPECT_TRUE(thumbnailPicture(file("missing.heic"), 72).isNull());
 }
 
 // Hand-built files for the layouts the format allows: each must read, take a GPS position, keep every
