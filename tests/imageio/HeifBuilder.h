@@ -37,6 +37,8 @@ struct File
     int ilocVersion = 1, offsetSize = 4, lengthSize = 4, baseOffsetSize = 0;
     bool mdatFirst = false;
     QSize size{64, 48};
+    // The item properties; without them the primary item gets its extent (ispe) only.
+    std::optional<mp4::Box> iprp;
 
     QByteArray bytes() const;
 };
@@ -131,8 +133,8 @@ inline QByteArray File::bytes() const
         putId(ipma, primary, false);
         ipma += char(1);
         ipma += char(1);
-        const mp4::Box iprp = mp4::makeContainer(
-            "iprp", {mp4::makeContainer("ipco", {mp4::makeBox("ispe", ispe)}), mp4::makeBox("ipma", ipma)});
+        const mp4::Box iprp = this->iprp.value_or(mp4::makeContainer(
+            "iprp", {mp4::makeContainer("ipco", {mp4::makeBox("ispe", ispe)}), mp4::makeBox("ipma", ipma)}));
         QList<mp4::Box> children{mp4::makeBox("hdlr", hdlr), mp4::makeBox("pitm", pitm), mp4::makeBox("iinf", iinf),
                                  mp4::makeBox("iloc", iloc), iprp};
         if (!references.isEmpty())

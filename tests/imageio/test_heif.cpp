@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace imageio;
 using namespace testsupport;
 namespace heif = imageio::internal::heif;
@@ -447,6 +449,149 @@ TEST_F(HeifFiles, ThumbnailsComeFromTheThumbnailItemOrThePicture)
     EXPECT_TRUE(thumbnailPicture(file("missing.heic"), 72).isNull());
 }
 
+// The stored picture as an EXIF orientation shows it, by the standard's own words (where its first
+// row and first column go).
+QImage shownAs(const QImage &stored, int orientation)
+{
+    const int w = stored.width(), h = stored.height();
+    const bool swapped = orientation >= 5;
+    QImage out(swapped ? h : w, swapped ? w : h, stored.format());
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            const QPoint from = std::array<QPoint, 8>{
+                QPoint(x, y),         QPoint(w - 1 - x, y),         QPoint(w - 1 - x, h - 1 - y), QPoint(x, h - 1 - y),
+                QPoint(y, x),         QPoint(y, h - 1 - x),         QPoint(w - 1 - y, h - 1 - x), QPoint(w - 1 - y, x),
+            }[size_t(orientation - 1)];
+            out.setPixel(x, y, stored.pixel(from));
+        }
+    }
+    return out;
+}
+
+// An orientation edit must change what readers show: libheif applies the rotation and mirror
+// properties and ignores the EXIF's value, exiftool reads both. Every orientation, from a file
+// already turned, with its thumbnail turned along; the coded pictures stay byte for byte.
+TEST_F(HeifFiles, OrientationEditsTurnThePictureAsReadersShowIt)
+{
+    // 4:4:4, so that a decoded picture turned is exactly the turned picture decoded.
+    const QString plain = encode("turn.heic", {picture(64, 48, false)}, {"-p", "chroma=444", "-t", "40"});
+    ASSERT_FALSE(plain.isEmpty());
+    const QString tagged = withMetadata(plain, "turn-meta.heic");
+    ASSERT_FALSE(tagged.isEmpty());
+    const auto decoded = [&](const QString &path) {
+        const QString png = file(QFileInfo(path).fileName() + QStringLiteral(".turned.png"));
+        QFile::remove(png);
+        return runTool(QStringLiteral("heif-convert"), {path, png}).ok() ? QImage(png).convertToFormat(QImage::Format_RGB32)
+                                                                         : QImage();
+    };
+    const QImage stored = decoded(tagged);
+    ASSERT_FALSE(stored.isNull());
+    const QString validBefore = exiftoolTags(tagged, {"-validate", "-warning"}).value("ExifTool:Validate").toString();
+
+    // First turned a quarter clockwise, as a phone held upright stores it; then every orientation.
+    const QString upright = write(tagged, {{keys::Orientation, 6}}, "upright.heic");
+    ASSERT_FALSE(upright.isEmpty());
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string what = "orientation " + std::to_string(orientation);
+        // Asked both ways the operations ask: the top-level value (an import) and the TIFF set's
+        // (which a set given whole replaces).
+        QVariantMap tiff = subset(ImageSource::createWithData(readAll(upright))->propertiesAtIndex(0), keys::TIFFDictionary);
+        tiff.insert("Orientation", orientation);
+        const PropertySet asked = orientation % 2 ? PropertySet{{keys::Orientation, orientation}}
+                                                  : PropertySet{{keys::TIFFDictionary, tiff}};
+        const QString out = write(upright, asked, QStringLiteral("turn-%1.heic").arg(orientation));
+        ASSERT_FALSE(out.isEmpty()) << what;
+        EXPECT_EQ(decoded(out), shownAs(stored, orientation)) << what;
+        const QJsonObject tags = exiftoolTags(out, {"-a", "-all", "-validate", "-warning"});
+        EXPECT_EQ(tags.value("IFD0:Orientation").toInt(), orientation) << what;
+        EXPECT_EQ(tags.value("ExifTool:Validate").toString(), validBefore) << what;
+        EXPECT_EQ(tags.value("IFD0:Make").toString(), "Camera") << what;
+
+        const QByteArray before = readAll(tagged), after = readAll(out);
+        EXPECT_TRUE(heif::itemsUnchanged(*heif::parse(before), before, *heif::parse(after), after,
+                                         {heif::parse(before)->exifItem()}))
+            << what;
+        const auto source = ImageSource::createWithData(after);
+        ASSERT_TRUE(source) << what;
+        const PropertySet p = source->propertiesAtIndex(0);
+        EXPECT_EQ(p.value(keys::Orientation).toInt(), orientation) << what;
+        EXPECT_EQ(subset(p, keys::TIFFDictionary).value("Orientation").toInt(), orientation) << what;
+        // The thumbnail is shown as the picture is.
+        const QImage thumb = thumbnailPicture(out, 40);
+        EXPECT_EQ(thumb.width() > thumb.height(), orientation < 5) << what;
+    }
+    // A removal of every set leaves the turn where readers apply it, and no Exif item behind.
+    const QString stripped = write(upright, removal({keys::ExifDictionary, keys::GPSDictionary, keys::TIFFDictionary,
+                                                     keys::IPTCDictionary}),
+                                   "turn-stripped.heic");
+    ASSERT_FALSE(stripped.isEmpty());
+    EXPECT_EQ(decoded(stripped), shownAs(stored, 6));
+    const QByteArray strippedBytes = readAll(stripped);
+    EXPECT_EQ(heif::parse(strippedBytes)->exifItem(), 0u);
+}
+
+// A removed item leaves nothing that names it: no property association (some writers give the
+// Exif item one), no content-description reference. exiftool's and libheif's accounts agree.
+TEST_F(HeifFiles, ARemovedExifItemTakesItsAssociationsAndReferences)
+{
+    namespace mp4 = mediaasset::mp4;
+    const QString coded = encode("assoc.heic", {picture(64, 64, false)}); // coded whole: one hvc1 item
+    ASSERT_FALSE(coded.isEmpty());
+    const QByteArray codedBytes = readAll(coded);
+    const auto c = heif::parse(codedBytes);
+    ASSERT_TRUE(c && c->properties && c->item(c->primary)->type == "hvc1");
+    QByteArray hvcC;
+    for (const mp4::Box &b : c->properties->of(c->primary))
+        if (b.type == "hvcC")
+            hvcC = b.payload;
+    ASSERT_FALSE(hvcC.isEmpty());
+
+    heiftest::File f;
+    f.size = QSize(64, 64);
+    f.items.append({1, "hvc1", {}, *heif::itemData(*c, codedBytes, c->primary)});
+    f.items.append({2, "Exif", {}, heiftest::exifItemData(heiftest::tiffWithMake("Maker")), 0, true});
+    f.references = {{"cdsc", 2, {1}}};
+    QByteArray ispe = heiftest::fullBox(0);
+    mp4::putU32(ispe, 64);
+    mp4::putU32(ispe, 64);
+    QByteArray ipma = heiftest::fullBox(0);
+    mp4::putU32(ipma, 2);
+    mp4::putU16(ipma, 1);
+    ipma += QByteArray::fromHex("028102"); // hvcC (essential), ispe
+    mp4::putU16(ipma, 2);
+    ipma += QByteArray::fromHex("0102"); // the Exif item's own association
+    f.iprp = mp4::makeContainer("iprp", {mp4::makeContainer("ipco", {mp4::makeBox("hvcC", hvcC), mp4::makeBox("ispe", ispe)}),
+                                         mp4::makeBox("ipma", ipma)});
+    const QString source = file("assoc-exif.heic");
+    ASSERT_TRUE(writeAll(source, f.bytes()));
+    const auto verbose = [](const QString &path) {
+        return QString::fromUtf8(runTool(QStringLiteral("exiftool"), {"-v2", path}).out);
+    };
+    ASSERT_TRUE(verbose(source).contains("Item 2 properties")) << "the fixture must give the Exif item properties";
+    const QString pixels = pixelHash(source);
+    ASSERT_FALSE(pixels.isEmpty());
+
+    const QString out = write(source, removal({keys::ExifDictionary, keys::GPSDictionary, keys::TIFFDictionary,
+                                               keys::IPTCDictionary}),
+                              "assoc-stripped.heic");
+    ASSERT_FALSE(out.isEmpty());
+    const QByteArray bytes = readAll(out);
+    const auto s = heif::parse(bytes);
+    ASSERT_TRUE(s && s->properties);
+    EXPECT_EQ(s->item(2), nullptr);
+    for (const heif::ItemAssociations &entry : s->properties->items)
+        EXPECT_NE(entry.item, 2u);
+    EXPECT_TRUE(s->references.isEmpty());
+    EXPECT_EQ(s->properties->of(1).size(), 2); // the picture keeps its own
+    const QString account = verbose(out);
+    EXPECT_FALSE(account.contains("Item 2")) << account.toStdString();
+    EXPECT_TRUE(account.contains("Item 1 properties: 1 2")) << account.toStdString();
+    const ToolResult info = runTool(QStringLiteral("heif-info"), {out});
+    EXPECT_TRUE(info.ok());
+    EXPECT_FALSE(QString::fromUtf8(info.out).contains("Exif")) << info.out.toStdString();
+    EXPECT_EQ(pixelHash(out), pixels);
+}
+
 // Hand-built files for the layouts the format allows: each must read, take a GPS position, keep every
 // other item's bytes and still be read by exiftool.
 TEST(HeifLayouts, EveryItemLocationLayoutIsRewritten)
@@ -576,14 +721,15 @@ TEST(HeifItems, OrientationComesFromRotationAndMirrorInTheirOrder)
         std::optional<int> orientation;
     };
     const Case cases[] = {
-        {"none", {}, std::nullopt},
+        {"none: as stored, whatever the EXIF says", {}, 1},
         {"quarter turn anticlockwise", {QByteArray("irot\x01", 5)}, 8},
         {"half turn", {QByteArray("irot\x02", 5)}, 3},
         {"quarter turn clockwise", {QByteArray("irot\x03", 5)}, 6},
-        {"mirror about the vertical axis", {QByteArray("imir\x00", 5)}, 2},
-        {"mirror about the horizontal axis", {QByteArray("imir\x01", 5)}, 4},
-        {"turn, then mirror", {QByteArray("irot\x01", 5), QByteArray("imir\x00", 5)}, 7},
-        {"mirror, then turn", {QByteArray("imir\x00", 5), QByteArray("irot\x01", 5)}, 5},
+        // Axis 0 exchanges top and bottom, axis 1 left and right (as libheif shows them).
+        {"mirror of axis 0", {QByteArray("imir\x00", 5)}, 4},
+        {"mirror of axis 1", {QByteArray("imir\x01", 5)}, 2},
+        {"turn, then mirror", {QByteArray("irot\x01", 5), QByteArray("imir\x00", 5)}, 5},
+        {"mirror, then turn", {QByteArray("imir\x00", 5), QByteArray("irot\x01", 5)}, 7},
     };
     for (const Case &c : cases) {
         QByteArray ispe = heiftest::fullBox(0);

@@ -1,8 +1,9 @@
 #include "platform/imageio/HeifItems.h"
 
+#include "platform/imageio/HeifProperties.h"
+
 #include <QList>
 
-#include <array>
 
 namespace imageio::internal {
 
@@ -128,20 +129,6 @@ std::optional<QList<std::pair<QByteArray, Span>>> primaryItemProperties(const Bo
     return out;
 }
 
-// A transformation of the picture on screen (x right, y down) as a 2×2 matrix, row by row.
-using Matrix = std::array<int, 4>;
-
-Matrix times(const Matrix &a, const Matrix &b)
-{
-    return {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3], a[2] * b[0] + a[3] * b[2], a[2] * b[1] + a[3] * b[3]};
-}
-
-// The EXIF orientation values 1 … 8 as the transformation that shows the stored picture upright.
-constexpr Matrix orientations[8] = {
-    {1, 0, 0, 1},   {-1, 0, 0, 1},  {-1, 0, 0, -1}, {1, 0, 0, -1},
-    {0, 1, 1, 0},   {0, -1, 1, 0},  {0, -1, -1, 0}, {0, 1, -1, 0},
-};
-
 } // namespace
 
 std::optional<QSize> heifPrimaryItemSize(const QByteArray &bytes)
@@ -166,28 +153,12 @@ std::optional<int> heifPrimaryItemOrientation(const QByteArray &bytes)
     const auto properties = primaryItemProperties(b, bytes);
     if (!properties)
         return std::nullopt;
-    Matrix m = orientations[0];
-    bool transformed = false;
-    for (const auto &[type, span] : *properties) {
-        if (type == "irot" && span.end > span.begin) {
-            // Anticlockwise quarter turns; on screen (y down) one is {0, 1, -1, 0}.
-            const int turns = uchar(bytes[span.begin]) & 3;
-            for (int i = 0; i < turns; ++i)
-                m = times(orientations[7], m);
-            transformed = true;
-        } else if (type == "imir" && span.end > span.begin) {
-            // Axis 0 is the vertical one (left and right change places), 1 the horizontal one.
-            const bool horizontalAxis = (uchar(bytes[span.begin]) & 1) != 0;
-            m = times(horizontalAxis ? orientations[3] : orientations[1], m);
-            transformed = true;
-        }
-    }
-    if (!transformed)
-        return std::nullopt;
-    for (int i = 0; i < 8; ++i)
-        if (orientations[i] == m)
-            return i + 1;
-    return std::nullopt;
+    QList<std::pair<QByteArray, quint8>> transforms;
+    for (const auto &[type, span] : *properties)
+        if ((type == "irot" || type == "imir") && span.end > span.begin)
+            transforms.append({type, quint8(bytes[span.begin])});
+    // Without either, readers show the picture as it is stored, whatever the EXIF says.
+    return heif::orientationOfTransforms(transforms).value_or(1);
 }
 
 } // namespace imageio::internal

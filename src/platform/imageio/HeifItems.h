@@ -12,7 +12,8 @@ namespace imageio::internal {
 
 std::optional<QSize> heifPrimaryItemSize(const QByteArray &bytes);
 // The EXIF orientation (1 … 8) that the primary item's rotation (irot) and mirror (imir) make,
-// applied in the order of its property associations; none when it has neither.
+// applied in the order of its property associations (1 when it has neither: readers apply those
+// properties and not the EXIF's value); none when its properties cannot be followed.
 std::optional<int> heifPrimaryItemOrientation(const QByteArray &bytes);
 
 } // namespace imageio::internal

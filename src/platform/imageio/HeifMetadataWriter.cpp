@@ -226,7 +226,26 @@ std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &ed
             if (c.remove && i.id != c.id && i.type == "mime" && i.contentType == XmpContentType)
                 changes.append(ItemChange{i.id, true, {}, false, false});
     }
-    if (changes.isEmpty())
+    // The primary picture and its thumbnails turned, when the orientation changes.
+    std::optional<Properties> properties = s.properties;
+    QList<quint32> turned;
+    if (edit.orientation) {
+        if (!properties) {
+            fail(reason, QStringLiteral("the orientation cannot be set: %1").arg(s.propertiesProblem));
+            return std::nullopt;
+        }
+        const int from = orientationOf(properties->of(s.primary)).value_or(1);
+        if (from != *edit.orientation) {
+            for (quint32 thumbnail : s.thumbnailsOf(s.primary)) {
+                const int shown = orientationOf(properties->of(thumbnail)).value_or(1);
+                setOrientation(*properties, thumbnail, carriedOrientation(from, *edit.orientation, shown));
+                turned.append(thumbnail);
+            }
+            setOrientation(*properties, s.primary, *edit.orientation);
+            turned.append(s.primary);
+        }
+    }
+    if (changes.isEmpty() && turned.isEmpty())
         return file;
     for (ItemChange &c : changes) {
         if (!c.id) {
@@ -307,6 +326,14 @@ std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &ed
     for (const ItemInfo &i : s.items)
         if (!removed.contains(i.id))
             items.append(i);
+    // A removed item's property associations go with it. (Properties that cannot be read are kept
+    // as they are: then nothing can be told apart in them.)
+    bool propertiesChanged = !turned.isEmpty();
+    if (properties) {
+        const qsizetype before = properties->items.size();
+        properties->items.removeIf([&](const ItemAssociations &e) { return removed.contains(e.item); });
+        propertiesChanged = propertiesChanged || properties->items.size() != before;
+    }
     QList<Reference> references;
     for (Reference ref : s.references) {
         if (removed.contains(ref.from))
@@ -379,6 +406,8 @@ std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &ed
                 haveIref = true;
             } else if (c.type == "idat") {
                 children.append(mp4::makeBox("idat", idat));
+            } else if (c.type == "iprp" && propertiesChanged) {
+                children.append(mp4::makeBox("iprp", iprpPayload(c.payload, *properties)));
             } else {
                 children.append(c);
             }
@@ -478,8 +507,17 @@ std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &ed
         fail(reason, QStringLiteral("the rewritten file does not parse: %1").arg(why));
         return std::nullopt;
     }
-    if (!itemsUnchanged(s, file, *check, out, QList<quint32>(edited.cbegin(), edited.cend()))) {
+    const QList<quint32> editedIds(edited.cbegin(), edited.cend());
+    if (!itemsUnchanged(s, file, *check, out, editedIds)) {
         fail(reason, QStringLiteral("the rewritten file does not keep the pictures' data"));
+        return std::nullopt;
+    }
+    if (!propertiesUnchanged(s, *check, editedIds, turned)) {
+        fail(reason, QStringLiteral("the rewritten file does not keep the pictures' properties"));
+        return std::nullopt;
+    }
+    if (!turned.isEmpty() && orientationOf(check->properties->of(s.primary)).value_or(1) != *edit.orientation) {
+        fail(reason, QStringLiteral("the rewritten file does not show the picture turned as asked"));
         return std::nullopt;
     }
     for (const ItemChange &c : changes) {
@@ -504,6 +542,9 @@ bool sameImageItems(const QByteArray &source, const QByteArray &written)
             if (i.type == "Exif" || (i.type == "mime" && i.contentType == XmpContentType))
                 except.append(i.id);
     if (!itemsUnchanged(*a, source, *b, written, except))
+        return false;
+    const QList<quint32> turned = QList<quint32>{a->primary} + a->thumbnailsOf(a->primary);
+    if (!propertiesUnchanged(*a, *b, except, turned))
         return false;
     // Nothing new beyond metadata.
     for (const ItemInfo &i : b->items)

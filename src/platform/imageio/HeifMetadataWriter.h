@@ -28,6 +28,10 @@ struct MetadataEdit
     // cannot be made (then the file is refused). Without it those items cannot be edited. When the
     // EXIF is removed, every Exif item goes.
     std::function<std::optional<QByteArray>(const QByteArray &tiff)> otherExif;
+    // The orientation (EXIF values 1 … 8) the primary picture is to be shown in: its rotation and
+    // mirror properties are set so that readers show it so (they apply those and not the EXIF's
+    // value), and its thumbnails turn along. None leaves them as they are.
+    std::optional<int> orientation;
 };
 
 // The TIFF structure of the file's Exif item; none when it has none (or the file is refused).
@@ -39,7 +43,8 @@ std::optional<QByteArray> exifTiff(const QByteArray &file);
 std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &edit, QString *reason = nullptr);
 
 // True when `written` is a sound HEIF file holding every item of `source` unchanged apart from its
-// Exif and XMP items.
+// Exif and XMP items (and the rotation and mirror of its primary picture and thumbnails), with
+// the same properties.
 bool sameImageItems(const QByteArray &source, const QByteArray &written);
 
 } // namespace imageio::internal::heif

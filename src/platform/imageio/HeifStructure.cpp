@@ -319,6 +319,15 @@ quint32 Structure::xmpItem() const
     });
 }
 
+QList<quint32> Structure::thumbnailsOf(quint32 id) const
+{
+    QList<quint32> out;
+    for (const Reference &ref : references)
+        if (ref.type == "thmb" && ref.to.contains(id) && !out.contains(ref.from))
+            out.append(ref.from);
+    return out;
+}
+
 int Structure::imageCount() const
 {
     QSet<quint32> notOwn;
@@ -407,6 +416,10 @@ std::optional<Structure> parse(const QByteArray &file, QString *reason)
         return std::nullopt;
     if (const Box *idat = s.meta.child("idat"))
         s.idat = idat->payload;
+    if (const Box *iprp = s.meta.child("iprp"))
+        s.properties = parseProperties(iprp->payload, &s.propertiesProblem);
+    else
+        s.propertiesProblem = QStringLiteral("the file has no item properties");
 
     if (!s.item(s.primary)) {
         fail(reason, QStringLiteral("the primary item %1 does not exist").arg(s.primary));
@@ -503,6 +516,33 @@ bool itemsUnchanged(const Structure &a, const QByteArray &fileA, const Structure
         if (!dataA || !dataB || *dataA != *dataB)
             return false;
     }
+    return true;
+}
+
+bool propertiesUnchanged(const Structure &a, const Structure &b, const QList<quint32> &except,
+                         const QList<quint32> &turned)
+{
+    if (!a.properties || !b.properties)
+        return !a.properties && !b.properties && a.meta.child("iprp") && b.meta.child("iprp")
+               && a.meta.child("iprp")->payload == b.meta.child("iprp")->payload;
+    const auto serialized = [](const Properties &p, quint32 item, bool withoutTransforms) {
+        QList<QByteArray> out;
+        for (const mediaasset::mp4::Box &box : p.of(item))
+            if (!withoutTransforms || (box.type != "irot" && box.type != "imir"))
+                out.append(mediaasset::mp4::serialize(box));
+        return out;
+    };
+    for (const ItemInfo &item : a.items) {
+        if (except.contains(item.id))
+            continue;
+        const bool t = turned.contains(item.id);
+        if (serialized(*a.properties, item.id, t) != serialized(*b.properties, item.id, t))
+            return false;
+    }
+    for (quint32 id : except)
+        for (const ItemAssociations &entry : b.properties->items)
+            if (entry.item == id && !b.item(id))
+                return false;
     return true;
 }
 

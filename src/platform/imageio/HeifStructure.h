@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/imageio/HeifProperties.h"
 #include "platform/mediaasset/Mp4Boxes.h"
 
 #include <QByteArray>
@@ -63,6 +64,10 @@ struct Structure
     int irefVersion = 0;
     QList<Reference> references;
     QByteArray idat;
+    // The item properties; none when the file has none or they cannot be read (a writer that must
+    // change them then refuses the file).
+    std::optional<Properties> properties;
+    QString propertiesProblem;
 
     const ItemInfo *item(quint32 id) const;
     const Location *location(quint32 id) const;
@@ -73,6 +78,8 @@ struct Structure
     // Items that are pictures of their own: image items that are neither hidden, nor thumbnails or
     // auxiliary images of another, nor the tiles of a derived image.
     int imageCount() const;
+    // The thumbnails of an item (thmb references to it).
+    QList<quint32> thumbnailsOf(quint32 id) const;
 };
 
 // The structure of a whole file; none with a reason when it is no HEIF file whose items hold
@@ -87,5 +94,11 @@ std::optional<QByteArray> itemData(const Structure &s, const QByteArray &file, q
 // type and the very same bytes, and the primary item is the same.
 bool itemsUnchanged(const Structure &a, const QByteArray &fileA, const Structure &b, const QByteArray &fileB,
                     const QList<quint32> &except);
+
+// True when every item of the first file that is not in `except` has the very same property boxes
+// in the second, in the same order; for the items in `turned` apart from their rotation and mirror.
+// No item of `except` may keep an association.
+bool propertiesUnchanged(const Structure &a, const Structure &b, const QList<quint32> &except,
+                         const QList<quint32> &turned);
 
 } // namespace imageio::internal::heif

@@ -264,13 +264,31 @@ QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const E
     return {};
 }
 
+// The orientation a HEIF picture is to be shown in when an operation changes it: the top-level
+// one, else the TIFF set's (which for other types is the one readers apply); none when neither changes.
+std::optional<int> changedOrientation(const PropertySet &before, const PropertySet &after)
+{
+    const auto valid = [](const QVariant &v) {
+        const int o = v.toInt();
+        return o >= 1 && o <= 8 ? std::optional<int>(o) : std::nullopt;
+    };
+    if (after.contains(keys::Orientation) && after.value(keys::Orientation) != before.value(keys::Orientation))
+        return valid(after.value(keys::Orientation));
+    const QVariant tiffBefore = before.value(keys::TIFFDictionary).toMap().value(QStringLiteral("Orientation"));
+    const QVariant tiffAfter = after.value(keys::TIFFDictionary).toMap().value(QStringLiteral("Orientation"));
+    if (tiffAfter.isValid() && tiffAfter != tiffBefore)
+        return valid(tiffAfter);
+    return std::nullopt;
+}
+
 // A HEIF or AVIF file with its Exif and XMP items rewritten from Exiv2's edited metadata: the EXIF
 // block edited in place as in a JPEG, the XMP packet serialised anew when it changed.
 QByteArray heifWithChanges(const DestinationState &s, Exiv2::Image &image, const Exiv2::ExifData &exifBefore,
-                           bool xmpChanged)
+                           bool xmpChanged, std::optional<int> orientation)
 {
     const QByteArray &source = s.images.first().bytes;
     heif::MetadataEdit edit;
+    edit.orientation = orientation;
     const std::optional<QByteArray> old = heif::exifTiff(source);
     const bool big = old ? tiffIsBigEndian(*old) : false;
     const Exiv2::ByteOrder order = big ? Exiv2::bigEndian : Exiv2::littleEndian;
@@ -374,9 +392,12 @@ QByteArray rewriteMetadata(const DestinationState &s)
     QList<std::pair<int, QList<TiffEntryEdit>>> laterPages;
     const bool bigEndian = tiffIsBigEndian(working);
     bool removesAllSets = false, removesMakerNote = false;
+    std::optional<int> heifOrientation;
     for (const AddedImage &added : s.images) {
         const PropertySet overlay = combinedOverlay(s.wholeFile, added.overlay);
         const PropertySet after = overlaid(added.sourceProperties, overlay);
+        if (added.index == 0 && isHeifType(s.type))
+            heifOrientation = changedOrientation(added.sourceProperties, after);
         if (added.index > 0 && s.type == types::Tiff)
             laterPages.append({added.index, tiffPageEdits(added.sourceProperties,
                                                           rebasedTiffSet(after, overlay, first.sourceProperties,
@@ -412,7 +433,7 @@ QByteArray rewriteMetadata(const DestinationState &s)
     }
     image->writeXmpFromPacket(true);
     if (isHeifType(s.type))
-        return heifWithChanges(s, *image, exifBefore, xmpChanged);
+        return heifWithChanges(s, *image, exifBefore, xmpChanged, heifOrientation);
 
     QByteArray result = spliceChanges(s, *image, exifBefore, iptcBefore, xmpChanged, iptcChanged,
                                       SegmentDrops{removeJfif, removesMakerNote});

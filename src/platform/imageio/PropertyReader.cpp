@@ -290,8 +290,8 @@ PropertySet readProperties(Exiv2::Image &image, const QByteArray &bytes, const Q
             set.insert(keys::PixelWidth, size->width());
             set.insert(keys::PixelHeight, size->height());
         }
-        // Decoders turn the picture by its rotation and mirror properties, whatever the EXIF says;
-        // the EXIF's own value stays in the TIFF set.
+        // Decoders turn the picture by its rotation and mirror properties, whatever the EXIF says
+        // (with neither, they show it as stored); the EXIF's own value stays in the TIFF set.
         if (const auto orientation = heifPrimaryItemOrientation(bytes))
             set.insert(keys::Orientation, *orientation);
     }

@@ -246,7 +246,9 @@ public:
         Exiv2::ExifData &exif = m_image.exifData();
         const auto it = exif.findKey(Exiv2::ExifKey(key));
         const bool changed = before.value(keys::Orientation) != after.value(keys::Orientation);
-        const bool lost = it == exif.end() && wanted != 1;
+        // A removal that takes the EXIF's orientation keeps it where readers apply it; a HEIF
+        // file's is in its rotation and mirror properties, which stay.
+        const bool lost = it == exif.end() && wanted != 1 && !isHeifType(m_type);
         if (changed || lost)
             exif[key] = uint16_t(wanted);
     }
