@@ -1,9 +1,11 @@
 #include "platform/imageio/HeifMetadataWriter.h"
 
+#include "platform/imageio/HeifRewritePlan.h"
 #include "platform/imageio/HeifStructure.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 
 namespace imageio::internal::heif {
@@ -152,7 +154,7 @@ std::optional<QByteArray> exifTiff(const QByteArray &file)
     return split->second;
 }
 
-std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &edit, QString *reason)
+std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QString *reason)
 {
     const auto parsed = parse(file, reason);
     if (!parsed)
@@ -245,8 +247,12 @@ std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &ed
             turned.append(s.primary);
         }
     }
-    if (changes.isEmpty() && turned.isEmpty())
-        return file;
+    if (changes.isEmpty() && turned.isEmpty()) {
+        Plan unchanged;
+        unchanged.source = s;
+        unchanged.pieces = {Piece{0, qint64(file.size()), {}}};
+        return unchanged;
+    }
     for (ItemChange &c : changes) {
         if (!c.id) {
             c.id = ++nextId;
@@ -462,72 +468,92 @@ std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &ed
         return std::nullopt;
     }
 
-    QByteArray out;
-    out.reserve(qsizetype(metaBegin) + meta.size() + qsizetype(restLength) + qsizetype(mdatHeader) + newData);
-    out += QByteArrayView(file).first(qsizetype(metaBegin));
-    out += meta;
-    const qsizetype restStart = out.size();
-    out += QByteArrayView(file).sliced(qsizetype(metaEnd), qsizetype(restLength));
+    // Patches over the source's bytes that are kept: zeros over the old data of edited items, and the
+    // size of a last box that said "to the end of the file" (the new mdat would fall into it).
+    QList<std::pair<quint64, QByteArray>> patches; // source offset, bytes
     for (const auto &[begin, end] : zeroInFile) {
-        const quint64 b = std::max(begin, metaEnd), e = std::min(end, keepEnd);
-        if (begin < metaBegin) {
-            const quint64 e0 = std::min(end, metaBegin);
-            std::fill(out.begin() + qsizetype(begin), out.begin() + qsizetype(e0), '\0');
+        for (const auto &[from, to] : {std::pair{quint64(0), metaBegin}, std::pair{metaEnd, keepEnd}}) {
+            const quint64 b = std::max(begin, from), e = std::min(end, to);
+            if (e > b)
+                patches.append({b, QByteArray(qsizetype(e - b), '\0')});
         }
-        if (e > b)
-            std::fill(out.begin() + restStart + qsizetype(b - metaEnd), out.begin() + restStart + qsizetype(e - metaEnd), '\0');
     }
     if (newData > 0 && keepEnd == quint64(file.size()) && s.topLevel.size() - 1 > s.metaIndex) {
-        // A last box whose size says "to the end of the file" would take in the new mdat: it gets its
-        // size written out.
         const auto &last = s.topLevel.last();
-        const qsizetype at = restStart + qsizetype(quint64(last.offset) - metaEnd);
-        if (last.headerSize == 8 && out.mid(at, 4) == QByteArray(4, '\0')) {
+        if (last.headerSize == 8 && QByteArrayView(file).sliced(qsizetype(last.offset), 4) == QByteArray(4, '\0')) {
             if (quint64(last.size) > 0xffffffffu) {
                 fail(reason, QStringLiteral("the last box runs to the end of the file and is too large to be given a size"));
                 return std::nullopt;
             }
             QByteArray size;
             mp4::putU32(size, quint32(last.size));
-            out.replace(at, 4, size);
+            patches.append({quint64(last.offset), size});
         }
     }
+    std::sort(patches.begin(), patches.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+
+    Plan plan;
+    plan.source = s;
+    // A kept run of the source: copied, but where patches lie, the patched bytes (patches that
+    // touch one another are joined into one piece, applied in order).
+    auto keep = [&](quint64 from, quint64 to) {
+        quint64 at = from;
+        for (qsizetype i = 0; i < patches.size();) {
+            quint64 begin = patches.at(i).first, end = begin + quint64(patches.at(i).second.size());
+            if (end <= from || begin >= to) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < patches.size() && patches.at(j).first <= end) {
+                end = std::max(end, patches.at(j).first + quint64(patches.at(j).second.size()));
+                ++j;
+            }
+            begin = std::max(begin, from);
+            end = std::min(end, to);
+            if (begin > at)
+                plan.pieces.append(Piece{qint64(at), qint64(begin - at), {}});
+            QByteArray bytes = file.mid(qsizetype(begin), qsizetype(end - begin));
+            for (qsizetype k = i; k < j; ++k) {
+                const auto &[offset, data] = patches.at(k);
+                for (qsizetype n = 0; n < data.size(); ++n)
+                    if (offset + quint64(n) >= begin && offset + quint64(n) < end)
+                        bytes[qsizetype(offset + quint64(n) - begin)] = data.at(n);
+            }
+            plan.pieces.append(Piece{-1, 0, bytes});
+            at = end;
+            i = j;
+        }
+        if (to > at)
+            plan.pieces.append(Piece{qint64(at), qint64(to - at), {}});
+    };
+    keep(0, metaBegin);
+    plan.pieces.append(Piece{-1, 0, meta});
+    keep(metaEnd, metaEnd + restLength);
     if (newData > 0) {
         QByteArray payload;
         for (const ItemChange &c : changes)
             if (!c.remove)
                 payload += c.data;
-        out += mp4::serialize(mp4::makeBox("mdat", payload));
+        plan.pieces.append(Piece{-1, 0, mp4::serialize(mp4::makeBox("mdat", payload))});
     }
+    for (const ItemChange &c : changes)
+        plan.edited.append({c.id, c.remove ? std::nullopt : std::optional<QByteArray>(c.data)});
+    plan.turned = turned;
+    plan.orientation = edit.orientation.value_or(1);
+    return plan;
+}
 
-    // The result must parse, keep every other item's bytes, and hold what was asked.
-    QString why;
-    const auto check = parse(out, &why);
-    if (!check) {
-        fail(reason, QStringLiteral("the rewritten file does not parse: %1").arg(why));
+std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &edit, QString *reason)
+{
+    const auto p = plan(file, edit, reason);
+    if (!p)
         return std::nullopt;
-    }
-    const QList<quint32> editedIds(edited.cbegin(), edited.cend());
-    if (!itemsUnchanged(s, file, *check, out, editedIds)) {
-        fail(reason, QStringLiteral("the rewritten file does not keep the pictures' data"));
+    if (p->pieces.size() == 1 && p->pieces.first().sourceOffset == 0 && p->pieces.first().length == file.size())
+        return file;
+    const QByteArray out = assembled(*p, file);
+    if (out.isEmpty() || !holdsPlan(*p, file, out, reason))
         return std::nullopt;
-    }
-    if (!propertiesUnchanged(s, *check, editedIds, turned)) {
-        fail(reason, QStringLiteral("the rewritten file does not keep the pictures' properties"));
-        return std::nullopt;
-    }
-    if (!turned.isEmpty() && orientationOf(check->properties->of(s.primary)).value_or(1) != *edit.orientation) {
-        fail(reason, QStringLiteral("the rewritten file does not show the picture turned as asked"));
-        return std::nullopt;
-    }
-    for (const ItemChange &c : changes) {
-        const bool present = check->item(c.id) != nullptr;
-        const auto data = present ? itemData(*check, out, c.id) : std::nullopt;
-        if (c.remove ? present : (!data || *data != c.data)) {
-            fail(reason, QStringLiteral("the rewritten file does not hold the new metadata"));
-            return std::nullopt;
-        }
-    }
     return out;
 }
 

@@ -37,6 +37,12 @@ struct MetadataEdit
 // The TIFF structure of the file's Exif item; none when it has none (or the file is refused).
 std::optional<QByteArray> exifTiff(const QByteArray &file);
 
+struct Plan;
+
+// The rewritten file as pieces of the source and new bytes, not yet checked (see HeifRewritePlan.h);
+// none with a reason when the file is refused.
+std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QString *reason = nullptr);
+
 // The file with the edit made, checked before it is returned: it parses, and every item but the
 // edited ones has the very bytes it had (the coded pictures above all). None with a reason when the
 // file is refused or the result would not hold.

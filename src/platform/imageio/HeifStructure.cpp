@@ -501,6 +501,54 @@ std::optional<QByteArray> itemData(const Structure &s, const QByteArray &file, q
     return out;
 }
 
+namespace {
+
+// The item's data as views of where it lies; none when it cannot be resolved.
+std::optional<QList<QByteArrayView>> dataViews(const Structure &s, const QByteArray &file, quint32 id)
+{
+    QList<QByteArrayView> out;
+    const Location *loc = s.location(id);
+    if (!loc)
+        return out; // an item without data
+    if (loc->constructionMethod > 1)
+        return std::nullopt;
+    const QByteArray &from = loc->constructionMethod == 0 ? file : s.idat;
+    const auto ranges = rangesOf(*loc, quint64(from.size()));
+    if (!ranges)
+        return std::nullopt;
+    for (const Range &r : *ranges)
+        out.append(QByteArrayView(from).sliced(qsizetype(r.begin), qsizetype(r.end - r.begin)));
+    return out;
+}
+
+} // namespace
+
+bool sameItemData(const Structure &a, const QByteArray &fileA, const Structure &b, const QByteArray &fileB, quint32 id)
+{
+    const auto va = dataViews(a, fileA, id), vb = dataViews(b, fileB, id);
+    if (!va || !vb)
+        return false;
+    // The extents may be cut differently: the joined bytes are compared run by run.
+    qsizetype i = 0, j = 0, offA = 0, offB = 0;
+    while (true) {
+        while (i < va->size() && offA == va->at(i).size()) {
+            ++i;
+            offA = 0;
+        }
+        while (j < vb->size() && offB == vb->at(j).size()) {
+            ++j;
+            offB = 0;
+        }
+        if (i == va->size() || j == vb->size())
+            return i == va->size() && j == vb->size();
+        const qsizetype n = std::min(va->at(i).size() - offA, vb->at(j).size() - offB);
+        if (va->at(i).sliced(offA, n) != vb->at(j).sliced(offB, n))
+            return false;
+        offA += n;
+        offB += n;
+    }
+}
+
 bool itemsUnchanged(const Structure &a, const QByteArray &fileA, const Structure &b, const QByteArray &fileB,
                     const QList<quint32> &except)
 {
@@ -512,8 +560,7 @@ bool itemsUnchanged(const Structure &a, const QByteArray &fileA, const Structure
         const ItemInfo *other = b.item(item.id);
         if (!other || other->type != item.type || other->contentType != item.contentType)
             return false;
-        const auto dataA = itemData(a, fileA, item.id), dataB = itemData(b, fileB, item.id);
-        if (!dataA || !dataB || *dataA != *dataB)
+        if (!sameItemData(a, fileA, b, fileB, item.id))
             return false;
     }
     return true;

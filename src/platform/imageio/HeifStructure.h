@@ -90,6 +90,9 @@ std::optional<Structure> parse(const QByteArray &file, QString *reason = nullptr
 // The bytes of an item, its extents joined; none when they cannot be resolved.
 std::optional<QByteArray> itemData(const Structure &s, const QByteArray &file, quint32 id);
 
+// True when item id has the very same data in both files; read where it lies, without copying.
+bool sameItemData(const Structure &a, const QByteArray &fileA, const Structure &b, const QByteArray &fileB, quint32 id);
+
 // True when every item of the first file that is not in `except` is in the second with the same
 // type and the very same bytes, and the primary item is the same.
 bool itemsUnchanged(const Structure &a, const QByteArray &fileA, const Structure &b, const QByteArray &fileB,

@@ -4,6 +4,7 @@
 #include "platform/imageio/ContainerScan.h"
 #include "platform/imageio/HeifMetadataRead.h"
 #include "platform/imageio/HeifMetadataWriter.h"
+#include "platform/imageio/HeifRewritePlan.h"
 #include "platform/imageio/IptcBlock.h"
 #include "platform/imageio/LibraryInit.h"
 #include "platform/imageio/MetadataSplice.h"
@@ -282,9 +283,10 @@ std::optional<int> changedOrientation(const PropertySet &before, const PropertyS
 }
 
 // A HEIF or AVIF file with its Exif and XMP items rewritten from Exiv2's edited metadata: the EXIF
-// block edited in place as in a JPEG, the XMP packet serialised anew when it changed.
-QByteArray heifWithChanges(const DestinationState &s, Exiv2::Image &image, const Exiv2::ExifData &exifBefore,
-                           bool xmpChanged, std::optional<int> orientation)
+// block edited in place as in a JPEG, the XMP packet serialised anew when it changed. The new file
+// as pieces of the source and new bytes, not yet checked.
+std::optional<heif::Plan> heifPlanFor(const DestinationState &s, Exiv2::Image &image, const Exiv2::ExifData &exifBefore,
+                                      bool xmpChanged, std::optional<int> orientation)
 {
     const QByteArray &source = s.images.first().bytes;
     heif::MetadataEdit edit;
@@ -329,12 +331,10 @@ QByteArray heifWithChanges(const DestinationState &s, Exiv2::Image &image, const
         edit.xmp = QByteArray::fromStdString(packet);
     }
     QString reason;
-    const std::optional<QByteArray> result = heif::rewrite(source, edit, &reason);
-    if (!result) {
+    std::optional<heif::Plan> plan = heif::plan(source, edit, &reason);
+    if (!plan)
         s.failure = reason;
-        return {};
-    }
-    return *result;
+    return plan;
 }
 
 // The operations hand one TIFF set for every page, made from the first page's. A later page gets
@@ -363,8 +363,10 @@ PropertySet rebasedTiffSet(PropertySet after, const PropertySet &overlay, const 
     return after;
 }
 
-// Writes the metadata of every added image into a copy of the source's bytes.
-QByteArray rewriteMetadata(const DestinationState &s)
+// Writes the metadata of every added image into a copy of the source's bytes. With heifPlan given,
+// a HEIF file's rewrite is handed back there instead, as pieces to be put together where they go
+// (and nothing is returned).
+QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> *heifPlan = nullptr)
 {
     const AddedImage &first = s.images.first();
     QByteArray working = first.bytes;
@@ -432,8 +434,17 @@ QByteArray rewriteMetadata(const DestinationState &s)
         image->setXmpPacket(xmpPacketFor(image->xmpData(), xmpPacketBefore));
     }
     image->writeXmpFromPacket(true);
-    if (isHeifType(s.type))
-        return heifWithChanges(s, *image, exifBefore, xmpChanged, heifOrientation);
+    if (isHeifType(s.type)) {
+        std::optional<heif::Plan> plan = heifPlanFor(s, *image, exifBefore, xmpChanged, heifOrientation);
+        if (!plan)
+            return {};
+        if (heifPlan) {
+            *heifPlan = std::move(plan);
+            return {};
+        }
+        QByteArray result = heif::assembled(*plan, first.bytes);
+        return heif::holdsPlan(*plan, first.bytes, result, &s.failure) ? result : QByteArray();
+    }
 
     QByteArray result = spliceChanges(s, *image, exifBefore, iptcBefore, xmpChanged, iptcChanged,
                                       SegmentDrops{removeJfif, removesMakerNote});
@@ -511,9 +522,41 @@ bool writtenFileIsSound(const QString &path, const AddedImage &first, int count)
                         run->fileOffset, run->length);
 }
 
+// The HEIF file put together in out: the source's runs copied from file to file, the new bytes
+// written between them.
+bool writeHeifPlan(const heif::Plan &plan, const AddedImage &first, files::AtomicFile &out)
+{
+    for (const heif::Piece &piece : plan.pieces) {
+        const bool written = piece.sourceOffset < 0 ? out.write(piece.bytes)
+                                                    : out.copyFrom(first.file->descriptor(), piece.sourceOffset, piece.length);
+        if (!written)
+            return false;
+    }
+    return out.flush();
+}
+
+// The written HEIF file read back from the disk: it holds what the plan says (the pictures' data and
+// properties those of the source, byte for byte), and reads as an image of its type with every picture.
+bool writtenHeifIsSound(const DestinationState &s, const heif::Plan &plan)
+{
+    const AddedImage &first = s.images.first();
+    const QString path = s.file->temporaryPath();
+    const std::shared_ptr<SourceFile> written = SourceFile::open(path);
+    const QByteArray bytes = written ? written->mapped() : QByteArray();
+    if (bytes.isEmpty() || !heif::holdsPlan(plan, first.bytes, bytes, &s.failure))
+        return false;
+    const auto check = ImageSource::createWithPath(path);
+    return check && check->type() == first.type && check->count() == s.count;
+}
+
 bool finalizeIntoFile(const DestinationState &s)
 {
     const AddedImage &first = s.images.first();
+    if (isHeifType(first.type) && first.file) {
+        std::optional<heif::Plan> plan;
+        rewriteMetadata(s, &plan);
+        return plan && writeHeifPlan(*plan, first, *s.file) && writtenHeifIsSound(s, *plan);
+    }
     const QByteArray result = rewriteMetadata(s);
     if (result.isEmpty())
         return false;
