@@ -25,13 +25,21 @@ public:
             {QStringLiteral("set"), QStringLiteral("T"), QStringLiteral("one date for every photo")},
             {QStringLiteral("offset"), QStringLiteral("[+|-]Y,M,D,h,m,s"),
              QStringLiteral("add (+, the default) or subtract (-) years, months, days, hours, minutes, seconds")},
+            {QStringLiteral("into-zone"), QStringLiteral("ZONE"),
+             QStringLiteral("shift into this time zone (IANA name, 'Asia/Tokyo') from the camera's clock zone")},
+            {QStringLiteral("clock-zone"), QStringLiteral("ZONE"),
+             QStringLiteral("with --into-zone: the zone the camera's clock was on (default: the local zone)")},
             {QStringLiteral("file-dates-only"), QString(), QStringLiteral("copy the photos unchanged and set only their file dates")},
         };
         s.details = QStringLiteral(
-            "Give exactly one mode: --reference with --after-original and --after-digitized, --set, or\n"
-            "--offset. T is 'yyyy:MM:dd HH:mm:ss' or 'yyyy-MM-dd HH:mm:ss', local time. An offset year is\n"
-            "365 days and a month 30 days; a field that is no positive number counts as 0.\n"
-            "Without --file-dates-only the EXIF dates (and the TIFF date) are written as well.");
+            "Give exactly one mode: --reference with --after-original and --after-digitized, --set,\n"
+            "--offset, or --into-zone. T is 'yyyy:MM:dd HH:mm:ss' or 'yyyy-MM-dd HH:mm:ss', local time. An\n"
+            "offset year is 365 days and a month 30 days; a field that is no positive number counts as 0.\n"
+            "Without --file-dates-only the EXIF dates (and the TIFF date) are written as well, with the\n"
+            "UTC offsets (OffsetTimeOriginal, OffsetTimeDigitized, OffsetTime) of the zone of each photo's\n"
+            "GPS position when it has one. --into-zone reads each date on the clock zone (or the photo's\n"
+            "own offset), writes it as the same moment in ZONE with ZONE's offsets, and gives the outputs\n"
+            "that moment as file dates.");
         return s;
     }
 
@@ -40,13 +48,28 @@ public:
         const bool reference = invocation.has(QStringLiteral("reference"));
         const bool set = invocation.has(QStringLiteral("set"));
         const bool offset = invocation.has(QStringLiteral("offset"));
-        if (int(reference) + int(set) + int(offset) != 1)
-            return context.usageError(QStringLiteral("give exactly one of --reference, --set and --offset"));
+        const bool zone = invocation.has(QStringLiteral("into-zone"));
+        if (int(reference) + int(set) + int(offset) + int(zone) != 1)
+            return context.usageError(QStringLiteral("give exactly one of --reference, --set, --offset and --into-zone"));
+        if (!zone && invocation.has(QStringLiteral("clock-zone")))
+            return context.usageError(QStringLiteral("--clock-zone goes with --into-zone"));
         if (!reference && (invocation.has(QStringLiteral("after-original")) || invocation.has(QStringLiteral("after-digitized"))))
             return context.usageError(QStringLiteral("--after-original and --after-digitized go with --reference"));
 
         batchdates::WindowState state;
-        if (reference) {
+        if (zone) {
+            state.shiftIntoZone = true;
+            const QString target = invocation.value(QStringLiteral("into-zone"));
+            state.targetZone = QTimeZone(target.toUtf8());
+            if (!state.targetZone.isValid())
+                return context.usageError(target + QStringLiteral(": no such time zone"));
+            if (invocation.has(QStringLiteral("clock-zone"))) {
+                const QString clock = invocation.value(QStringLiteral("clock-zone"));
+                state.clockZone = QTimeZone(clock.toUtf8());
+                if (!state.clockZone.isValid())
+                    return context.usageError(clock + QStringLiteral(": no such time zone"));
+            }
+        } else if (reference) {
             const QString photo = invocation.value(QStringLiteral("reference"));
             if (!state.chooseReference(photo))
                 return context.usageError(photo + QStringLiteral(": the reference photo cannot be read as an image"));

@@ -1,5 +1,6 @@
 #include "photo/BatchDates.h"
 
+#include "photo/ZoneOffsets.h"
 #include "platform/dates/DateText.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/PropertyKeys.h"
@@ -166,10 +167,92 @@ rewrite::PhotoPlan offsetPlan(const rewrite::PhotoInput &input, qint64 offset)
     return plan;
 }
 
+// The offset a photo's clock was on for one date: its own offset tag, else the zone given.
+QTimeZone clockOf(const imageio::PropertySet &exif, const QString &offsetKey, const QTimeZone &fallback)
+{
+    const QString text = exifText(exif, offsetKey).trimmed();
+    static const QRegularExpression form(QStringLiteral("^([+-])(\\d\\d):(\\d\\d)$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch() || m.captured(2).toInt() > 14 || m.captured(3).toInt() > 59)
+        return fallback;
+    const int seconds = (m.captured(2).toInt() * 3600 + m.captured(3).toInt() * 60) * (m.captured(1) == QLatin1String("-") ? -1 : 1);
+    return QTimeZone(seconds);
+}
+
+// An instant as the colon-form wall time of a zone; none outside the colon form's years.
+std::optional<QString> textInZone(const QDateTime &when, const QTimeZone &zone)
+{
+    const QDateTime there = when.toTimeZone(zone);
+    if (!there.isValid() || there.date().year() < 1 || there.date().year() > 9999)
+        return std::nullopt;
+    return there.toString(dates::ColonFormat);
+}
+
+// The instant a colon-form text names on a clock in a zone.
+std::optional<QDateTime> instantOn(const QString &text, const QTimeZone &clock)
+{
+    const QDateTime wall = QDateTime::fromString(text.trimmed(), dates::ColonFormat);
+    if (!wall.isValid())
+        return std::nullopt;
+    return QDateTime(wall.date(), wall.time(), clock);
+}
+
+rewrite::PhotoPlan zonePlan(const rewrite::PhotoInput &input, const QTimeZone &clockZone, const QTimeZone &target)
+{
+    const imageio::PropertySet exif = imageio::subset(input.properties, keys::ExifDictionary);
+    const QString original = exifText(exif, keys::ExifDateTimeOriginal);
+    const QString digitized = exifText(exif, keys::ExifDateTimeDigitized);
+    const QTimeZone originalClock = clockOf(exif, keys::ExifOffsetTimeOriginal, clockZone);
+    const QTimeZone digitizedClock = clockOf(exif, keys::ExifOffsetTimeDigitized, clockZone);
+    const std::optional<QDateTime> originalWhen = instantOn(original, originalClock);
+    const std::optional<QDateTime> digitizedWhen = instantOn(digitized, digitizedClock);
+    if (!originalWhen && !digitizedWhen)
+        return rewrite::PhotoPlan::skip(QStringLiteral("has no capture date to shift"));
+    const auto inTarget = [&](const std::optional<QDateTime> &when, const QString &text) -> std::optional<QString> {
+        if (!when)
+            return text; // a text that is no date stays as it was
+        return textInZone(*when, target);
+    };
+    const std::optional<QString> newOriginal = inTarget(originalWhen, original);
+    const std::optional<QString> newDigitized = inTarget(digitizedWhen, digitized);
+    if (!newOriginal || !newDigitized)
+        return rewrite::PhotoPlan::skip(OutOfRange);
+    rewrite::PhotoPlan plan = withDates(input.properties, newOriginal->isEmpty() ? *newDigitized : *newOriginal,
+                                        newDigitized->isEmpty() ? *newOriginal : *newDigitized);
+    imageio::PropertySet changed = imageio::subset(plan.perImage, keys::ExifDictionary);
+    // A date the photo never had is not added.
+    if (original.isEmpty())
+        changed.remove(keys::ExifDateTimeOriginal);
+    if (digitized.isEmpty())
+        changed.remove(keys::ExifDateTimeDigitized);
+    plan.perImage.insert(keys::ExifDictionary, changed);
+    if (plan.wholeFile) {
+        // The TIFF date moves by its own clock reading, not to the original's.
+        const imageio::PropertySet tiff = imageio::subset(input.properties, keys::TIFFDictionary);
+        const QString modified = exifText(tiff, keys::TIFFDateTime);
+        const std::optional<QDateTime> modifiedWhen = instantOn(modified, clockOf(exif, keys::ExifOffsetTime, clockZone));
+        imageio::PropertySet newTiff = imageio::subset(*plan.wholeFile, keys::TIFFDictionary);
+        if (modifiedWhen) {
+            if (const std::optional<QString> text = inTarget(modifiedWhen, modified))
+                newTiff.insert(keys::TIFFDateTime, *text);
+        } else if (!modified.isEmpty()) {
+            newTiff.insert(keys::TIFFDateTime, modified);
+        }
+        plan.wholeFile->insert(keys::TIFFDictionary, newTiff);
+    }
+    zoneoffsets::insertOffsets(plan, target);
+    // The instants did not change: the file dates are the moments the photo was taken.
+    plan.created = originalWhen ? originalWhen : digitizedWhen;
+    plan.modified = digitizedWhen ? digitizedWhen : originalWhen;
+    return plan;
+}
+
 // The check both saves make before anything is written, and what they need of it.
 struct Checked
 {
     Mode mode = Mode::Offset;
+    QTimeZone clockZone;
+    QTimeZone targetZone;
     ReferenceShifts shifts;
     qint64 offset = 0;
     QString setValue;              // normalised for storage
@@ -181,6 +264,12 @@ std::variant<Checked, Refusal> check(const WindowState &state)
     Checked checked;
     checked.mode = state.mode();
     switch (checked.mode) {
+    case Mode::Zone:
+        if (!state.clockZone.isValid() || !state.targetZone.isValid())
+            return Refusal{QStringLiteral("Invalid time zone"), QStringLiteral("Choose the zone the camera's clock was on and the zone to shift into.")};
+        checked.clockZone = state.clockZone;
+        checked.targetZone = state.targetZone;
+        break;
     case Mode::Reference: {
         const auto shifts = referenceShifts(state);
         if (const auto *refusal = std::get_if<Refusal>(&shifts))
@@ -209,6 +298,8 @@ std::variant<Checked, Refusal> check(const WindowState &state)
 
 Mode WindowState::mode() const
 {
+    if (shiftIntoZone)
+        return Mode::Zone;
     if (!referencePhoto.isEmpty())
         return Mode::Reference;
     if (!setDate.isEmpty())
@@ -287,6 +378,14 @@ std::optional<QDateTime> shifted(const QDateTime &instant, qint64 seconds)
     return moved;
 }
 
+std::optional<QString> wallTimeInZone(const QString &colonText, const QTimeZone &clock, const QTimeZone &target)
+{
+    const std::optional<QDateTime> when = instantOn(colonText, clock);
+    if (!when)
+        return std::nullopt;
+    return textInZone(*when, target);
+}
+
 PrepareResult saveAsExifDates(const WindowState &state)
 {
     const auto checkedOr = check(state);
@@ -296,19 +395,24 @@ PrepareResult saveAsExifDates(const WindowState &state)
     Prepared prepared;
     prepared.choices = choices(true);
     prepared.operation = [checked](const rewrite::PhotoInput &input) {
+        rewrite::PhotoPlan plan;
         switch (checked.mode) {
         case Mode::Reference:
-            return referencePlan(input, checked.shifts);
-        case Mode::Set: {
-            rewrite::PhotoPlan plan = withDates(input.properties, checked.setValue, checked.setValue);
+            plan = referencePlan(input, checked.shifts);
+            break;
+        case Mode::Set:
+            plan = withDates(input.properties, checked.setValue, checked.setValue);
             plan.created = checked.setWhen;
             plan.modified = checked.setWhen;
-            return plan;
-        }
-        case Mode::Offset:
             break;
+        case Mode::Offset:
+            plan = offsetPlan(input, checked.offset);
+            break;
+        case Mode::Zone:
+            return zonePlan(input, checked.clockZone, checked.targetZone);
         }
-        return offsetPlan(input, checked.offset);
+        zoneoffsets::insertOffsetsOfPosition(plan, input.properties);
+        return plan;
     };
     return prepared;
 }
@@ -320,8 +424,15 @@ PrepareResult saveAsFileDates(const WindowState &state)
         return *refusal;
     const Checked checked = std::get<Checked>(checkedOr);
     Prepared prepared;
-    prepared.choices = choices(false);
+    // The zone shift reads each photo's dates to give its copy the true instants.
+    prepared.choices = choices(checked.mode == Mode::Zone);
     prepared.operation = [checked](const rewrite::PhotoInput &input) {
+        if (checked.mode == Mode::Zone) {
+            const rewrite::PhotoPlan shifted = zonePlan(input, checked.clockZone, checked.targetZone);
+            if (shifted.kind == rewrite::PhotoPlan::Kind::Skip)
+                return shifted;
+            return copyWithDates(shifted.created, shifted.modified);
+        }
         if (checked.mode == Mode::Set)
             return copyWithDates(checked.setWhen, checked.setWhen);
         const qint64 seconds = checked.mode == Mode::Reference ? checked.shifts.original : checked.offset;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 #include <variant>
@@ -19,7 +20,8 @@ using Refusal = dateops::Refusal;
 using PrepareResult = dateops::PrepareResult;
 
 enum class Mode {
-    Reference, // a reference photo is shown
+    Zone,      // "shift into time zone" is on
+    Reference, // otherwise, when a reference photo is shown
     Set,       // otherwise, when the one-date field is not empty
     Offset,    // otherwise
 };
@@ -54,6 +56,11 @@ struct WindowState
     QString setDate;         // mutSetDatelab
     OffsetFields offset;
     bool addTime = false;    // "Add Time" is on; otherwise the offset is subtracted
+    // "Shift into time zone": photos taken with the camera's clock still on clockZone's time
+    // (home) are moved to the wall time of targetZone at the same instant.
+    bool shiftIntoZone = false;
+    QTimeZone clockZone = QTimeZone::systemTimeZone();
+    QTimeZone targetZone;
 
     Mode mode() const;
 
@@ -87,7 +94,15 @@ std::variant<ReferenceShifts, Refusal> referenceShifts(const WindowState &state)
 // colon form cannot hold.
 std::optional<QDateTime> shifted(const QDateTime &instant, qint64 seconds);
 
+// Zone mode, for one wall time: the same instant read on a clock set to `clock` as the wall time
+// of `target` ("2024:07:01 18:00:00" Berlin summer time → "2024:07:01 12:00:00" in New York).
+// None when the text is no date or the result leaves the colon form's years.
+std::optional<QString> wallTimeInZone(const QString &colonText, const QTimeZone &clock, const QTimeZone &target);
+
 // ClickMutiDateChangedSaveAction: new EXIF and TIFF dates and file dates, in the state's mode.
+// Zone mode writes the target zone's offsets and gives the outputs the true instants as file
+// dates; a photo's own offset, when it has one, says what its clock was on (so a second shift
+// into the same zone changes nothing).
 PrepareResult saveAsExifDates(const WindowState &state);
 // ClickMutiCreatedDateChangedSaveAction: the photos copied unchanged, only their file dates set.
 PrepareResult saveAsFileDates(const WindowState &state);

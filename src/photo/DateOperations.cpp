@@ -1,5 +1,6 @@
 #include "photo/DateOperations.h"
 
+#include "photo/ZoneOffsets.h"
 #include "platform/dates/DateText.h"
 #include "platform/files/FileDates.h"
 #include "platform/imageio/ImageSource.h"
@@ -83,6 +84,7 @@ PrepareResult saveAsExifDates(const QString &originalText, const QString &digiti
     prepared.choices = choices(true, true, true);
     prepared.operation = [original, digitized, when](const rewrite::PhotoInput &input) {
         rewrite::PhotoPlan plan = exifAndTiffDates(input.properties, original, digitized);
+        zoneoffsets::insertOffsetsOfPosition(plan, input.properties);
         plan.created = when;
         plan.modified = when;
         return plan;
@@ -140,6 +142,7 @@ Prepared copyAction(Copy which)
         prepared.operation = [](const rewrite::PhotoInput &input) {
             const QString text = dates::colonText(input.sourceCreated);
             rewrite::PhotoPlan plan = exifAndTiffDates(input.properties, text, text);
+            zoneoffsets::insertOffsetsOfPosition(plan, input.properties);
             plan.created = input.sourceCreated;
             plan.modified = input.sourceModified;
             return plan;

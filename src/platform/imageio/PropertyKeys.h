@@ -42,6 +42,9 @@ inline const QString ProfileName = QStringLiteral("ProfileName");
 // {Exif}
 inline const QString ExifDateTimeOriginal = QStringLiteral("DateTimeOriginal");
 inline const QString ExifDateTimeDigitized = QStringLiteral("DateTimeDigitized");
+inline const QString ExifOffsetTime = QStringLiteral("OffsetTime");
+inline const QString ExifOffsetTimeOriginal = QStringLiteral("OffsetTimeOriginal");
+inline const QString ExifOffsetTimeDigitized = QStringLiteral("OffsetTimeDigitized");
 inline const QString ExifLensMake = QStringLiteral("LensMake");
 inline const QString ExifLensModel = QStringLiteral("LensModel");
 inline const QString ExifUserComment = QStringLiteral("UserComment");
@@ -72,6 +75,10 @@ inline const QString GPSTrackRef = QStringLiteral("TrackRef");
 // {IPTC}
 inline const QString IPTCKeywords = QStringLiteral("Keywords");
 inline const QString IPTCObjectName = QStringLiteral("ObjectName");
+inline const QString IPTCCity = QStringLiteral("City");
+inline const QString IPTCProvinceState = QStringLiteral("Province/State");
+inline const QString IPTCCountryPrimaryLocationName = QStringLiteral("Country/PrimaryLocationName");
+inline const QString IPTCCountryPrimaryLocationCode = QStringLiteral("Country/PrimaryLocationCode");
 
 // Destination option
 inline const QString LossyCompressionQuality = QStringLiteral("kCGImageDestinationLossyCompressionQuality");

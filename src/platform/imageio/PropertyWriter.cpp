@@ -226,12 +226,37 @@ public:
             const auto tag = tagForPlatformKey(group, k);
             if (!tag || tag->readOnly || tag->exiv2Key.empty())
                 continue;
+            if (group == keys::IPTCDictionary)
+                mirrorInXmp(tag->exiv2Key, inA ? a.value(k) : QVariant());
             if (startsWith(tag->exiv2Key, "Iptc.") && (m_type == types::WebP || isHeifType(m_type)))
                 continue; // WebP and HEIF hold no IPTC block
             if (inA)
                 setTag(*tag, a.value(k));
             else
                 eraseTag(*tag);
+        }
+    }
+
+    // The location datasets have XMP twins that readers prefer to the IIM block: a twin left
+    // behind would contradict the new value, so both change together (and the twin carries the
+    // value in files that hold no IPTC block).
+    void mirrorInXmp(const std::string &iptcKey, const QVariant &value)
+    {
+        static const std::pair<const char *, const char *> twins[] = {
+            {"Iptc.Application2.City", "Xmp.photoshop.City"},
+            {"Iptc.Application2.ProvinceState", "Xmp.photoshop.State"},
+            {"Iptc.Application2.CountryName", "Xmp.photoshop.Country"},
+            {"Iptc.Application2.CountryCode", "Xmp.iptc.CountryCode"},
+        };
+        for (const auto &[iptc, xmp] : twins) {
+            if (iptcKey != iptc)
+                continue;
+            Exiv2::XmpData &data = m_image.xmpData();
+            eraseIf(data, [xmp = std::string(xmp)](const Exiv2::Xmpdatum &d) { return d.key() == xmp; });
+            const QString text = value.toString();
+            if (value.isValid() && !isNullMarker(value) && !text.isEmpty())
+                data[xmp] = text.toStdString();
+            return;
         }
     }
 

@@ -1,0 +1,69 @@
+#include "photo/ZoneOffsets.h"
+
+#include "geo/places/TimeZones.h"
+#include "photo/PhotoDisplay.h"
+#include "platform/dates/DateText.h"
+#include "platform/imageio/PropertyKeys.h"
+
+namespace zoneoffsets {
+
+namespace keys = imageio::keys;
+
+namespace {
+
+// The offset of a colon-form wall time in the zone; empty when the text is no date.
+QString offsetOf(const QVariant &dateText, const QTimeZone &zone)
+{
+    if (imageio::isNullMarker(dateText))
+        return {};
+    const QDateTime wall = QDateTime::fromString(dateText.toString().trimmed(), dates::ColonFormat);
+    if (!wall.isValid())
+        return {};
+    return places::offsetText(wall, zone);
+}
+
+void setOffset(imageio::PropertySet &set, const QString &dateKey, const QString &offsetKey, imageio::PropertySet &exif,
+               const QTimeZone &zone)
+{
+    if (!set.contains(dateKey))
+        return;
+    const QString offset = offsetOf(set.value(dateKey), zone);
+    if (!offset.isEmpty())
+        exif.insert(offsetKey, offset);
+}
+
+} // namespace
+
+std::optional<QTimeZone> zoneOfPhoto(const imageio::PropertySet &properties)
+{
+    const std::optional<photo::Coordinates> position = photo::signedCoordinates(properties);
+    if (!position)
+        return std::nullopt;
+    return places::zoneNear(position->latitude, position->longitude);
+}
+
+void insertOffsets(rewrite::PhotoPlan &plan, const QTimeZone &zone)
+{
+    if (!plan.perImage.contains(keys::ExifDictionary))
+        return;
+    imageio::PropertySet exif = imageio::subset(plan.perImage, keys::ExifDictionary);
+    setOffset(exif, keys::ExifDateTimeOriginal, keys::ExifOffsetTimeOriginal, exif, zone);
+    setOffset(exif, keys::ExifDateTimeDigitized, keys::ExifOffsetTimeDigitized, exif, zone);
+    if (plan.wholeFile && plan.wholeFile->contains(keys::TIFFDictionary)) {
+        imageio::PropertySet tiff = imageio::subset(*plan.wholeFile, keys::TIFFDictionary);
+        setOffset(tiff, keys::TIFFDateTime, keys::ExifOffsetTime, exif, zone);
+    }
+    plan.perImage.insert(keys::ExifDictionary, exif);
+    if (plan.fallbackPerImage && plan.fallbackPerImage->contains(keys::ExifDictionary))
+        plan.fallbackPerImage->insert(keys::ExifDictionary, exif);
+}
+
+void insertOffsetsOfPosition(rewrite::PhotoPlan &plan, const imageio::PropertySet &properties)
+{
+    if (plan.kind != rewrite::PhotoPlan::Kind::Rewrite)
+        return;
+    if (const std::optional<QTimeZone> zone = zoneOfPhoto(properties))
+        insertOffsets(plan, *zone);
+}
+
+} // namespace zoneoffsets
