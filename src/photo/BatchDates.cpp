@@ -327,6 +327,7 @@ void WindowState::finish()
     afterDigitized.clear();
     setDate.clear();
     offset = OffsetFields();
+    shiftIntoZone = false; // it decides the mode over every field, so it never lingers
 }
 
 std::variant<qint64, Refusal> offsetSeconds(const OffsetFields &fields, bool addTime)

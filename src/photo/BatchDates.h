@@ -69,8 +69,9 @@ struct WindowState
     // current photo for the other windows from then on.
     bool chooseReference(const QString &path);
 
-    // After a completed save and after a cancel: the eleven texts are emptied and the reference
-    // photo is discarded, so the next opening starts clean. The add/subtract pair stays as it is.
+    // After a completed save and after a cancel: the eleven texts are emptied, the reference
+    // photo is discarded and the zone shift turned off, so the next opening starts clean. The
+    // add/subtract pair and the two zones stay as they are.
     void finish();
 
     bool operator==(const WindowState &) const = default;

@@ -121,6 +121,13 @@ DisplayFields displayFields(const imageio::PropertySet &properties, const QStrin
     // "Camera" names the model; a photo that only names its maker is shown by that.
     f.photoDPIlab = f.cameraModelab.isEmpty() ? f.cameraMakelab : f.cameraModelab;
     f.photoModDatelab = f.cameraDatelab;
+    // The capture time is only a moment with its UTC offset: shown with it when the photo has one
+    // (the editable camera date field keeps the bare text it writes back).
+    QString offset = fieldText(exif.value(k::ExifOffsetTimeDigitized)).trimmed();
+    if (offset.isEmpty() && exif.value(k::ExifDateTimeOriginal) == exif.value(k::ExifDateTimeDigitized))
+        offset = fieldText(exif.value(k::ExifOffsetTimeOriginal)).trimmed();
+    if (!f.photoModDatelab.isEmpty() && !offset.isEmpty())
+        f.photoModDatelab += QLatin1Char(' ') + offset;
 
     f.gpsDatelab = fieldText(gps.value(k::GPSDateStamp));
     f.gpsTimelab = fieldText(gps.value(k::GPSTimeStamp));

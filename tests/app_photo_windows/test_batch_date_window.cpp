@@ -5,6 +5,7 @@
 #include "platform/files/FileDates.h"
 #include "ui/PRButton.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -168,4 +169,38 @@ TEST_F(PhotoWindowTest, TheBatchWindowShiftsByAReferencePhotoAndRefusesAnInvalid
     EXPECT_FALSE(widget<QDialog>(*app, "changeMutiDateWindow")->isVisible());
     EXPECT_TRUE(widget<QLineEdit>(*app, "dayVaulab")->text().isEmpty());
     EXPECT_EQ(filesIn(storage).size(), 2);
+}
+
+// A trip photographed with the camera still on home time: the window suggests the zone of the
+// photos' position, and the save moves every date into it with its offsets.
+TEST_F(PhotoWindowTest, TheBatchWindowShiftsPhotosIntoTheZoneTheyWereTakenIn)
+{
+    QStringList photos;
+    for (const char *name : {"a.jpg", "b.jpg"}) {
+        photos << datedPhoto(QLatin1String(name), "2024:07:15 18:00:00");
+        ASSERT_TRUE(testsupport::exiftoolSet(photos.last(), {"-GPSLatitude=40.71", "-GPSLatitudeRef=N", "-GPSLongitude=74.0",
+                                                             "-GPSLongitudeRef=W"}));
+    }
+    auto app = launchWith(photos);
+    select(*app, {0, 1});
+    trigger(*app, "changeDateMenuItem");
+    ASSERT_TRUE(widget<QDialog>(*app, "changeMutiDateWindow")->isVisible());
+    EXPECT_EQ(widget<QComboBox>(*app, "clockZoneBox")->currentText(), QStringLiteral("Europe/Berlin"));
+    EXPECT_EQ(widget<QComboBox>(*app, "targetZoneBox")->currentText(), QStringLiteral("America/New_York"));
+    QTest::mouseClick(widget<QCheckBox>(*app, "shiftZoneCheck"), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(widget<QCheckBox>(*app, "shiftZoneCheck")->isChecked());
+    EXPECT_TRUE(widget<QLabel>(*app, "mutiDateModelab")->text().contains(QStringLiteral("writes the offsets")))
+        << widget<QLabel>(*app, "mutiDateModelab")->text().toStdString();
+
+    QTest::mouseClick(widget<PRButton>(*app, "changeMutiPhotoDateBtn"), Qt::LeftButton);
+    batchItem(*app, "saveMutiExifDatesMenuItem")->trigger();
+    widget<QMenu>(*app, "changeMutiPhotoDateMenu")->hide();
+    settle();
+    for (const char *name : {"a.jpg", "b.jpg"}) {
+        const QJsonObject tags = testsupport::exiftoolTags(storage + QLatin1Char('/') + QLatin1String(name));
+        EXPECT_EQ(tags.value(QStringLiteral("ExifIFD:DateTimeOriginal")).toString(), QStringLiteral("2024:07:15 12:00:00"));
+        EXPECT_EQ(tags.value(QStringLiteral("ExifIFD:OffsetTimeOriginal")).toString(), QStringLiteral("-04:00"));
+    }
+    // The shift never lingers into the next opening.
+    EXPECT_FALSE(widget<QCheckBox>(*app, "shiftZoneCheck")->isChecked());
 }

@@ -2,6 +2,9 @@
 // time zone; exiftool reads them back. The test programs run in Europe/Berlin.
 #include "GeoFixture.h"
 
+#include "photo/PhotoDisplay.h"
+#include "platform/imageio/PropertyKeys.h"
+
 #include <QFileInfo>
 #include <QTimeZone>
 
@@ -85,4 +88,23 @@ TEST_F(GeoFixture, ShiftIntoZoneRefusesUnknownZonesAndSkipsUndatedPhotos)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.errText().contains(QStringLiteral("has no capture date to shift"))) << r.errText().toStdString();
     EXPECT_TRUE(workspace.storageEntries().isEmpty());
+}
+
+TEST(CaptureTimeDisplay, ShowsTheOffsetBesideTheDigitizedDate)
+{
+    namespace k = imageio::keys;
+    const auto shown = [](const QVariantMap &exif) {
+        return photo::displayFields(imageio::PropertySet{{k::ExifDictionary, exif}}, QStringLiteral("a.jpg"), {});
+    };
+    const QString date = QStringLiteral("2024:07:15 13:00:00");
+    photo::DisplayFields f = shown({{k::ExifDateTimeDigitized, date}, {k::ExifOffsetTimeDigitized, QStringLiteral("-04:00")}});
+    EXPECT_EQ(f.photoModDatelab, QStringLiteral("2024:07:15 13:00:00 -04:00"));
+    EXPECT_EQ(f.cameraDatelab, date); // the field the editor writes back stays bare
+    // The original's offset stands for the digitized date only when the two dates agree.
+    f = shown({{k::ExifDateTimeDigitized, date}, {k::ExifDateTimeOriginal, date}, {k::ExifOffsetTimeOriginal, QStringLiteral("+09:00")}});
+    EXPECT_EQ(f.photoModDatelab, QStringLiteral("2024:07:15 13:00:00 +09:00"));
+    f = shown({{k::ExifDateTimeDigitized, date}, {k::ExifDateTimeOriginal, QStringLiteral("2024:07:15 12:00:00")},
+               {k::ExifOffsetTimeOriginal, QStringLiteral("+09:00")}});
+    EXPECT_EQ(f.photoModDatelab, date);
+    EXPECT_TRUE(shown({{k::ExifOffsetTimeDigitized, QStringLiteral("+01:00")}}).photoModDatelab.isEmpty());
 }

@@ -7,7 +7,9 @@
 #include "app/FileChooser.h"
 #include "app/WidgetNames.h"
 
+#include "photo/ZoneOffsets.h"
 #include "platform/dates/DateText.h"
+#include "platform/imageio/ImageSource.h"
 #include "platform/files/RegularFile.h"
 #include "ui/Pictures.h"
 #include "ui/PRCustomeWindow.h"
@@ -16,6 +18,10 @@
 
 #include <QFile>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QTimeZone>
 #include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -27,6 +33,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace {
 
@@ -181,6 +189,42 @@ void BatchDateWindowController::build()
     auto *offsetHint = styled(new QLabel(tr("A year counts 365 days and a month 30 days.")), "caption");
     layout->addWidget(offsetHint);
 
+    // 4. Into a time zone: a trip photographed with the camera still on home time.
+    layout->addWidget(styled(new QLabel(tr("SHIFT INTO A TIME ZONE")), "sectionTitle"));
+    auto *zoneRow = new QHBoxLayout;
+    LT_NEW(shiftZoneCheck, QCheckBox, changeMutiDateWindow);
+    shiftZoneCheck->setText(tr("Shift into time zone"));
+    zoneRow->addWidget(shiftZoneCheck);
+    zoneRow->addSpacing(8);
+    LT_NEW(clockZoneBox, QComboBox, changeMutiDateWindow);
+    LT_NEW(targetZoneBox, QComboBox, changeMutiDateWindow);
+    QStringList zones;
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds())
+        zones << QString::fromUtf8(id);
+    for (QComboBox *box : {clockZoneBox, targetZoneBox}) {
+        box->setEditable(true);
+        box->addItems(zones);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->completer()->setFilterMode(Qt::MatchContains);
+        box->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        box->setMinimumContentsLength(18);
+    }
+    clockZoneBox->setCurrentText(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    targetZoneBox->setCurrentIndex(-1);
+    zoneRow->addWidget(new QLabel(tr("Camera clock on:"), changeMutiDateWindow));
+    zoneRow->addWidget(clockZoneBox, 1);
+    zoneRow->addWidget(new QLabel(tr("Taken in:"), changeMutiDateWindow));
+    zoneRow->addWidget(targetZoneBox, 1);
+    layout->addLayout(zoneRow);
+    auto *zoneHint = styled(new QLabel(tr("Each date is read on the camera's clock (or the photo's own offset) and "
+                                          "written as the same moment in the zone it was taken in, with that zone's offset.")),
+                            "caption");
+    zoneHint->setWordWrap(true);
+    layout->addWidget(zoneHint);
+    connect(shiftZoneCheck, &QCheckBox::toggled, this, [this] { updateBatchDateMode(); });
+    connect(clockZoneBox, &QComboBox::currentTextChanged, this, [this] { updateBatchDateMode(); });
+    connect(targetZoneBox, &QComboBox::currentTextChanged, this, [this] { updateBatchDateMode(); });
+
     LT_NEW(mutiDateModelab, QLabel, changeMutiDateWindow);
     mutiDateModelab->setWordWrap(true);
     mutiDateModelab->setContentsMargins(0, 6, 0, 0);
@@ -226,6 +270,9 @@ void BatchDateWindowController::readBatchDateFields()
     s.offset = {yearVaulab->text(), monthVaulab->text(), dayVaulab->text(),
                 hourVaulab->text(), minuVaulab->text(), secVaulab->text()};
     s.addTime = AddTimeBtn->isChecked();
+    s.shiftIntoZone = shiftZoneCheck->isChecked();
+    s.clockZone = QTimeZone(clockZoneBox->currentText().trimmed().toUtf8());
+    s.targetZone = QTimeZone(targetZoneBox->currentText().trimmed().toUtf8());
 }
 
 void BatchDateWindowController::showBatchDateFields()
@@ -243,6 +290,7 @@ void BatchDateWindowController::showBatchDateFields()
     for (const auto &[field, text] : offsets)
         field->setText(text);
 
+    shiftZoneCheck->setChecked(s.shiftIntoZone);
     const bool hasReference = !s.referencePhoto.isEmpty();
     if (!hasReference)
         dateImageview->clear();
@@ -257,8 +305,25 @@ void BatchDateWindowController::updateBatchDateMode()
 {
     batchdates::WindowState probe = mutiDateState;
     probe.setDate = mutSetDatelab->text();
+    probe.shiftIntoZone = shiftZoneCheck->isChecked();
     QString text;
     switch (probe.mode()) {
+    case batchdates::Mode::Zone: {
+        const QTimeZone clock(clockZoneBox->currentText().trimmed().toUtf8());
+        const QTimeZone target(targetZoneBox->currentText().trimmed().toUtf8());
+        if (!clock.isValid() || !target.isValid()) {
+            text = tr("Choose the zone the camera's clock was on and the zone the photos were taken in.");
+            break;
+        }
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const int minutes = (target.offsetFromUtc(now) - clock.offsetFromUtc(now)) / 60;
+        text = tr("Saving moves every photo from %1 to %2 time (%3%4:%5 h today) and writes the offsets.")
+                   .arg(clock.displayName(now, QTimeZone::OffsetName), target.displayName(now, QTimeZone::OffsetName))
+                   .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                   .arg(std::abs(minutes) / 60)
+                   .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+        break;
+    }
     case batchdates::Mode::Reference:
         text = tr("Saving shifts every photo by the difference shown on the reference photo.");
         break;
@@ -351,8 +416,28 @@ void BatchDateWindowController::pressSaveButton()
     Pictures::setOn(changeMutiPhotoDateBtn, QStringLiteral("savechanges.png"));
 }
 
+// The zone of the first selected photo that has a position: where the trip was, most likely.
+// Without one, the zone chosen last stays.
+void BatchDateWindowController::suggestTargetZone()
+{
+    const QList<int> rows = m_app.selectedLocalRows();
+    for (int i = 0; i < rows.size() && i < 50; ++i) {
+        const IKImageItemPtr item = m_app.localPhotoItemArray.at(rows[i]);
+        if (!item)
+            continue;
+        const auto source = imageio::ImageSource::createWithPath(item->filePath);
+        if (!source)
+            continue;
+        if (const std::optional<QTimeZone> zone = zoneoffsets::zoneOfPhoto(source->propertiesAtIndex(0))) {
+            targetZoneBox->setCurrentText(QString::fromUtf8(zone->id()));
+            return;
+        }
+    }
+}
+
 void BatchDateWindowController::open(const QString &shownCreatedDate)
 {
+    suggestTargetZone();
     if (!shownCreatedDate.isEmpty())
         mutSetDatelab->setPlaceholderText(dates::cutToFirstTwoParts(shownCreatedDate));
     if (QScreen *screen = m_app.mainWindow() ? m_app.mainWindow()->screen() : nullptr) {

@@ -7,6 +7,8 @@
 
 class AppDelegate;
 class PRButton;
+class QCheckBox;
+class QComboBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -45,6 +47,7 @@ private:
     void readBatchDateFields();
     void showBatchDateFields();
     void updateBatchDateMode();
+    void suggestTargetZone();
     void runBatchDateSave(bool exifDates);
 
     AppDelegate &m_app;
@@ -70,5 +73,8 @@ private:
     QLineEdit *secVaulab = nullptr;
     QPushButton *mutiDateCancelBtn = nullptr;
     QPushButton *dateClearPhotoBtn = nullptr; // drops the reference photo
-    QLabel *mutiDateModelab = nullptr;        // which of the three ways a save takes
+    QLabel *mutiDateModelab = nullptr;        // which of the ways a save takes
+    QCheckBox *shiftZoneCheck = nullptr;      // "Shift into time zone"
+    QComboBox *clockZoneBox = nullptr;        // the zone the camera's clock was on
+    QComboBox *targetZoneBox = nullptr;       // the zone the photos were taken in
 };
