@@ -246,6 +246,8 @@ public:
     void ClickCopyCreatedDateToModifyDateAction(QObject *sender = nullptr);
     void ClickCopyModiyDateToCreateDateAction(QObject *sender = nullptr);
     void ClickCopyFileNameToCommentsAction(QObject *sender = nullptr);
+    // City, state and country of each selected photo's position, from the offline place data.
+    void FillPlaceNamesAction(QObject *sender = nullptr);
     // Date window and batch date window
     void ChangeDateExifFromPhoto(QObject *sender = nullptr);
     void ClickDateChangedSaveAction(QObject *sender = nullptr);

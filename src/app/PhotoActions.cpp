@@ -3,7 +3,9 @@
 #include "app/AppDelegate.h"
 
 #include "photo/DateOperations.h"
+#include "geo/places/PlaceIndex.h"
 #include "photo/MetadataRemoval.h"
+#include "photo/PlaceFill.h"
 
 #include <QCoreApplication>
 
@@ -71,4 +73,12 @@ void AppDelegate::ClickCopyFileNameToCommentsAction(QObject *)
 {
     const dateops::Prepared copy = dateops::copyAction(dateops::Copy::FileNameToComments);
     runPhotoWalk(tr("Copy file name to comments"), copy.choices, copy.operation);
+}
+
+void AppDelegate::FillPlaceNamesAction(QObject *)
+{
+    if (!checkPhotoSelection())
+        return;
+    const dateops::Prepared fill = placefill::fillPlaces(places::DefaultPlaceDistanceKm);
+    runPhotoWalk(tr("Fill place names"), fill.choices, fill.operation);
 }

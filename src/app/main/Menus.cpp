@@ -205,8 +205,9 @@ void MainWindowController::wireMetadataCommands()
     QAction *editGps = item(editExifMenu, "changeGPSMenuItem", tr("Change GPS Position…"), &AppDelegate::EditeGPSExifDataPhoto);
     QAction *addGps = after(editExifMenu, editGps, "addGPSMenuItem", tr("Add GPS Position…"),
                             &AppDelegate::AddGPSExifDataPhoto);
-    after(editExifMenu, addGps, "showMapMenuItem", tr("Show Photo on Map"), &AppDelegate::ShowMapAction,
-          QKeySequence(Qt::CTRL | Qt::Key_M));
+    QAction *showMap = after(editExifMenu, addGps, "showMapMenuItem", tr("Show Photo on Map"), &AppDelegate::ShowMapAction,
+                             QKeySequence(Qt::CTRL | Qt::Key_M));
+    after(editExifMenu, showMap, "fillPlacesMenuItem", tr("Fill Place Names from GPS"), &AppDelegate::FillPlaceNamesAction);
     item(editExifMenu, "stampDateMenuItem", tr("Stamp Date onto Photos"), &AppDelegate::AddDateOnPhotoAction);
 
     item(extractMetaMenu, "exportTiffMenuItem", tr("Export TIFF Information"), &AppDelegate::ExportTIFFtoPlistAction);
