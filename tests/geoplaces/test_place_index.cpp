@@ -28,6 +28,8 @@ const KnownPlace kKnown[] = {
     {-22.9060, -43.1820, "Rio de Janeiro", "Rio de Janeiro", "Brazil", "BR", "America/Sao_Paulo"},
     {48.8534, 2.3488, "Paris", "Île-de-France Region", "France", "FR", "Europe/Paris"},
     {-18.1416, 178.4415, "Suva", "Central", "Fiji", "FJ", "Pacific/Fiji"},
+    // The data's zone name is an older one that the zone database keeps only as a link.
+    {50.4547, 30.5238, "Kyiv", "Kyiv City", "Ukraine", "UA", "Europe/Kiev"},
 };
 
 TEST(PlaceLookup, KnownCoordinatesGiveTheirPlace)

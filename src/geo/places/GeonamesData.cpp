@@ -38,6 +38,12 @@ bool usablePosition(double latitude, double longitude)
            && longitude >= -180 && longitude <= 180;
 }
 
+// Listed zones are known at once; opening one costs far more, so only the others are opened.
+bool zoneExists(const QByteArray &id)
+{
+    return !id.isEmpty() && (QTimeZone::isTimeZoneIdAvailable(id) || QTimeZone(id).isValid());
+}
+
 } // namespace
 
 QList<Place> readGeonamesCities()
@@ -66,10 +72,11 @@ QList<Place> readGeonamesCities()
         if (place.name.isEmpty() || !usablePosition(place.latitude, place.longitude))
             continue;
         // A zone the system's database does not know gives no offset: keep the place, not the zone.
+        // The data uses older names too (Europe/Kiev), which the database keeps as links but does
+        // not list: only opening the zone tells.
         auto known = zoneKnown.constFind(place.timeZone);
         if (known == zoneKnown.constEnd())
-            known = zoneKnown.insert(place.timeZone, !place.timeZone.isEmpty()
-                                                         && QTimeZone::isTimeZoneIdAvailable(place.timeZone.toUtf8()));
+            known = zoneKnown.insert(place.timeZone, zoneExists(place.timeZone.toUtf8()));
         if (!*known)
             place.timeZone.clear();
         cities.append(std::move(place));
