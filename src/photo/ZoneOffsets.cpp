@@ -32,6 +32,18 @@ void setOffset(imageio::PropertySet &set, const QString &dateKey, const QString 
         exif.insert(offsetKey, offset);
 }
 
+// Offset tags came with EXIF 2.31: a set that says it is older would carry tags its version does
+// not have (readers flag them), so it is raised to 2.31. Newer versions stay.
+void raiseExifVersionForOffsets(imageio::PropertySet &exif)
+{
+    const QVariantList version = exif.value(QStringLiteral("ExifVersion")).toList();
+    int number = 0;
+    for (int i = 0; i < 3; ++i)
+        number = number * 10 + (i < version.size() ? version.at(i).toInt() : 0);
+    if (number < 231)
+        exif.insert(QStringLiteral("ExifVersion"), QVariantList{2, 3, 1});
+}
+
 } // namespace
 
 std::optional<QTimeZone> zoneOfPhoto(const imageio::PropertySet &properties)
@@ -53,6 +65,10 @@ void insertOffsets(rewrite::PhotoPlan &plan, const QTimeZone &zone)
         imageio::PropertySet tiff = imageio::subset(*plan.wholeFile, keys::TIFFDictionary);
         setOffset(tiff, keys::TIFFDateTime, keys::ExifOffsetTime, exif, zone);
     }
+    const bool hasOffsets = exif.contains(keys::ExifOffsetTimeOriginal) || exif.contains(keys::ExifOffsetTimeDigitized)
+                            || exif.contains(keys::ExifOffsetTime);
+    if (hasOffsets)
+        raiseExifVersionForOffsets(exif);
     plan.perImage.insert(keys::ExifDictionary, exif);
     if (plan.fallbackPerImage && plan.fallbackPerImage->contains(keys::ExifDictionary))
         plan.fallbackPerImage->insert(keys::ExifDictionary, exif);

@@ -17,7 +17,8 @@ std::optional<QTimeZone> zoneOfPhoto(const imageio::PropertySet &properties);
 
 // Sets OffsetTimeOriginal and OffsetTimeDigitized for the dates of the plan's EXIF set, and
 // OffsetTime for the DateTime of its TIFF set, in the given zone. A date the plan's sets lack
-// keeps the offset it has; a text that is no date gets none.
+// keeps the offset it has; a text that is no date gets none. An EXIF version below 2.31, which
+// has no offset tags, is raised to 2.31.
 void insertOffsets(rewrite::PhotoPlan &plan, const QTimeZone &zone);
 
 // insertOffsets with the zone of the photo's position, when it has one.

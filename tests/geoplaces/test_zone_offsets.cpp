@@ -12,8 +12,9 @@ using testsupport::CliRun;
 
 TEST_F(GeoFixture, DatesWriteTheOffsetsOfThePhotosZoneAtEachDate)
 {
-    const QString newYork = photo(QStringLiteral("ny.jpg"), at(40.71, -74.0));
-    const QString nowhere = photo(QStringLiteral("nowhere.jpg"), {QStringLiteral("-OffsetTimeOriginal=+09:00")});
+    const QString newYork = photo(QStringLiteral("ny.jpg"), at(40.71, -74.0) + QStringList{QStringLiteral("-ExifVersion=0221")});
+    const QString nowhere = photo(QStringLiteral("nowhere.jpg"),
+                                  {QStringLiteral("-OffsetTimeOriginal=+09:00"), QStringLiteral("-ExifVersion=0232")});
     // Summer and winter dates of one photo: each gets the offset in force at its own date.
     const CliRun r = cli({QStringLiteral("dates"), QStringLiteral("--original"), QStringLiteral("2024:07:15 13:00:00"),
                           QStringLiteral("--digitized"), QStringLiteral("2024-12-15 13:00:00"), newYork, nowhere});
@@ -23,11 +24,15 @@ TEST_F(GeoFixture, DatesWriteTheOffsetsOfThePhotosZoneAtEachDate)
     EXPECT_EQ(text(ny, "ExifIFD:OffsetTimeOriginal"), QStringLiteral("-04:00"));
     EXPECT_EQ(text(ny, "ExifIFD:OffsetTimeDigitized"), QStringLiteral("-05:00"));
     EXPECT_EQ(text(ny, "ExifIFD:OffsetTime"), QStringLiteral("-04:00")); // with ModifyDate = the original
+    // EXIF 2.21 has no offset tags: the set now says 2.31, and exiftool finds nothing amiss.
+    EXPECT_EQ(text(ny, "ExifIFD:ExifVersion"), QStringLiteral("0231"));
+    EXPECT_FALSE(ny.contains("ExifTool:Warning")) << text(ny, "ExifTool:Warning").toStdString();
     // No position, no zone: the photo's own offset stays as it was, none is added.
     const QJsonObject other = testsupport::exiftoolTags(out(QStringLiteral("nowhere.jpg")));
     EXPECT_EQ(text(other, "ExifIFD:OffsetTimeOriginal"), QStringLiteral("+09:00"));
     EXPECT_FALSE(other.contains("ExifIFD:OffsetTimeDigitized"));
     EXPECT_FALSE(other.contains("ExifIFD:OffsetTime"));
+    EXPECT_EQ(text(other, "ExifIFD:ExifVersion"), QStringLiteral("0232"));
 }
 
 TEST_F(GeoFixture, BatchOffsetAcrossTheClockChangeWritesTheNewOffset)
