@@ -3,6 +3,7 @@
 #include "cli/Context.h"
 #include "cli/JsonOutput.h"
 #include "cli/PhotoWalk.h"
+#include "geo/places/CountryCodes.h"
 #include "geo/places/PlaceIndex.h"
 #include "photo/PlaceFill.h"
 
@@ -19,7 +20,8 @@ QJsonObject placeJson(const places::NearbyPlace &found)
         {QStringLiteral("City"), p.name},
         {QStringLiteral("Province/State"), p.state},
         {QStringLiteral("Country/PrimaryLocationName"), p.country},
-        {QStringLiteral("Country/PrimaryLocationCode"), p.countryCode},
+        {QStringLiteral("Country/PrimaryLocationCode"), places::alpha3CountryCode(p.countryCode)},
+        {QStringLiteral("countryCode"), p.countryCode},
         {QStringLiteral("timeZone"), p.timeZone},
         {QStringLiteral("latitude"), p.latitude},
         {QStringLiteral("longitude"), p.longitude},

@@ -1,5 +1,6 @@
 #include "photo/PlaceFill.h"
 
+#include "geo/places/CountryCodes.h"
 #include "geo/places/PlaceIndex.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/PropertyKeys.h"
@@ -46,7 +47,7 @@ imageio::PropertySet iptcWithPlace(const imageio::PropertySet &properties, const
     else
         iptc.insert(keys::IPTCProvinceState, place.state);
     iptc.insert(keys::IPTCCountryPrimaryLocationName, place.country);
-    iptc.insert(keys::IPTCCountryPrimaryLocationCode, place.countryCode);
+    iptc.insert(keys::IPTCCountryPrimaryLocationCode, places::alpha3CountryCode(place.countryCode));
     return iptc;
 }
 

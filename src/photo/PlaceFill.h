@@ -25,8 +25,9 @@ Finding findPlace(const imageio::PropertySet &properties, double maxDistanceKm);
 // The same for the photo at path (read afresh); a file that is no image says so.
 Finding findPlaceOfPhoto(const QString &path, double maxDistanceKm);
 
-// The IPTC set of the photo with the place's four location values; a place without a state
-// removes an earlier state, so that the four always name the same place.
+// The IPTC set of the photo with the place's four location values (the country code in the
+// three letters IIM asks for, "DEU"); a place without a state removes an earlier state, so that
+// the four always name the same place.
 imageio::PropertySet iptcWithPlace(const imageio::PropertySet &properties, const places::Place &place);
 
 // Rewrites every selected photo that has a position with its place; photos without a position or

@@ -25,11 +25,13 @@ TEST_F(GeoFixture, PlacesWritesIptcAndXmpLocationInEachFormat)
         EXPECT_EQ(text(tags, "IPTC:City"), QStringLiteral("Munich"));
         EXPECT_EQ(text(tags, "IPTC:Province-State"), QStringLiteral("Bavaria"));
         EXPECT_EQ(text(tags, "IPTC:Country-PrimaryLocationName"), QStringLiteral("Germany"));
-        EXPECT_EQ(text(tags, "IPTC:Country-PrimaryLocationCode"), QStringLiteral("DE"));
+        // IIM's country code has three letters; its XMP twin carries the same.
+        EXPECT_EQ(text(tags, "IPTC:Country-PrimaryLocationCode"), QStringLiteral("DEU"));
         EXPECT_EQ(text(tags, "XMP-photoshop:City"), QStringLiteral("Munich"));
         EXPECT_EQ(text(tags, "XMP-photoshop:State"), QStringLiteral("Bavaria"));
         EXPECT_EQ(text(tags, "XMP-photoshop:Country"), QStringLiteral("Germany"));
-        EXPECT_EQ(text(tags, "XMP-iptcCore:CountryCode"), QStringLiteral("DE"));
+        EXPECT_EQ(text(tags, "XMP-iptcCore:CountryCode"), QStringLiteral("DEU"));
+        EXPECT_FALSE(tags.contains("ExifTool:Warning")) << text(tags, "ExifTool:Warning").toStdString();
         // The position and the pixels' description stay; the file keeps its dates.
         EXPECT_NEAR(tags.value("GPS:GPSLatitude").toDouble(), 48.14, 1e-6);
         EXPECT_EQ(QFileInfo(output).lastModified(), QFileInfo(workspace.source(QFileInfo(output).fileName())).lastModified());
@@ -87,7 +89,8 @@ TEST_F(GeoFixture, DryRunPrintsThePlacesInTheUsersLanguageAndWritesNothing)
     EXPECT_EQ(place.value("City").toString(), QStringLiteral("München"));
     EXPECT_EQ(place.value("Province/State").toString(), QStringLiteral("Bayern"));
     EXPECT_EQ(place.value("Country/PrimaryLocationName").toString(), QStringLiteral("Deutschland"));
-    EXPECT_EQ(place.value("Country/PrimaryLocationCode").toString(), QStringLiteral("DE"));
+    EXPECT_EQ(place.value("Country/PrimaryLocationCode").toString(), QStringLiteral("DEU"));
+    EXPECT_EQ(place.value("countryCode").toString(), QStringLiteral("DE"));
     EXPECT_EQ(place.value("timeZone").toString(), QStringLiteral("Europe/Berlin"));
     EXPECT_LT(place.value("distanceKm").toDouble(), 1.0);
     EXPECT_FALSE(answer[1].toObject().contains("place"));

@@ -1,3 +1,4 @@
+#include "geo/places/CountryCodes.h"
 #include "geo/places/PlaceIndex.h"
 #include "geo/places/TimeZones.h"
 
@@ -159,4 +160,12 @@ TEST(ZoneOffsets, OffsetTextsOfWallTimes)
         EXPECT_EQ(places::offsetText(c.wall, c.zone), QLatin1String(c.text)) << c.wall.toString().toStdString();
     EXPECT_EQ(places::offsetText(-9 * 3600 - 30 * 60), QStringLiteral("-09:30"));
     EXPECT_EQ(places::offsetText(0), QStringLiteral("+00:00"));
+}
+
+TEST(CountryCodes, ThreeLetterCodesForIptc)
+{
+    const std::pair<const char *, const char *> codes[] = {
+        {"DE", "DEU"}, {"jp", "JPN"}, {"GB", "GBR"}, {"XK", "XKX"}, {"ZZ", "ZZ"}, {"", ""}};
+    for (const auto &[two, three] : codes)
+        EXPECT_EQ(places::alpha3CountryCode(QLatin1String(two)), QLatin1String(three)) << two;
 }

@@ -186,7 +186,7 @@ def removed_rule(pattern, what):
 PHOTO_OPERATIONS = [
     {"name": "dates", "args": ["dates", "--original", STAMP, "--digitized", STAMP2],
      "changes": r"^(IFD\d+:ModifyDate|(ExifIFD|XMP-exif|XMP-xmp|XMP-photoshop):(DateTimeOriginal|CreateDate|DateTimeDigitized"
-                r"|DateCreated|SubSecTime\w*|OffsetTime\w*))$"},
+                r"|DateCreated|SubSecTime\w*|OffsetTime\w*)|ExifIFD:ExifVersion)$"},
     {"name": "gps", "args": ["gps", "--lat", "-33.8568", "--lon", "151.2153", "--alt", "-12.5",
                              "--date", "2021:03:04", "--time", "05:06:07"],
      "changes": r"^(GPS:.*|XMP-exif:GPS\w*)$"},
@@ -200,7 +200,12 @@ PHOTO_OPERATIONS = [
     {"name": "copy-exif-to-file", "args": ["copy", "exif-to-file"], "changes": r"^$"},
     {"name": "copy-file-to-exif", "args": ["copy", "file-to-exif"],
      "changes": r"^(IFD\d+:ModifyDate|(ExifIFD|XMP-exif|XMP-xmp):(DateTimeOriginal|CreateDate|DateTimeDigitized"
-                r"|SubSecTime\w*|OffsetTime\w*))$"},
+                r"|SubSecTime\w*|OffsetTime\w*)|ExifIFD:ExifVersion)$"},
+    # Photos without a position (or far from any town) are skipped with the reason.
+    {"name": "places", "args": ["places"], "skips": r"has no GPS position|no populated place within",
+     "changes": r"^(IPTC\d*:(City|Province-State|Country-PrimaryLocationName|Country-PrimaryLocationCode"
+                r"|ApplicationRecordVersion|CodedCharacterSet)|XMP-photoshop:(City|State|Country)"
+                r"|XMP-iptcCore:CountryCode|Photoshop:IPTCDigest)$"},
     {"name": "copy-name-to-comment", "args": ["copy", "name-to-comment"],
      "changes": r"^(ExifIFD:UserComment|IFD0:(ImageDescription|XPComment)|XMP-exif:UserComment)$"},
     {"name": "strip-gps", "args": ["strip", "gps"], "changes": r"^(GPS:.*|XMP-exif:GPS\w*)$",
@@ -474,7 +479,7 @@ def main():
     sources = exiftool_dump(list(label_of), jobs)
 
     failures, pending, used_exceptions = [], [], set()
-    counts = {"outputs": 0, "not writable": 0}
+    counts = {"outputs": 0, "not writable": 0, "skipped as expected": 0}
 
     def fail(label, op, rule, text, media=False):
         exc = exception_for(label, rule)
@@ -499,6 +504,8 @@ def main():
                 out = by_name.get(os.path.basename(f))
                 if out is None and NOT_WRITABLE.search(skips.get(src, "")):
                     counts["not writable"] += 1
+                elif out is None and op.get("skips") and re.search(op["skips"], skips.get(src, "")):
+                    counts["skipped as expected"] += 1
                 elif out is None:
                     fail(label_of[src], op["name"], "written", skips.get(src, f"no output (exit {rc})"))
                 else:
@@ -582,6 +589,7 @@ def main():
     stale = [k for k in EXCEPTIONS if k not in used_exceptions]
     print(f"realfiles: {len(label_of)} photos, {len(selected)} photo operations, "
           f"{counts['outputs']} outputs, {counts['not writable']} skips of types that cannot be written, "
+          f"{counts['skipped as expected']} skips the operation gives (no position), "
           f"{len(used_exceptions)} listed exceptions used, {len(pending)} pending, {len(failures)} failures")
     for k in stale if opts.only == "*" and opts.operations == "*" else []:
         print(f"realfiles: note: exception no longer needed: {k[0]} ({k[1]})")
