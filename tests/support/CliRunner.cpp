@@ -21,6 +21,9 @@ CliRun runCli(const QStringList &arguments, const CliOptions &options)
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(cliPath(), arguments);
+    if (!options.input.isEmpty())
+        process.write(options.input);
+    process.closeWriteChannel();
     CliRun r;
     if (!process.waitForFinished(options.timeoutMs)) {
         process.kill();

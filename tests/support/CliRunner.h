@@ -26,6 +26,7 @@ struct CliOptions
     QString configHome;          // XDG_CONFIG_HOME; empty: a private empty folder
     QProcessEnvironment extra;   // further variables, set over the defaults
     int timeoutMs = 120000;
+    QByteArray input;            // written to its standard input, which is then closed
 };
 
 // The lumetag-cli of the build under test (LUMETAG_BUILD_DIR/bin).

@@ -1,0 +1,150 @@
+// The blocking operations over libgphoto2's folder camera serving a generated card.
+#include "CameraTestSupport.h"
+
+#include "devices/Thumbnails.h"
+#include "support/Tools.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+using namespace devices;
+
+namespace {
+
+QColor centre(const QImage &image) { return image.pixelColor(image.width() / 2, image.height() / 2); }
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+TEST_F(CameraCardTest, ListsPhotosAndMoviesOfEveryFolderAndPassesOverOtherFiles)
+{
+    camera::CameraConnection connection;
+    ASSERT_TRUE(connection.open(camera::FolderModel, card.port())) << connection.errorString().toStdString();
+    EXPECT_TRUE(connection.isCamera());
+    const QList<ListedItem> items = list(connection);
+    EXPECT_EQ(devicePaths(items), QStringList({"/DCIM/100TEST/IMG_0001.JPG", "/DCIM/100TEST/MVI_0002.MOV",
+                                               "/DCIM/101TEST/IMG_0001.JPG", "/DCIM/101TEST/IMG_0004.JPG"}));
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[1].typeIdentifier, MovieType);
+    EXPECT_EQ(items[1].fileType, "Movie");
+    EXPECT_EQ(items[0].fileType, "Image");
+    EXPECT_EQ(items[0].file.size, QFileInfo(card.path("DCIM/100TEST/IMG_0001.JPG")).size());
+}
+
+TEST_F(CameraCardTest, ThumbnailsComeFromThePreviewElseFromThePhoto)
+{
+    camera::CameraConnection connection;
+    ASSERT_TRUE(connection.open(camera::FolderModel, card.port()));
+    const QList<ListedItem> items = list(connection);
+    ASSERT_EQ(items.size(), 4);
+
+    QByteArray preview;
+    EXPECT_TRUE(connection.thumbnail(items[0].file, &preview)); // the embedded one
+    EXPECT_FALSE(connection.thumbnail(items[2].file, &preview)); // none: the folder camera has no other
+
+    const QImage embedded = makeThumbnail(connection, items[0]);
+    ASSERT_FALSE(embedded.isNull());
+    EXPECT_EQ(embedded.size(), QSize(160, 120));
+    EXPECT_TRUE(near(centre(embedded), Qt::red));
+
+    const QImage fromPhoto = makeThumbnail(connection, items[2]);
+    ASSERT_FALSE(fromPhoto.isNull());
+    EXPECT_EQ(fromPhoto.size(), QSize(160, 120)); // 320x240 scaled to the thumbnail size
+    EXPECT_TRUE(near(centre(fromPhoto), Qt::blue));
+
+    EXPECT_TRUE(makeThumbnail(connection, items[1]).isNull()); // a movie without a preview
+    EXPECT_FALSE(placeholderThumbnail(MovieType).isNull());
+}
+
+TEST_F(CameraCardTest, DownloadsNeverReplaceAndNameWhatTheyWrote)
+{
+    camera::CameraConnection connection;
+    ASSERT_TRUE(connection.open(camera::FolderModel, card.port()));
+    const QList<ListedItem> items = list(connection);
+    ASSERT_EQ(items.size(), 4);
+
+    QStringList written;
+    for (int round = 0; round < 2; ++round) {
+        for (int i : {0, 2}) { // two items named IMG_0001.JPG, downloaded twice
+            const DownloadResult r = downloadItem(connection, items[i].file, storage, items[i].file.displayName());
+            ASSERT_TRUE(r.ok()) << r.error.toStdString();
+            written << QFileInfo(r.path).fileName();
+        }
+    }
+    EXPECT_EQ(written, QStringList({"IMG_0001.JPG", "IMG_0001 (2).JPG", "IMG_0001 (3).JPG", "IMG_0001 (4).JPG"}));
+    // Each copy is its source, byte for byte: red, blue, red, blue.
+    const QByteArray red = testsupport::sha256Of(card.path("DCIM/100TEST/IMG_0001.JPG"));
+    const QByteArray blue = testsupport::sha256Of(card.path("DCIM/101TEST/IMG_0001.JPG"));
+    EXPECT_EQ(testsupport::sha256Of(storage + "/IMG_0001.JPG"), red);
+    EXPECT_EQ(testsupport::sha256Of(storage + "/IMG_0001 (2).JPG"), blue);
+    EXPECT_EQ(testsupport::sha256Of(storage + "/IMG_0001 (3).JPG"), red);
+    EXPECT_EQ(testsupport::sha256Of(storage + "/IMG_0001 (4).JPG"), blue);
+    // The independent reader sees a whole JPEG.
+    EXPECT_EQ(testsupport::exiftoolTags(storage + "/IMG_0001 (2).JPG").value("File:FileType").toString(), "JPEG");
+    EXPECT_EQ(QDir(storage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
+}
+
+TEST_F(CameraCardTest, HostileSaveAsNamesWriteThePlainNameInsideTheFolder)
+{
+    camera::CameraConnection connection;
+    ASSERT_TRUE(connection.open(camera::FolderModel, card.port()));
+    const QList<ListedItem> items = list(connection);
+    ASSERT_FALSE(items.isEmpty());
+    const QString longName = QString(296, u'n') + ".JPG";
+    struct Case
+    {
+        QString saveAs, written;
+    } cases[] = {
+        {"../x.jpg", "x.jpg"},
+        {"a/b.jpg", "b.jpg"},
+        {"..", "camera item"},
+        {"", "camera item (2)"},
+        {"IMG\n7.JPG", "IMG_7.JPG"},
+        {longName, QString(251, u'n') + ".JPG"},
+    };
+    for (const Case &c : cases) {
+        const DownloadResult r = downloadItem(connection, items[0].file, storage, c.saveAs);
+        ASSERT_TRUE(r.ok()) << r.error.toStdString();
+        EXPECT_EQ(r.path, storage + "/" + c.written) << c.saveAs.toStdString();
+        EXPECT_TRUE(QFileInfo(r.path).isFile());
+    }
+    // Nothing beside the storage folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"card", "storage"}));
+}
+
+TEST_F(CameraCardTest, DeleteRemovesTheFileOnTheDevice)
+{
+    camera::CameraConnection connection;
+    ASSERT_TRUE(connection.open(camera::FolderModel, card.port()));
+    QList<ListedItem> items = list(connection);
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_TRUE(deleteItem(connection, items[3].file).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(card.path("DCIM/101TEST/IMG_0004.JPG")));
+    EXPECT_EQ(list(connection).size(), 3);
+    // Gone already: the device's refusal is the answer.
+    EXPECT_FALSE(deleteItem(connection, items[3].file).isEmpty());
+}
+
+TEST_F(CameraCardTest, AVanishedDeviceFailsWithAReasonAndLeavesNothing)
+{
+    camera::CameraConnection connection;
+    ASSERT_TRUE(connection.open(camera::FolderModel, card.port()));
+    const QList<ListedItem> items = list(connection);
+    ASSERT_EQ(items.size(), 4);
+    ASSERT_TRUE(QDir(card.root()).removeRecursively());
+    const DownloadResult r = downloadItem(connection, items[0].file, storage, items[0].file.displayName());
+    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(r.path.isEmpty());
+    EXPECT_TRUE(QDir(storage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(deleteItem(connection, items[1].file).isEmpty());
+
+    camera::CameraConnection none;
+    EXPECT_FALSE(none.open("No Such Model 9000", card.port()));
+    EXPECT_TRUE(none.errorString().contains("No Such Model 9000"));
+}
