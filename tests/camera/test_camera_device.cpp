@@ -118,9 +118,11 @@ TEST_F(CameraDeviceTest, ADeviceThatGoesAwayMidDownloadFailsTheRestWithAReason)
     const QList<CameraItemRef *> items = device->items();
     ASSERT_EQ(items.size(), 44);
     QStringList written, failed;
-    QObject::connect(device.get(), &CameraDevice::didDownloadFile, [&](CameraItemRef *, const QString &path, const QString &error) {
+    QHash<QString, qint64> sizes; // of each file written, as the device listed it
+    QObject::connect(device.get(), &CameraDevice::didDownloadFile, [&](CameraItemRef *item, const QString &path, const QString &error) {
         if (error.isEmpty()) {
             written << path;
+            sizes.insert(path, item->file.size);
             if (written.size() == 1)
                 QDir(card.root()).removeRecursively(); // the device is unplugged
         } else {
@@ -139,7 +141,7 @@ TEST_F(CameraDeviceTest, ADeviceThatGoesAwayMidDownloadFailsTheRestWithAReason)
     const QStringList entries = QDir(storage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(entries.size(), written.size()) << entries.join(", ").toStdString();
     for (const QString &path : written)
-        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+        EXPECT_EQ(QFileInfo(path).size(), sizes.value(path)) << path.toStdString();
 }
 
 TEST_F(CameraDeviceTest, DeleteAnswersPerItemAndForgetsOnlyWhatWentAway)
