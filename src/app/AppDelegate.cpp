@@ -2,6 +2,7 @@
 
 
 #include "app/AppDelegate.h"
+#include "app/camera/CameraWindowController.h"
 #include "app/FileChooser.h"
 #include "app/MediaImportStarter.h"
 #include "app/datestamp/DateStampController.h"
@@ -137,6 +138,8 @@ void AppDelegate::awakeFromNib()
     m_main = std::make_unique<MainWindowController>(*this);
     QWidget *photoPage = m_photoPage->buildPage();
     m_main->build(photoPage, m_mediaPage->buildPage());
+    m_camera = std::make_unique<CameraWindowController>(*this);
+    m_camera->build();
     m_walk = std::make_unique<PhotoWalkController>(*this, m_main->statusBar());
     m_photoPage->wire();
     m_mediaPage->buildSide(); // media table, audio panel, Media menu
@@ -156,6 +159,7 @@ void AppDelegate::awakeFromNib()
     m_backupCheck = std::make_unique<BackupCheckController>(*this);
 
     m_main->awake();
+    m_camera->awake();
     m_mediaPage->awake();
     m_photoPage->awake();
     bAddGPS = false;
@@ -165,7 +169,7 @@ void AppDelegate::awakeFromNib()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // The camera device browser is started by the devices module.
+    m_camera->launch(); // the camera device browser
     m_photoPage->launch();
     m_mediaPage->launch();
     m_main->launch();

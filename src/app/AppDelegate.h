@@ -34,6 +34,7 @@ class AudioVideoPageController;
 class BackupCheckController;
 class BatchDateWindowController;
 class CameraDevice; // defined by the devices module; the controller only holds them
+class CameraWindowController;
 class DateStampController;
 class DateWindowController;
 class FileChooser;
@@ -85,7 +86,9 @@ public:
     // --- Shared state -------------------------------------------------------------------------
     Catalogue localPhotoItemArray; // photos, audio and video: the one catalogue
     Catalogue cameItemArray;       // the camera window's items
-    QList<std::shared_ptr<CameraDevice>> mCameras;
+    QList<std::shared_ptr<CameraDevice>> mCameras; // the connected cameras (camerasChanged)
+    std::shared_ptr<CameraDevice> currentDevice;   // the camera in use: the one added last
+    bool bDownloadandimportToEdit = false;         // the last camera download goes into the catalogue
 
     QString currentChooseFilePath; // null: none
     QString currentFileName;
@@ -192,6 +195,8 @@ public:
     PRUpdateController &updateController() { return *m_updateController; }
     BackupCheckController &backupCheck() { return *m_backupCheck; }
     PreferencesController &preferences() { return *m_preferences; }
+    CameraWindowController &cameraWindow() { return *m_camera; }
+    MainWindowController &mainWindowController() { return *m_main; }
 
     // --- Actions (AppDelegateActions.cpp hands each to its window's controller) ----------------
     // Preferences, modes, help, exit
@@ -218,6 +223,12 @@ public:
     bool settleUnsavedEdits();
     void startProgreess();
     void endProgress();
+    // Cameras and phones (app/camera/)
+    void OpenDeviceAction(QObject *sender = nullptr);
+    void DownloadPhotoAction(QObject *sender = nullptr);
+    void DownloadImportEditePhotoAction(QObject *sender = nullptr);
+    void DeletePhotoAction(QObject *sender = nullptr);
+    void ViewExifData(QObject *sender = nullptr);
     // Photo import; openPanelDidEnd (photos) and openPanelDidEnd1 (audio and video) are also
     // the entry points for files given at start.
     void OpenComputerFoldertoImportAction(QObject *sender = nullptr);
@@ -320,6 +331,7 @@ public:
     void NSDragOperationImageViewNoteHandle(const Notification &note);
 
 signals:
+    void camerasChanged();     // mCameras changed
     void walkFinished();       // a photo walk or another photo command reported its result
     void mediaImportEnded();   // every running media import has finished
     void mediaWriteFinished(); // a media save, removal or export reported its result
@@ -334,6 +346,7 @@ private:
     bool m_fileManagerUnreachableNoted = false; // said once a session
     // The main window goes last: the other controllers' widgets live in it.
     std::unique_ptr<MainWindowController> m_main;
+    std::unique_ptr<CameraWindowController> m_camera; // its devices' threads end before the rest goes
     std::unique_ptr<PhotoWalkController> m_walk;
     std::unique_ptr<PreferencesController> m_preferences;
     std::unique_ptr<DateWindowController> m_dateWindow;

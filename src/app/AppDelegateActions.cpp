@@ -2,6 +2,7 @@
 // window.
 #include "app/AppDelegate.h"
 #include "app/backup/BackupCheckController.h"
+#include "app/camera/CameraWindowController.h"
 #include "app/update/PRUpdateController.h"
 
 #include "app/dates/BatchDateWindowController.h"
@@ -117,7 +118,7 @@ int AppDelegate::numberOfItemsInImageBrowser(QObject *browser) const
 {
     if (browser == m_photoPage->browser())
         return m_photoPage->photoCount();
-    if (browser == m_main->cameraBrowser())
+    if (browser == m_camera->browser())
         return int(cameItemArray.count());
     return 0;
 }
@@ -126,7 +127,7 @@ IKImageItemPtr AppDelegate::imageBrowserItemAtIndex(QObject *browser, int index)
 {
     if (browser == m_photoPage->browser())
         return m_photoPage->browserModel()->itemAt(index);
-    if (browser == m_main->cameraBrowser())
+    if (browser == m_camera->browser())
         return cameItemArray.at(index);
     return nullptr;
 }
@@ -141,8 +142,13 @@ void AppDelegate::CheckforUpdateAction(QObject *)
 void AppDelegate::ChangeToImportComputerPhoto(QObject *) { m_main->ChangeToImportComputerPhoto(); }
 void AppDelegate::ChangeToImportiOSDevicePhoto(QObject *) { m_main->ChangeToImportiOSDevicePhoto(); }
 void AppDelegate::CloseTheMainWindow() { m_main->CloseTheMainWindow(); }
-void AppDelegate::startProgreess() { m_main->startProgreess(); }
-void AppDelegate::endProgress() { m_main->endProgress(); }
+void AppDelegate::startProgreess() { m_camera->startProgreess(); }
+void AppDelegate::endProgress() { m_camera->endProgress(); }
+void AppDelegate::OpenDeviceAction(QObject *) { m_camera->OpenDeviceAction(); }
+void AppDelegate::DownloadPhotoAction(QObject *) { m_camera->DownloadPhotoAction(); }
+void AppDelegate::DownloadImportEditePhotoAction(QObject *) { m_camera->DownloadImportEditePhotoAction(); }
+void AppDelegate::DeletePhotoAction(QObject *) { m_camera->DeletePhotoAction(); }
+void AppDelegate::ViewExifData(QObject *) { m_camera->ViewExifData(); }
 
 void AppDelegate::readLocalDiskandVolume(QObject *) { m_backupCheck->readLocalDiskandVolume(); }
 

@@ -126,7 +126,7 @@ void CameraDevice::requestOpenSession()
     });
 }
 
-void CameraDevice::requestDownloadFile(CameraItemRef *item, const QString &folder, const QString &saveAsName)
+void CameraDevice::requestDownloadFile(CameraItemRef *item, const QString &folder, const QString &saveAsName, int tag)
 {
     if (!item)
         return;
@@ -134,15 +134,15 @@ void CameraDevice::requestDownloadFile(CameraItemRef *item, const QString &folde
     const devices::DeviceInfo info = m_info;
     const camera::DeviceFile file = item->file;
     const quint64 serial = item->serial;
-    m_thread->enqueue(DeviceThread::Priority::Urgent, [this, info, file, serial, folder, saveAsName](camera::CameraConnection &connection) {
+    m_thread->enqueue(DeviceThread::Priority::Urgent, [this, info, file, serial, folder, saveAsName, tag](camera::CameraConnection &connection) {
         devices::DownloadResult result;
         if (!ensureOpen(connection, info))
             result.error = connection.errorString();
         else
             result = devices::downloadItem(connection, file, folder, saveAsName);
-        QMetaObject::invokeMethod(this, [this, serial, result] {
+        QMetaObject::invokeMethod(this, [this, serial, result, tag] {
             --m_pendingDownloads;
-            emit didDownloadFile(itemOf(serial), result.path, result.error);
+            emit didDownloadFile(itemOf(serial), result.path, result.error, tag);
         }, Qt::QueuedConnection);
     });
 }

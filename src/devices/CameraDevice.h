@@ -40,13 +40,15 @@ public:
     // A second request while open lists the items again only when the first listing failed.
     void requestOpenSession();
     // Downloads item into folder as saveAsName (or a free numbered form of it); answered by
-    // didDownloadFile with the path actually written, or the reason it failed.
-    void requestDownloadFile(CameraItemRef *item, const QString &folder, const QString &saveAsName);
+    // didDownloadFile with the path actually written, or the reason it failed, and the caller's tag.
+    // Answers come in the order of the requests.
+    void requestDownloadFile(CameraItemRef *item, const QString &folder, const QString &saveAsName, int tag = 0);
     // Deletes the items on the device, each answered by didDeleteItem; an item deleted is no longer
     // listed (and no longer valid once the answer has been handled).
     void requestDeleteItems(const QList<CameraItemRef *> &items);
 
     QList<CameraItemRef *> items() const;
+    bool isOpen() const { return m_opened; }
     bool isListing() const { return m_listing; }
     int pendingDownloads() const { return m_pendingDownloads; }
 
@@ -55,7 +57,7 @@ signals:
     void didAddItem(CameraItemRef *item);
     void deviceDidBecomeReady(const QString &listingError);
     void didReceiveThumbnailForItem(CameraItemRef *item, const QImage &thumbnail);
-    void didDownloadFile(CameraItemRef *item, const QString &path, const QString &error);
+    void didDownloadFile(CameraItemRef *item, const QString &path, const QString &error, int tag);
     void didDeleteItem(CameraItemRef *item, const QString &error);
 
 private:

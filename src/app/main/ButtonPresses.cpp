@@ -1,9 +1,9 @@
-// What a press on the main window's and the camera window's notifying buttons does: the pressed
-// pictures, the pop-up menus and the commands. The camera buttons only take their pictures here;
-// their commands come with the camera module.
+// What a press on the main window's notifying buttons does: the pressed pictures, the pop-up menus
+// and the commands. The camera window's buttons go to its own controller first.
 #include "app/main/MainWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/camera/CameraWindowController.h"
 
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
@@ -15,24 +15,9 @@ bool MainWindowController::press(QObject *s)
 {
     auto picture = [](PRButton *button, const char *name) { Pictures::setOn(button, QLatin1String(name)); };
 
-    if (s == opendeviceBtn) {
-        picture(opendeviceBtn, "opendevice.png");
-        // The camera buttons are enabled whether or not the device opened.
-        for (PRButton *b : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
-            b->setEnabled(true);
-    } else if (s == deletePhotoBtn) {
-        picture(deletePhotoBtn, "delete.png");
-    } else if (s == downloadPhotoBtn) {
-        picture(downloadPhotoBtn, "downloadphoto.png");
-    } else if (s == importEditPhotoBtn) {
-        picture(importEditPhotoBtn, "importphototoedit.png");
-    } else if (s == viewExifBtn) {
-        picture(viewExifBtn, "editphotometa.png");
-        m_app.popUpMenu(editExifMenu, viewExifBtn, true);
-    } else if (s == removeExifBtn) {
-        picture(removeExifBtn, "deletemetadata.png");
-        m_app.popUpMenu(removeExifMenu, removeExifBtn, true);
-    } else if (s == importPhotobtn) {
+    if (m_app.cameraWindow().press(s))
+        return true;
+    if (s == importPhotobtn) {
         m_app.popUpMenu(importPhotoMenu, importPhotobtn, false);
     } else if (s == remoMetaDataLocalBtn) {
         m_app.popUpMenu(removeExifMenu, remoMetaDataLocalBtn, false);

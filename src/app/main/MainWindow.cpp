@@ -129,7 +129,6 @@ MainWindowController::~MainWindowController()
 {
     // The windows have no parent; the controller owns them.
     delete aboutWindow;
-    delete cameraWindow;
     delete mainWindow;
 }
 
@@ -169,7 +168,6 @@ void MainWindowController::build(QWidget *photoPage, QWidget *mediaPage)
     mainWindow->setStatusBar(m_statusBar);
     buildMenus();
     buildAboutWindow();
-    buildCameraWindow();
 }
 
 QWidget *MainWindowController::buildHeader()
@@ -266,92 +264,11 @@ void MainWindowController::buildAboutWindow()
     layout->addWidget(blurb);
 }
 
-void MainWindowController::buildCameraWindow()
-{
-    LT_NEW(cameraWindow, QDialog);
-    cameraWindow->setWindowTitle(tr("Camera and Phone"));
-    cameraWindow->setStyleSheet(look::dialogSheet() + QLatin1String(kDarkDialog));
-    fitOnScreen(cameraWindow, QSize(860, 560), QSize(600, 400));
-    auto *grid = new QGridLayout(cameraWindow);
-    grid->setContentsMargins(0, 0, 0, 0);
-    LT_NEW(deviceWindowImageView, QLabel, cameraWindow);
-    grid->addWidget(deviceWindowImageView, 0, 0, 3, 1);
-
-    auto *top = new QWidget(cameraWindow);
-    auto *bar = new QHBoxLayout(top);
-    LT_NEW(deviceNamelab, QLabel, top);
-    bar->addWidget(deviceNamelab);
-    bar->addStretch(1);
-    const std::tuple<PRButton **, const char *, QString, QString> buttons[] = {
-        {&opendeviceBtn, "opendeviceBtn", tr("Open"), QStringLiteral("opendevicenom.png")},
-        {&downloadPhotoBtn, "downloadPhotoBtn", tr("Download"), QStringLiteral("downloadphotonom.png")},
-        {&importEditPhotoBtn, "importEditPhotoBtn", tr("Download to Edit"), QStringLiteral("importphototoeditnom.png")},
-        {&viewExifBtn, "viewExifBtn", tr("Edit"), QStringLiteral("editexifnom.png")},
-        {&removeExifBtn, "removeExifBtn", tr("Remove"), QStringLiteral("deletemetadatanom.png")},
-        {&deletePhotoBtn, "deletePhotoBtn", tr("Delete"), QStringLiteral("deletenom.png")},
-    };
-    for (const auto &[member, name, text, picture] : buttons) {
-        *member = new PRButton(top);
-        (*member)->setObjectName(QLatin1String(name));
-        (*member)->setText(text);
-        (*member)->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        (*member)->setIconSize(QSize(22, 22));
-        Pictures::setOn(*member, picture);
-        bar->addWidget(*member);
-    }
-    grid->addWidget(top, 0, 0);
-
-    LT_NEW(hasDeviceImageView, QLabel, cameraWindow);
-    grid->addWidget(hasDeviceImageView, 1, 0);
-    LT_NEW(imageBrowserView, QListView, cameraWindow);
-    imageBrowserView->setViewMode(QListView::IconMode);
-    imageBrowserView->setResizeMode(QListView::Adjust);
-    imageBrowserView->setUniformItemSizes(true);
-    cameraBrowserModel = new PhotoBrowserModel(&m_app.cameItemArray, this);
-    imageBrowserView->setModel(cameraBrowserModel);
-    grid->addWidget(imageBrowserView, 1, 0);
-
-    auto *bottom = new QWidget(cameraWindow);
-    auto *progress = new QHBoxLayout(bottom);
-    LT_NEW(devicebottomWindowImageView, QLabel, cameraWindow);
-    grid->addWidget(devicebottomWindowImageView, 2, 0);
-    for (QProgressBar **bar : {&taskProgressor, &previewProgressor, &camerataskProgressor, &nextProgressor}) {
-        *bar = new QProgressBar(bottom);
-        (*bar)->setTextVisible(false);
-        (*bar)->setMaximumHeight(6);
-        progress->addWidget(*bar);
-    }
-    taskProgressor->setObjectName(QStringLiteral("taskProgressor"));
-    previewProgressor->setObjectName(QStringLiteral("previewProgressor"));
-    camerataskProgressor->setObjectName(QStringLiteral("camerataskProgressor"));
-    nextProgressor->setObjectName(QStringLiteral("nextProgressor"));
-    grid->addWidget(bottom, 2, 0);
-    grid->setRowStretch(1, 1);
-}
 
 
 void MainWindowController::awake()
 {
-    const std::pair<QLabel *, const char *> backgrounds[] = {
-        {deviceWindowImageView, "mainwindow.png"},
-        {devicebottomWindowImageView, "bottomwindow.png"},
-        {hasDeviceImageView, "bgroud.png"},
-    };
-    for (const auto &[view, picture] : backgrounds) {
-        view->setScaledContents(true);
-        view->setPixmap(Pictures::pixmap(QLatin1String(picture), QSize(256, 256)));
-    }
-    imageBrowserView->setGridSize(QSize(85, 85));
-    QPalette pal = imageBrowserView->palette();
-    pal.setColor(QPalette::Base, QColor(63, 58, 57));
-    imageBrowserView->setPalette(pal);
-
-    for (PRButton *button : {deletePhotoBtn, downloadPhotoBtn, viewExifBtn, removeExifBtn})
-        button->setEnabled(false);
-    taskProgressor->setValue(0);
-    for (QProgressBar *bar : {taskProgressor, previewProgressor, camerataskProgressor, nextProgressor})
-        bar->hide();
-    changtoiOSmodemenu->setEnabled(false);
+    changtoiOSmodemenu->setEnabled(false); // until a device is added
 }
 
 void MainWindowController::launch()

@@ -22,8 +22,8 @@ class QWidget;
 
 // The main window and its modes: the header with the title-bar buttons and the menu bar, the
 // banner's toolbar buttons and their pop-up menus, the two pages' tabs, the status bar, the
-// local-photo and camera modes, the exit question, the about window and the frame of the camera
-// window (the camera module fills it).
+// local-photo and camera modes, the exit question and the about window. The camera window has its
+// own controller (app/camera/).
 class MainWindowController : public QObject
 {
     Q_OBJECT
@@ -49,14 +49,16 @@ public:
     void ChangeToImportiOSDevicePhoto();
     void ClickAbout();
     void CloseTheMainWindow();
-    void startProgreess();
-    void endProgress();
     void showCatalogueCount(qsizetype count);
 
     PRCustomeWindow *window() const { return mainWindow; }
     QStatusBar *statusBar() const { return m_statusBar; }
     QMenuBar *menuBar() const { return mainMenuBar; }
-    QListView *cameraBrowser() const { return imageBrowserView; }
+    // What the camera window shares with the main window.
+    QMenu *editMenu() const { return editExifMenu; }
+    QMenu *removeMenu() const { return removeExifMenu; }
+    QAction *cameraModeMenuItem() const { return changtoiOSmodemenu; }
+    void showLocalModeLook(); // the mode buttons' local-photo pictures
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,7 +68,6 @@ private:
     QWidget *buildBanner();
     void buildMenus();
     void buildAboutWindow();
-    void buildCameraWindow();
 
     AppDelegate &m_app;
     PRCustomeWindow *mainWindow = nullptr;
@@ -97,22 +98,4 @@ private:
 
     QDialog *aboutWindow = nullptr;
 
-    // The camera window, filled by the camera module; the shell sets up these controls at wake-up.
-    QDialog *cameraWindow = nullptr;
-    QLabel *deviceNamelab = nullptr;
-    QListView *imageBrowserView = nullptr;
-    PhotoBrowserModel *cameraBrowserModel = nullptr;
-    QLabel *deviceWindowImageView = nullptr;
-    QLabel *devicebottomWindowImageView = nullptr;
-    QLabel *hasDeviceImageView = nullptr;
-    PRButton *opendeviceBtn = nullptr;
-    PRButton *deletePhotoBtn = nullptr;
-    PRButton *downloadPhotoBtn = nullptr;
-    PRButton *importEditPhotoBtn = nullptr;
-    PRButton *viewExifBtn = nullptr;
-    PRButton *removeExifBtn = nullptr;
-    QProgressBar *taskProgressor = nullptr;
-    QProgressBar *previewProgressor = nullptr;
-    QProgressBar *camerataskProgressor = nullptr;
-    QProgressBar *nextProgressor = nullptr;
 };

@@ -1,8 +1,8 @@
-// Local-photo and camera modes, the exit question, the about window and the camera progress
-// indicator.
+// Local-photo and camera modes, the exit question and the about window.
 #include "app/main/MainWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/camera/CameraWindowController.h"
 #include "app/media/AudioVideoPageController.h"
 #include "app/photo/PhotoPageController.h"
 
@@ -37,19 +37,11 @@ void MainWindowController::ChangeToImportiOSDevicePhoto()
     }
     if (m_app.photoPage().photoCount() > 0) {
         m_app.photoPage().showLeftPane(PhotoPageController::LeftPane::Photos);
-        Pictures::setOn(cameraphotoBtn, QStringLiteral("cameraphotonom.png"));
-        Pictures::setOn(localphotoBtn, QStringLiteral("localphotodown.png"));
+        showLocalModeLook();
     } else {
         m_app.photoPage().showLeftPane(PhotoPageController::LeftPane::Hint);
     }
-    cameraWindow->show();
-    if (QScreen *screen = mainWindow->screen()) {
-        QRect frame = cameraWindow->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        cameraWindow->move(frame.topLeft());
-    }
-    cameraWindow->raise();
-    cameraWindow->activateWindow();
+    m_app.cameraWindow().showWindow();
 }
 
 void MainWindowController::ClickAbout()
@@ -78,11 +70,9 @@ void MainWindowController::CloseTheMainWindow()
         m_app.terminateApplication(0);
 }
 
-void MainWindowController::startProgreess()
+void MainWindowController::showLocalModeLook()
 {
-    camerataskProgressor->setRange(0, 0); // busy animation
-    camerataskProgressor->show();
+    Pictures::setOn(cameraphotoBtn, QStringLiteral("cameraphotonom.png"));
+    Pictures::setOn(localphotoBtn, QStringLiteral("localphotodown.png"));
 }
-
-void MainWindowController::endProgress() { camerataskProgressor->hide(); }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "catalogue/Catalogue.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QPixmap>
+
+// The camera browser's view of the camera items: one cell per record, titled with its name and
+// drawn from its thumbnail. Items that arrive while the user selects are appended as rows, so a
+// long listing never clears the selection; a thumbnail that arrives later redraws its cell.
+class CameraBrowserModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    explicit CameraBrowserModel(Catalogue *items, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    IKImageItemPtr itemAt(int row) const { return m_shown.value(row); }
+    // Shows the records again: appended ones as new rows, anything else as a new list.
+    void reloadData();
+    // The record's picture changed.
+    void refresh(const IKImageItemPtr &item);
+
+private:
+    Catalogue *m_items;
+    QList<IKImageItemPtr> m_shown;
+    mutable QHash<const IKImageItem *, QPixmap> m_pixmaps;
+};
