@@ -5,6 +5,7 @@
 #include "platform/camera/DetectedDevice.h"
 #include "support/AppFixture.h"
 #include "support/CameraCard.h"
+#include "ui/Pictures.h"
 
 #include <QDeadlineTimer>
 #include <QItemSelectionModel>

@@ -40,6 +40,12 @@ const char *const kDarkDialog = "QToolButton { border: none; padding: 4px; }"
 
 QString itemName(const CameraItemRef *item) { return item ? item->plainName : QStringLiteral("?"); }
 
+// "1 photo", "3 photos".
+QString items(qsizetype count, const QString &one, const QString &many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
 } // namespace
 
 CameraWindowController::CameraWindowController(AppDelegate &app)
@@ -370,7 +376,7 @@ void CameraWindowController::deviceDidBecomeReady(CameraDevice *device, const QS
     if (!error.isEmpty() && device->isOpen())
         showStatus(tr("Reading \"%1\" stopped: %2").arg(device->name(), error));
     else if (error.isEmpty())
-        showStatus(tr("%n photo(s) and movie(s) on \"%1\".", nullptr, int(device->items().size())).arg(device->name()));
+        showStatus(tr("%1 on \"%2\".").arg(items(device->items().size(), tr("photo or movie"), tr("photos and movies")), device->name()));
     updateProgress();
 }
 
@@ -537,7 +543,7 @@ void CameraWindowController::finishBatch(int id)
         return;
     const QString where = batch.purpose == Purpose::Catalogue ? tr("into the photo list") : tr("to %1").arg(m_app.storagelocation);
     if (batch.failures.isEmpty()) {
-        showStatus(tr("Downloaded %n item(s) %1.", nullptr, int(batch.written.size())).arg(where));
+        showStatus(tr("Downloaded %1 %2.").arg(items(batch.written.size(), tr("item"), tr("items")), where));
         return;
     }
     QString text = tr("Downloaded %1 of %2 items %3. Not downloaded: %4")
@@ -545,7 +551,7 @@ void CameraWindowController::finishBatch(int id)
                        .arg(batch.requested)
                        .arg(where, batch.failures.constFirst());
     if (batch.failures.size() > 1)
-        text += tr(" (and %n more)", nullptr, int(batch.failures.size() - 1));
+        text += tr(" (and %1 more)").arg(batch.failures.size() - 1);
     showStatus(text);
 }
 
@@ -602,7 +608,7 @@ void CameraWindowController::didDeleteItem(CameraItemRef *item, const QString &e
     if (m_deletesPending == 0 && !m_deleteFailures.isEmpty()) {
         QString text = tr("Not deleted: %1").arg(m_deleteFailures.constFirst());
         if (m_deleteFailures.size() > 1)
-            text += tr(" (and %n more)", nullptr, int(m_deleteFailures.size() - 1));
+            text += tr(" (and %1 more)").arg(m_deleteFailures.size() - 1);
         showStatus(text);
     }
     updateProgress();
