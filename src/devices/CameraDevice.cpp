@@ -5,6 +5,8 @@
 #include "devices/Thumbnails.h"
 
 #include <QMetaObject>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +16,13 @@ using devices::DeviceThread;
 namespace {
 
 std::atomic<quint64> nextSerial{1};
+
+// Photos read for thumbnails and not yet decoded, over every device.
+QSemaphore &decodeSlots()
+{
+    static QSemaphore available(std::max(2, QThread::idealThreadCount() * 2));
+    return available;
+}
 
 bool ensureOpen(camera::CameraConnection &connection, const devices::DeviceInfo &info)
 {
@@ -28,14 +37,17 @@ CameraDevice::CameraDevice(const devices::DeviceInfo &info, std::shared_ptr<cons
     , m_info(info)
     , m_thumbnails(std::move(thumbnails))
     , m_thread(std::make_unique<DeviceThread>())
+    , m_decodes(std::make_shared<devices::PendingWork>())
 {
     m_thread->start();
 }
 
 CameraDevice::~CameraDevice()
 {
-    // First the thread, so that no answer is on its way once the items go.
+    // First the thread, so that no answer is on its way once the items go, then the decodes it
+    // handed to the pool, which answer to this object.
     m_thread.reset();
+    m_decodes->stopAndWait();
 }
 
 QList<CameraItemRef *> CameraDevice::items() const
@@ -105,16 +117,30 @@ void CameraDevice::requestOpenSession()
             const quint64 serial = nextSerial++;
             const QString path = thumbnails ? thumbnails->pathFor(serial, item.plainName) : QString();
             QMetaObject::invokeMethod(this, [this, item, serial, path] { listed(item, serial, path); }, Qt::QueuedConnection);
-            thread->enqueue(DeviceThread::Priority::Background, [this, thumbnails, item, serial, path](camera::CameraConnection &c) {
-                QImage picture = devices::makeThumbnail(c, item);
-                if (picture.isNull())
+            thread->enqueue(DeviceThread::Priority::Background, [this, thread, thumbnails, item, serial, path](camera::CameraConnection &c) {
+                QByteArray bytes = devices::thumbnailSource(c, item);
+                if (bytes.isEmpty())
                     return; // the placeholder stays
-                if (thumbnails)
-                    thumbnails->write(path, picture);
-                QMetaObject::invokeMethod(this, [this, serial, picture] {
-                    if (CameraItemRef *ref = itemOf(serial))
-                        emit didReceiveThumbnailForItem(ref, picture);
-                }, Qt::QueuedConnection);
+                // Decoding a 12-megapixel photo takes far longer than reading it from a card: the
+                // decoding goes to the shared pool, and this thread on to the next item (or to a
+                // download the user asked for). A bounded number of photos wait in memory.
+                while (!decodeSlots().tryAcquire(1, 50))
+                    if (thread->stopping())
+                        return;
+                m_decodes->begin();
+                QThreadPool::globalInstance()->start([this, decodes = m_decodes, thumbnails, bytes = std::move(bytes), serial, path] {
+                    const QImage picture = decodes->stopping() ? QImage() : devices::thumbnailFromBytes(bytes);
+                    if (!picture.isNull()) {
+                        if (thumbnails)
+                            thumbnails->write(path, picture);
+                        QMetaObject::invokeMethod(this, [this, serial, picture] {
+                            if (CameraItemRef *ref = itemOf(serial))
+                                emit didReceiveThumbnailForItem(ref, picture);
+                        }, Qt::QueuedConnection);
+                    }
+                    decodeSlots().release();
+                    decodes->end();
+                });
             });
             return true;
         });

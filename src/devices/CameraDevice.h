@@ -13,6 +13,7 @@
 
 namespace devices {
 class DeviceThread;
+class PendingWork;
 class ThumbnailFolder;
 }
 
@@ -69,6 +70,7 @@ private:
     std::shared_ptr<const devices::ThumbnailFolder> m_thumbnails;
     std::vector<std::unique_ptr<CameraItemRef>> m_items;
     std::unique_ptr<devices::DeviceThread> m_thread;
+    std::shared_ptr<devices::PendingWork> m_decodes;
     bool m_opened = false;
     bool m_listing = false;
     bool m_listed = false;

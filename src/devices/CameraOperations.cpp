@@ -30,18 +30,21 @@ QString listItems(camera::CameraConnection &device, const std::function<bool(con
     return listed ? QString() : device.errorString();
 }
 
-QImage makeThumbnail(camera::CameraConnection &device, const ListedItem &item)
+QByteArray thumbnailSource(camera::CameraConnection &device, const ListedItem &item)
 {
     QByteArray bytes;
-    if (device.thumbnail(item.file, &bytes)) {
-        const QImage picture = thumbnailFromBytes(bytes);
-        if (!picture.isNull())
-            return picture;
-    }
+    if (device.thumbnail(item.file, &bytes) && !bytes.isEmpty())
+        return bytes;
     // Folder cameras and some phones have previews only for photos with an embedded one.
     if (item.typeIdentifier != ImageType || !device.readFile(item.file, kMaxWholeReadForThumbnail, &bytes))
         return {};
-    return thumbnailFromBytes(bytes);
+    return bytes;
+}
+
+QImage makeThumbnail(camera::CameraConnection &device, const ListedItem &item)
+{
+    const QByteArray bytes = thumbnailSource(device, item);
+    return bytes.isEmpty() ? QImage() : thumbnailFromBytes(bytes);
 }
 
 DownloadResult downloadItem(camera::CameraConnection &device, const camera::DeviceFile &file, const QString &folder,

@@ -34,8 +34,12 @@ QString listItems(camera::CameraConnection &device, const std::function<bool(con
 // The largest photo read whole to make a thumbnail when the device has no preview of its own.
 inline constexpr qint64 kMaxWholeReadForThumbnail = 64 * 1024 * 1024;
 
-// The item's thumbnail: the device's preview, else for a photo the photo itself scaled down,
-// else (a movie without a preview, a photo that cannot be decoded) null.
+// The bytes a thumbnail is made from: the device's preview, else for a photo the whole photo;
+// empty for a movie without a preview. Reading is the device's part; decoding (thumbnailFromBytes)
+// can run anywhere.
+QByteArray thumbnailSource(camera::CameraConnection &device, const ListedItem &item);
+// The item's thumbnail from those bytes, scaled down; null when there are none or they cannot be
+// decoded.
 QImage makeThumbnail(camera::CameraConnection &device, const ListedItem &item);
 
 struct DownloadResult

@@ -38,4 +38,35 @@ private:
     std::atomic<bool> m_stopping{false};
 };
 
+// Work handed elsewhere that answers to an object: the object waits for it before it goes.
+class PendingWork
+{
+public:
+    void begin()
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_count;
+    }
+    void end()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (--m_count == 0)
+            m_done.wakeAll();
+    }
+    bool stopping() const { return m_stopping.load(); }
+    void stopAndWait()
+    {
+        m_stopping = true;
+        QMutexLocker lock(&m_mutex);
+        while (m_count > 0)
+            m_done.wait(&m_mutex);
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_done;
+    int m_count = 0;
+    std::atomic<bool> m_stopping{false};
+};
+
 } // namespace devices
