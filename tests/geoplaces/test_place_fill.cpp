@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 
 using testsupport::CliRun;
 
@@ -36,6 +37,28 @@ TEST_F(GeoFixture, PlacesWritesIptcAndXmpLocationInEachFormat)
         EXPECT_NEAR(tags.value("GPS:GPSLatitude").toDouble(), 48.14, 1e-6);
         EXPECT_EQ(QFileInfo(output).lastModified(), QFileInfo(workspace.source(QFileInfo(output).fileName())).lastModified());
     }
+}
+
+// HEIF holds no IPTC block: the place goes into its XMP alone.
+TEST_F(GeoFixture, PlacesInAHeicPhotoGoIntoItsXmp)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("heif-enc")).isEmpty())
+        GTEST_SKIP() << "heif-enc missing (scripts/setup installs it)";
+    const QString png = photo(QStringLiteral("pic.png"), {}, "png");
+    const QString plain = workspace.source(QStringLiteral("plain.heic")), source = workspace.source(QStringLiteral("pic.heic"));
+    ASSERT_TRUE(testsupport::runTool(QStringLiteral("heif-enc"), {png, QStringLiteral("-o"), plain}).ok());
+    ASSERT_TRUE(testsupport::runTool(QStringLiteral("exiftool"),
+                                     QStringList{QStringLiteral("-q")} + at(-22.906, -43.182)
+                                         + QStringList{QStringLiteral("-o"), source, plain})
+                    .ok());
+    const CliRun r = cli({QStringLiteral("places"), source});
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    const QJsonObject tags = testsupport::exiftoolTags(out(QStringLiteral("pic.heic")));
+    EXPECT_EQ(text(tags, "XMP-photoshop:City"), QStringLiteral("Rio de Janeiro"));
+    EXPECT_EQ(text(tags, "XMP-photoshop:State"), QStringLiteral("Rio de Janeiro"));
+    EXPECT_EQ(text(tags, "XMP-photoshop:Country"), QStringLiteral("Brazil"));
+    EXPECT_EQ(text(tags, "XMP-iptcCore:CountryCode"), QStringLiteral("BRA"));
+    EXPECT_NEAR(tags.value("GPS:GPSLatitude").toDouble(), 22.906, 1e-6); // unsigned, with its reference
 }
 
 TEST_F(GeoFixture, PlacesReplacesEarlierNamesInBothBlocksAndKeepsTheRest)
