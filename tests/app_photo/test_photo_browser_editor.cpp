@@ -381,7 +381,7 @@ TEST_F(PhotoWindowTest, ARightClickOffersThePhotoCommandsAndToolbarButtonsDropTh
     for (QAction *action : menu->actions())
         names << (action->menu() ? action->menu()->objectName() : action->objectName());
     EXPECT_EQ(names, (QStringList{"openEditorMenuItem", "changeDateMenuItem", "changeGPSMenuItem", "addGPSMenuItem",
-                                  "showMapMenuItem", "stampDateMenuItem", "copyNameToCommentMenuItem", "",
+                                  "showMapMenuItem", "fillPlacesMenuItem", "stampDateMenuItem", "copyNameToCommentMenuItem", "",
                                   "removeExifMenu", "extractMetaMenu", "importandExportMenu", "",
                                   "removeSelectedMenuItem"}));
     menu->actions().constFirst()->trigger();

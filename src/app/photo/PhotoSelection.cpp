@@ -99,7 +99,7 @@ void PhotoPageController::showContextMenu(const QPoint &globalPosition)
                 photoContextMenu->addMenu(menu);
         };
         for (const char *name : {"openEditorMenuItem", "changeDateMenuItem", "changeGPSMenuItem", "addGPSMenuItem",
-                                 "showMapMenuItem", "stampDateMenuItem", "copyNameToCommentMenuItem"})
+                                 "showMapMenuItem", "fillPlacesMenuItem", "stampDateMenuItem", "copyNameToCommentMenuItem"})
             item(name);
         photoContextMenu->addSeparator();
         submenu("removeExifMenu");
