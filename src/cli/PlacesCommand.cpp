@@ -49,9 +49,9 @@ public:
         s.details = QStringLiteral(
             "Each photo with a GPS position gets the nearest populated place of the GeoNames data that\n"
             "comes with the system: IPTC City, Province-State, Country-PrimaryLocationName and\n"
-            "Country-PrimaryLocationCode, and their XMP twins (photoshop:City, photoshop:State,\n"
-            "photoshop:Country, Iptc4xmpCore:CountryCode; the code in ISO 3166 three letters, as IIM\n"
-            "asks). HEIF files, which hold no IPTC block, get the XMP alone. Names are in the language of the message\n"
+            "Country-PrimaryLocationCode (ISO 3166 three letters, as IIM asks), and their XMP twins\n"
+            "(photoshop:City, photoshop:State, photoshop:Country, Iptc4xmpCore:CountryCode); HEIF files,\n"
+            "which hold no IPTC block, get the XMP alone. Names are in the language of the message\n"
             "locale (LANGUAGE, LC_MESSAGES) where the data has them. A photo without a position, or\n"
             "with no place within the distance (out at sea), is skipped. The outputs keep the\n"
             "sources' file dates. Nothing is looked up over the network.");
