@@ -17,8 +17,13 @@ Finding findPlace(const imageio::PropertySet &properties, double maxDistanceKm)
         finding.reason = QStringLiteral("has no GPS position");
         return finding;
     }
-    finding.place = places::PlaceIndex::geonames().nearest(finding.position->latitude, finding.position->longitude,
-                                                          maxDistanceKm);
+    const places::PlaceIndex &index = places::PlaceIndex::geonames();
+    if (index.size() == 0) {
+        // Said as such: "no place near" would blame the photo for a missing package.
+        finding.reason = QStringLiteral("no place data is installed (the GeoNames cities of libgeonames-common)");
+        return finding;
+    }
+    finding.place = index.nearest(finding.position->latitude, finding.position->longitude, maxDistanceKm);
     if (!finding.place)
         finding.reason = QStringLiteral("no populated place within %1 km of %2, %3")
                              .arg(maxDistanceKm)
