@@ -27,6 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(internal::pngChunks(internal::pngWithExifChunk(bytes, tiff)).has_value());
         FUZZ_CHECK(internal::pngChunks(internal::pngWithExifChunk(bytes, {})).has_value());
     }
+    // Trailers found from the end lie inside the file, one before the other, and the patches that
+    // move them replace bytes inside them.
+    const auto read = [&](qint64 at, qint64 n) { return bytes.mid(at, n); };
+    qint64 end = bytes.size();
+    for (const internal::JpegTrailer &t : internal::jpegTrailers(bytes.size(), read)) {
+        FUZZ_CHECK(t.offset >= 0 && t.length > 0 && t.offset + t.length <= end);
+        end = t.offset;
+    }
+    for (const qint64 delta : {qint64(-7), qint64(4096)}) {
+        qint64 from = 0;
+        for (const internal::BytePatch &p : internal::movedTrailerPatches(bytes.size(), read, delta)) {
+            FUZZ_CHECK(p.offset >= from && p.offset + p.bytes.size() <= bytes.size() && !p.bytes.isEmpty());
+            from = p.offset + p.bytes.size();
+        }
+    }
     (void)internal::tiffPageCount(bytes);
     (void)internal::scanGif(bytes);
     (void)internal::bmffBrand(bytes);

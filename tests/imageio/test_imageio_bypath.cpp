@@ -54,6 +54,54 @@ QByteArray splitIdatPng(const QByteArray &png)
     return out;
 }
 
+void putLe32(QByteArray &out, quint32 v)
+{
+    out.append(char(v)).append(char(v >> 8)).append(char(v >> 16)).append(char(v >> 24));
+}
+
+// Trailers other programs append after a JPEG's picture, stacked as exiftool's own test file has
+// them: AFCP (whose directory and footer hold offsets from the start of the file) with an IPTC
+// caption, Photo Mechanic's soft edits, and Samsung's with a Qualcomm block that points at its data
+// by file offsets. at is where the trailers start in the file.
+QByteArray trailerStack(qint64 at)
+{
+    const QByteArray iptc = QByteArray("\x1c\x02\x78\x00\x0d", 5) + "Trailer words";
+    QByteArray afcp("AXS!\0\1\0\1\0\0\0\0", 12);
+    afcp += "IPTC";
+    putBe32(afcp, quint32(iptc.size()));
+    putBe32(afcp, quint32(at + 24));
+    afcp += iptc + "AXS!";
+    putBe32(afcp, quint32(at));
+    putBe32(afcp, 0);
+
+    QByteArray photoMechanic("\x1c\x02\xdd\x00\x04\0\0\0\1", 9);
+    putBe32(photoMechanic, quint32(photoMechanic.size()));
+    photoMechanic += "cbipcbbl";
+
+    const qint64 samsungAt = at + afcp.size() + photoMechanic.size();
+    const QByteArray sound("SoundShot_000<dummy wav file>");
+    QByteArray samsung = sound + "SEFH";
+    putLe32(samsung, 101);
+    putLe32(samsung, 1);
+    samsung += QByteArray("\0\0\0\x08", 4);
+    putLe32(samsung, quint32(sound.size()));
+    putLe32(samsung, quint32(sound.size()));
+    putLe32(samsung, 24);
+    samsung += "SEFTQDIO";
+    putLe32(samsung, 101);
+    putLe32(samsung, 1);
+    putLe32(samsung, quint32(samsungAt + 13));
+    putLe32(samsung, quint32(samsungAt + sound.size()));
+    putLe32(samsung, 20);
+    samsung += "QDIOBS";
+    return afcp + photoMechanic + samsung;
+}
+
+QByteArray withTrailerStack(const QByteArray &jpeg)
+{
+    return jpeg + trailerStack(jpeg.size());
+}
+
 struct Fixture
 {
     const char *name;
@@ -82,6 +130,7 @@ QList<Fixture> fixtures(const QTemporaryDir &dir)
         {"jpeg", jpeg},
         // Data after the end-of-image marker (a maker's trailer) is the image's and stays.
         {"jpeg with trailer", jpeg + QByteArray("TRAILER\xFF\xD9", 9) + QByteArray(5000, 'x')},
+        {"jpeg with AFCP, Photo Mechanic and Samsung trailers", withTrailerStack(jpeg)},
         {"jpeg untagged", [&] {
              const QString path = dir.filePath("plain.jpg");
              testsupport::makeImage(path, "jpg", QSize(300, 200));
@@ -194,4 +243,39 @@ TEST(ImageByPath, BrokenFilesAreNoImageAsTheirBytesAreNot)
         EXPECT_EQ(failure.kind, imageio::SourceFailure::Kind::Unreadable);
         EXPECT_FALSE(failure.reason.isEmpty());
     }
+}
+
+// The trailers are found from the end of the file, and once the header before them grows, their
+// offsets from the start of the file are moved with them: exiftool reads the AFCP caption where the
+// directory says without having to adjust it, and the Qualcomm block points at its data still.
+TEST(ImageByPath, TrailersAfterThePictureKeepTheirOffsetsRight)
+{
+    QTemporaryDir dir;
+    const QString seed = dir.filePath("seed.jpg");
+    ASSERT_TRUE(testsupport::makeImage(seed, "jpg", QSize(64, 48)));
+    const QByteArray jpeg = testsupport::readAll(seed), bytes = withTrailerStack(jpeg);
+    const QString path = dir.filePath("trailers.jpg");
+    ASSERT_TRUE(testsupport::writeAll(path, bytes));
+    const auto source = imageio::ImageSource::createWithPath(path);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->trailers(), QStringList({"Samsung", "PhotoMechanic", "AFCP"}));
+
+    const imageio::PropertySet overlay{
+        {keys::TIFFDictionary, QVariantMap{{keys::TIFFArtist, QString(300, u'a')}}}};
+    const auto out = rewriteByPath(path, dir.filePath("out.jpg"), overlay);
+    ASSERT_TRUE(out);
+    const qint64 delta = out->size() - bytes.size();
+    ASSERT_GT(delta, 300);
+    EXPECT_EQ(out->sliced(out->size() - bytes.size() + jpeg.size()), trailerStack(jpeg.size() + delta));
+
+    const QJsonObject tags = testsupport::exiftoolTags(dir.filePath("out.jpg"), {"-a", "-validate", "-warning", "-IPTC:all"});
+    QStringList captions, warnings;
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        if (it.key().endsWith(u":Caption-Abstract"))
+            captions << it.value().toString();
+        if (it.key().endsWith(u":Warning") && it.value().toString().contains(u"Adjusted"))
+            warnings << it.value().toString();
+    }
+    EXPECT_EQ(captions, QStringList{"Trailer words"});
+    EXPECT_EQ(warnings, QStringList());
 }

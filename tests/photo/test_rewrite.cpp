@@ -105,7 +105,8 @@ TEST_F(RewriteFixture, StripAllLeavesNoMetadataSetsBehind)
 
 // A removal that cannot take out everything it names writes nothing and says why: an XMP packet the
 // toolkit cannot parse still holds the XMP copies, an AFCP trailer after the picture holds IPTC.
-// What the removal can reach it takes, and the trailer it leaves alone stays byte for byte.
+// What the removal can reach it takes, and the trailer it leaves alone stays, its footer naming
+// where it now starts.
 TEST_F(RewriteFixture, ARemovalThatCannotTakeEverythingItNamesIsRefused)
 {
     const QString plain = taggedJpeg(QStringLiteral("plain.jpg"));
@@ -151,8 +152,11 @@ TEST_F(RewriteFixture, ARemovalThatCannotTakeEverythingItNamesIsRefused)
         ASSERT_EQ(result.written, QStringList{output});
         const QJsonObject tags = testsupport::exiftoolTags(output);
         EXPECT_FALSE(hasTag(tags, "GPS:GPSLatitude"));
-        if (c.photo == withTrailer)
-            EXPECT_TRUE(testsupport::readAll(output).endsWith(trailer)) << "the trailer stays";
+        if (c.photo == withTrailer) {
+            const QByteArray written = testsupport::readAll(output);
+            const qsizetype at = written.size() - trailer.size();
+            EXPECT_EQ(written.sliced(at), trailer.left(16) + be32(quint32(at)) + be32(0)) << "the trailer stays";
+        }
         else
             EXPECT_FALSE(testsupport::readAll(output).contains("broken attr")) << "removing everything takes the packet";
     }

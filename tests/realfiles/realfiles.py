@@ -87,10 +87,12 @@ EXCEPTIONS = {
         "IPTC in an AFCP trailer after the picture, which is copied as it is: strip iptc and strip all refuse",
     ("libimage-exiftool-perl/t__images__FotoStation.jpg", "written"):
         "IPTC in a FotoStation trailer after the picture, which is copied as it is: strip iptc and strip all refuse",
-    ("libimage-exiftool-perl/t__images__ExifTool.jpg", "removed"):
-        "exiftool's trailer test: six trailers stacked after the picture (Samsung, MIE, PhotoMechanic, CanonVRD, "
-        "AFCP, …); the removals find the trailers from the end of the file, and the last one here is of a kind "
-        "they do not know, so the Canon recipe and the AFCP IPTC stay",
+    ("libimage-exiftool-perl/t__images__ExifTool.jpg", "written"):
+        "exiftool's trailer test: seven trailers stacked after the picture (Samsung, MIE, PhotoMechanic, CanonVRD, "
+        "FotoStation, AFCP), copied as they are: strip exif and exif+gps refuse (the Canon recipe), strip iptc "
+        "(the AFCP and FotoStation IPTC) and strip all",
+    ("libimage-exiftool-perl/t__images__PhotoMechanic.jpg", "written"):
+        "Photo Mechanic's soft edits in a trailer after the picture, which is copied as it is: strip all refuses",
     ("pillow/Tests__images__exif_typeerror.jpg", "*"):
         "its EXIF pointer is typed as text (made so on purpose): exiftool does not follow it in the source but "
         "reads the directory in every output, where it is a real pointer, with the directory's own faults",
@@ -109,8 +111,6 @@ EXCEPTIONS = {
 # make it hold. Failures under these are printed as PENDING and do not fail the run; narrow or remove
 # an entry once its fix is in, and never add one for a new fault.
 PENDING = {
-    ("*", "warnings", "libimage-exiftool-perl/t__images__*.jpg"): "AFCP trailer offsets are not moved when the "
-                                                                 "segments before the picture change size",
     ("*", "warnings", "exiv2/test__data__exiv2-kodak-dc210.jpg"): "IFD1 ends past the EXIF block once IFD0 is "
                                                                  "written anew after it",
     ("*", "warnings", "pillow/Tests__images__color_snakes.png"): "Exiv2's XMP encoder writes an empty dc:subject bag",

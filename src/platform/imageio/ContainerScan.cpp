@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 
 namespace imageio::internal {
@@ -229,44 +230,233 @@ QByteArray pngWithXmpChunk(const QByteArray &png, const QByteArray &packet)
     return out;
 }
 
-QStringList jpegTrailerNames(qint64 size, const std::function<QByteArray(qint64, qint64)> &read)
+namespace {
+
+quint32 le32(const QByteArray &b, qsizetype at)
 {
-    QStringList names;
+    return quint32(uchar(b[at])) | (quint32(uchar(b[at + 1])) << 8) | (quint32(uchar(b[at + 2])) << 16)
+           | (quint32(uchar(b[at + 3])) << 24);
+}
+
+void putU32(QByteArray &b, qsizetype at, quint32 v, bool big)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char(big ? v >> (24 - 8 * i) : v >> (8 * i));
+}
+
+// The most directory entries a trailer is believed to have; more is a forged count.
+constexpr quint32 MaxTrailerEntries = 1024;
+
+// The AFCP trailer ending at end: a header ("AXS!" big-endian, "AXS*" little-endian; version, entry
+// count, 4 reserved bytes), 12-byte entries (id, size, offset from the start of the file), the data,
+// and a 12-byte footer (the signature, the header's offset, 4 reserved bytes).
+struct Afcp
+{
+    qint64 start = 0;
+    bool big = true;
+    quint32 entries = 0;
+};
+
+std::optional<Afcp> afcpEndingAt(qint64 end, const QByteArray &tail, const ReadAt &read)
+{
+    const QByteArray footer = tail.right(12);
+    if (!footer.startsWith("AXS") || (footer[3] != '!' && footer[3] != '*'))
+        return std::nullopt;
+    Afcp afcp;
+    afcp.big = footer[3] == '!';
+    afcp.start = afcp.big ? be32(footer, 4) : le32(footer, 4);
+    if (afcp.start <= 0 || afcp.start > end - 24)
+        return std::nullopt;
+    const QByteArray header = read(afcp.start, 12);
+    if (header.size() != 12 || header.left(4) != footer.left(4))
+        return std::nullopt; // offsets that already point elsewhere: a trailer we cannot follow
+    afcp.entries = afcp.big ? be16(header, 6) : (uint(uchar(header[6])) | (uint(uchar(header[7])) << 8));
+    if (afcp.entries > MaxTrailerEntries || afcp.start + 12 + 12 * qint64(afcp.entries) > end - 12)
+        return std::nullopt;
+    return afcp;
+}
+
+// Samsung's trailer ends in "SEFT" after its directory ("SEFH", version, count, then per entry two
+// bytes, a type, and its data's offset back from "SEFH" and its length) and the directory's length;
+// the data lie before the directory. A Qualcomm block may follow it ("QDIO", version, count, a start
+// and end offset from the start of the file per entry, then its length and "QDIOBS").
+std::optional<qint64> samsungStart(qint64 end, const QByteArray &tail, const ReadAt &read)
+{
+    const qint64 dirLength = le32(tail, tail.size() - 8);
+    const qint64 dir = end - 8 - dirLength;
+    if (dirLength < 12 || dir < 0)
+        return std::nullopt;
+    const QByteArray head = read(dir, 12);
+    if (head.size() != 12 || !head.startsWith("SEFH"))
+        return std::nullopt;
+    const quint32 count = le32(head, 8);
+    if (count > MaxTrailerEntries || 12 + 12 * qint64(count) > dirLength)
+        return std::nullopt;
+    const QByteArray entries = read(dir + 12, 12 * qint64(count));
+    if (entries.size() != 12 * qsizetype(count))
+        return std::nullopt;
+    qint64 start = dir;
+    for (quint32 i = 0; i < count; ++i)
+        start = std::min(start, dir - qint64(le32(entries, 12 * i + 4)));
+    if (start < 0)
+        return std::nullopt;
+    return start;
+}
+
+std::optional<qint64> qualcommStart(qint64 end, const QByteArray &tail, const ReadAt &read)
+{
+    const qint64 length = le32(tail, tail.size() - 10);
+    const qint64 start = end - 10 - length;
+    if (length < 12 || start < 0 || read(start, 4) != "QDIO")
+        return std::nullopt;
+    return start;
+}
+
+// MIE ends its trailer with the group terminator "zmie" and an element holding the trailer's length
+// (then two bytes of the element's format); the trailer starts with a "0MIE" element.
+std::optional<qint64> mieStart(qint64 end, const QByteArray &tail, const ReadAt &read)
+{
+    static const QByteArray terminator("~\0\x04\0zmie~\0\0\x06", 12);
+    if (tail.mid(tail.size() - 18, 12) != terminator)
+        return std::nullopt;
+    for (const qint64 length : {qint64(be32(tail, tail.size() - 6)), qint64(le32(tail, tail.size() - 6))}) {
+        if (length < 18 || length > end)
+            continue;
+        const QByteArray head = read(end - length, 8);
+        if (head.size() == 8 && head[0] == '~' && head.mid(4, 4) == "0MIE")
+            return end - length;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<JpegTrailer> jpegTrailers(qint64 size, const ReadAt &read)
+{
+    QList<JpegTrailer> trailers;
+    auto add = [&](const char *name, qint64 start, qint64 end) {
+        // Records of one kind in a row (FotoStation's, Samsung's and the Qualcomm block after it)
+        // are one trailer.
+        if (!trailers.isEmpty() && trailers.last().name == QLatin1String(name) && trailers.last().offset == end) {
+            trailers.last().length += trailers.last().offset - start;
+            trailers.last().offset = start;
+        } else {
+            trailers.append({QString::fromLatin1(name), start, end - start});
+        }
+    };
     qint64 end = size;
-    for (int guard = 0; guard < 16 && end > 64; ++guard) {
+    for (int guard = 0; guard < 64 && end > 64; ++guard) {
         const QByteArray tail = read(end - 64, 64);
         if (tail.size() != 64)
             break;
-        if (tail.mid(52, 3) == "AXS" && (tail[55] == '!' || tail[55] == '*')) {
-            // AFCP: the footer names the trailer's start, in the trailer's byte order.
-            const bool big = tail[55] == '!';
-            const QByteArray at = tail.mid(56, 4);
-            const qint64 start = big ? be32(at, 0)
-                                     : qint64(uchar(at[0]) | (uint(uchar(at[1])) << 8) | (uint(uchar(at[2])) << 16)
-                                              | (quint64(uchar(at[3])) << 24));
-            if (start <= 0 || start >= end - 12)
-                break;
-            names << QStringLiteral("AFCP");
-            end = start;
+        if (const auto afcp = afcpEndingAt(end, tail, read)) {
+            add("AFCP", afcp->start, end);
+            end = afcp->start;
         } else if (be32(tail, 60) == 0xa1b2c3d4) {
             // FotoStation: records, each ending in its size and the signature.
             const qint64 record = be32(tail, 56);
             if (record < 10 || record > end)
                 break;
-            if (names.isEmpty() || names.last() != QLatin1String("FotoStation"))
-                names << QStringLiteral("FotoStation");
+            add("FotoStation", end - record, end);
             end -= record;
         } else if (tail.startsWith(QByteArray("CANON OPTIONAL DATA\0", 20))) {
             const qint64 length = qint64(be32(tail, 20)) + 0x5c;
             if (length > end)
                 break;
-            names << QStringLiteral("CanonVRD");
+            add("CanonVRD", end - length, end);
             end -= length;
+        } else if (tail.endsWith("cbipcbbl")) {
+            // Photo Mechanic: IPTC-style records, their length and the signature.
+            const qint64 length = qint64(be32(tail, 52)) + 12;
+            if (length > end)
+                break;
+            add("PhotoMechanic", end - length, end);
+            end -= length;
+        } else if (const auto mie = mieStart(end, tail, read)) {
+            add("MIE", *mie, end);
+            end = *mie;
+        } else if (const auto qdio = tail.endsWith("QDIOBS") ? qualcommStart(end, tail, read) : std::nullopt) {
+            add("Samsung", *qdio, end);
+            end = *qdio;
+        } else if (const auto sef = tail.endsWith("SEFT") ? samsungStart(end, tail, read) : std::nullopt) {
+            add("Samsung", *sef, end);
+            end = *sef;
         } else {
             break;
         }
     }
+    return trailers;
+}
+
+QStringList jpegTrailerNames(qint64 size, const ReadAt &read)
+{
+    QStringList names;
+    for (const JpegTrailer &t : jpegTrailers(size, read))
+        names << t.name;
     return names;
+}
+
+QList<BytePatch> movedTrailerPatches(qint64 size, const ReadAt &read, qint64 delta)
+{
+    QList<BytePatch> patches;
+    if (delta == 0)
+        return patches;
+    auto moved = [delta](quint32 offset, quint32 *out) {
+        const qint64 to = qint64(offset) + delta;
+        if (to < 0 || to > qint64(0xffffffffu))
+            return false;
+        *out = quint32(to);
+        return true;
+    };
+    for (const JpegTrailer &t : jpegTrailers(size, read)) {
+        const qint64 end = t.offset + t.length;
+        if (t.name == QLatin1String("AFCP")) {
+            const QByteArray tail = read(end - 64, 64);
+            const auto afcp = tail.size() == 64 ? afcpEndingAt(end, tail, read) : std::nullopt;
+            if (!afcp)
+                continue;
+            BytePatch directory{afcp->start, read(afcp->start, 12 + 12 * qint64(afcp->entries))};
+            BytePatch footer{end - 12, tail.right(12)};
+            bool fits = directory.bytes.size() == 12 + 12 * qsizetype(afcp->entries);
+            for (quint32 i = 0; fits && i < afcp->entries; ++i) {
+                const qsizetype at = 12 + 12 * qsizetype(i) + 8;
+                const quint32 offset = afcp->big ? be32(directory.bytes, at) : le32(directory.bytes, at);
+                quint32 to = 0;
+                // An entry's data lie inside the trailer; one that does not is left to its reader.
+                if (qint64(offset) < afcp->start || qint64(offset) >= end)
+                    continue;
+                fits = moved(offset, &to);
+                putU32(directory.bytes, at, to, afcp->big);
+            }
+            quint32 start = 0;
+            if (!fits || !moved(quint32(afcp->start), &start))
+                continue;
+            putU32(footer.bytes, 4, start, afcp->big);
+            patches << directory << footer;
+        } else if (t.name == QLatin1String("Samsung")) {
+            const QByteArray tail = read(end - 64, 64);
+            if (tail.size() != 64 || !tail.endsWith("QDIOBS"))
+                continue;
+            const auto qdio = qualcommStart(end, tail, read);
+            const QByteArray block = qdio ? read(*qdio, end - 10 - *qdio) : QByteArray();
+            if (block.size() < 12)
+                continue;
+            const quint32 count = le32(block, 8);
+            if (count > MaxTrailerEntries || 12 + 8 * qint64(count) > block.size())
+                continue;
+            BytePatch patch{*qdio, block.left(12 + 8 * qsizetype(count))};
+            bool fits = true;
+            for (qsizetype at = 12; fits && at < patch.bytes.size(); at += 4) {
+                quint32 to = 0;
+                fits = moved(le32(patch.bytes, at), &to);
+                putU32(patch.bytes, at, to, false);
+            }
+            if (fits)
+                patches << patch;
+        }
+    }
+    std::sort(patches.begin(), patches.end(), [](const BytePatch &a, const BytePatch &b) { return a.offset < b.offset; });
+    return patches;
 }
 
 int tiffPageCount(const QByteArray &b)

@@ -54,10 +54,32 @@ QByteArray pngWithExifChunk(const QByteArray &png, const QByteArray &tiffExif);
 QByteArray pngWithXmpChunk(const QByteArray &png, const QByteArray &packet);
 quint32 pngCrc(const QByteArray &typeAndData);
 
-// The trailers after a JPEG's end-of-image marker that other programs append (AFCP and FotoStation,
-// which hold IPTC; Canon's recipe data), last first. read gives length bytes at offset of a file of
-// the given size (fewer when it cannot).
-QStringList jpegTrailerNames(qint64 size, const std::function<QByteArray(qint64, qint64)> &read);
+// The trailers after a JPEG's end-of-image marker that other programs append, found from the end
+// of the file: AFCP and FotoStation (which hold IPTC), Canon's recipe data (CanonVRD), Photo
+// Mechanic's soft edits, MIE, and Samsung's (with a Qualcomm block after it). Last first; the walk
+// stops at the first kind it does not know. read gives length bytes at offset of a file of the
+// given size (fewer when it cannot).
+struct JpegTrailer
+{
+    QString name;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+using ReadAt = std::function<QByteArray(qint64, qint64)>;
+QList<JpegTrailer> jpegTrailers(qint64 size, const ReadAt &read);
+QStringList jpegTrailerNames(qint64 size, const ReadAt &read);
+
+// The bytes to put over a file's trailers when everything before them moves by delta (the header
+// grew or shrank): AFCP states where its directory and its entries lie as offsets from the start of
+// the file. Each patch replaces bytes.size() bytes at offset (of the source); none when nothing in
+// the trailers is absolute, or delta is 0. A trailer whose offsets already point elsewhere, or would
+// not fit, is left as it is.
+struct BytePatch
+{
+    qint64 offset = 0;
+    QByteArray bytes;
+};
+QList<BytePatch> movedTrailerPatches(qint64 size, const ReadAt &read, qint64 delta);
 
 // Number of IFDs in the main chain of a TIFF structure (0 when none can be read).
 int tiffPageCount(const QByteArray &bytes);

@@ -101,12 +101,50 @@ bool sameContainer(const QString &written, const QString &source)
     return written == source || (tiffBased(written) && tiffBased(source));
 }
 
-// The result must still be the same kind of file with every image and, for JPEG, the same scan.
-bool resultIsSound(const QByteArray &result, const AddedImage &first, int count)
+// The patches that keep a JPEG's trailers valid once the bytes before them moved by delta.
+QList<BytePatch> trailerPatches(const AddedImage &first, qint64 delta)
+{
+    if (first.type != types::Jpeg || delta == 0)
+        return {};
+    if (first.file)
+        return movedTrailerPatches(first.file->size(), [&](qint64 at, qint64 n) { return first.file->read(at, n); },
+                                   delta);
+    const QByteArray &bytes = first.bytes;
+    return movedTrailerPatches(bytes.size(), [&](qint64 at, qint64 n) { return bytes.mid(at, n); }, delta);
+}
+
+// bytes with each patch put in at its offset plus shift.
+QByteArray patched(QByteArray bytes, const QList<BytePatch> &patches, qint64 shift)
+{
+    for (const BytePatch &p : patches)
+        bytes.replace(qsizetype(p.offset + shift), p.bytes.size(), p.bytes);
+    return bytes;
+}
+
+// A new JPEG held whole, its trailers brought to where they now stand. The trailers are the
+// source's last bytes, copied as they are; when the writer did otherwise they are left alone.
+QByteArray withMovedTrailers(const QByteArray &result, const AddedImage &first, QList<BytePatch> *applied)
+{
+    const qint64 delta = qint64(result.size()) - first.bytes.size();
+    const QList<BytePatch> patches = trailerPatches(first, delta);
+    if (patches.isEmpty())
+        return result;
+    const qint64 from = patches.first().offset;
+    if (from + delta < 0 || QByteArrayView(result).sliced(qsizetype(from + delta)) != QByteArrayView(first.bytes).sliced(qsizetype(from)))
+        return result;
+    *applied = patches;
+    return patched(result, patches, delta);
+}
+
+// The result must still be the same kind of file with every image and, for JPEG, the same scan
+// (with the trailer patches the write made).
+bool resultIsSound(const QByteArray &result, const AddedImage &first, int count, const QList<BytePatch> &patches = {})
 {
     const auto check = ImageSource::createWithData(result);
     if (!check || !sameContainer(check->type(), first.type) || check->count() != count)
         return false;
+    if (first.type == types::Jpeg && !patches.isEmpty())
+        return jpegScanView(result) == jpegScanView(patched(first.bytes, patches, 0));
     if (first.type == types::Jpeg)
         return jpegScanView(result) == jpegScanView(first.bytes);
     if (isHeifType(first.type))
@@ -475,6 +513,17 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     return result;
 }
 
+// The patches for the source's image data (and what follows it) once it stands at stub.
+QList<BytePatch> runPatches(const AddedImage &first, qsizetype stub)
+{
+    QList<BytePatch> patches = trailerPatches(first, qint64(stub) - first.run->fileOffset);
+    const qint64 runEnd = first.run->fileOffset + first.run->length;
+    for (const BytePatch &p : patches)
+        if (p.offset < first.run->fileOffset || p.offset + p.bytes.size() > runEnd)
+            return {}; // not in the run: cannot happen for a JPEG, whose run goes to the end
+    return patches;
+}
+
 // The whole new file from a rewritten metadata image: its stub replaced by the source's image data.
 QByteArray splicedWhole(const QByteArray &rewritten, const AddedImage &first)
 {
@@ -484,17 +533,29 @@ QByteArray splicedWhole(const QByteArray &rewritten, const AddedImage &first)
     const QByteArray data = first.file->read(first.run->fileOffset, first.run->length);
     if (data.size() != first.run->length)
         return {};
-    return rewritten.left(*stub) + data + rewritten.sliced(*stub + first.run->stubLength);
+    const QList<BytePatch> patches = runPatches(first, *stub);
+    return rewritten.left(*stub) + patched(data, patches, -first.run->fileOffset)
+           + rewritten.sliced(*stub + first.run->stubLength);
 }
 
-// The new metadata, then the source's image data copied from file to file, then the rest.
-bool writeSpliced(const QByteArray &rewritten, const AddedImage &first, files::AtomicFile &out)
+// The new metadata, then the source's image data copied from file to file (with the trailer
+// patches in their places), then the rest.
+bool writeSpliced(const QByteArray &rewritten, const AddedImage &first, const QList<BytePatch> &patches,
+                  files::AtomicFile &out)
 {
     const auto stub = stubOffsetIn(rewritten, first.type);
     if (!stub)
         return false;
     const LeftOutRun &run = *first.run;
-    return out.write(rewritten.left(*stub)) && out.copyFrom(first.file->descriptor(), run.fileOffset, run.length)
+    if (!out.write(rewritten.left(*stub)))
+        return false;
+    qint64 at = run.fileOffset;
+    for (const BytePatch &p : patches) {
+        if (!out.copyFrom(first.file->descriptor(), at, p.offset - at) || !out.write(p.bytes))
+            return false;
+        at = p.offset + p.bytes.size();
+    }
+    return out.copyFrom(first.file->descriptor(), at, run.fileOffset + run.length - at)
            && out.write(rewritten.sliced(*stub + run.stubLength)) && out.flush();
 }
 
@@ -506,8 +567,8 @@ bool metadataImageIsSound(const QByteArray &rewritten, const AddedImage &first)
 }
 
 // The written file read back from the disk: same type and image count and, for JPEG and PNG, the
-// very image data of the source.
-bool writtenFileIsSound(const QString &path, const AddedImage &first, int count)
+// very image data of the source (and the trailer patches where they were put).
+bool writtenFileIsSound(const QString &path, const AddedImage &first, int count, const QList<BytePatch> &patches)
 {
     const auto check = ImageSource::createWithPath(path);
     if (!check || !sameContainer(check->type(), first.type) || check->count() != count)
@@ -517,9 +578,18 @@ bool writtenFileIsSound(const QString &path, const AddedImage &first, int count)
     if (!first.run) // the rest was checked in memory before it was written
         return true;
     const std::optional<LeftOutRun> &run = check->state().run;
-    return run && run->length == first.run->length
-           && sameRange(first.file->descriptor(), first.run->fileOffset, check->state().file->descriptor(),
-                        run->fileOffset, run->length);
+    if (!run || run->length != first.run->length)
+        return false;
+    const int from = first.file->descriptor(), to = check->state().file->descriptor();
+    const qint64 shift = run->fileOffset - first.run->fileOffset;
+    qint64 at = first.run->fileOffset;
+    for (const BytePatch &p : patches) {
+        if (!sameRange(from, at, to, at + shift, p.offset - at)
+            || check->state().file->read(p.offset + shift, p.bytes.size()) != p.bytes)
+            return false;
+        at = p.offset + p.bytes.size();
+    }
+    return sameRange(from, at, to, at + shift, first.run->fileOffset + first.run->length - at);
 }
 
 // The HEIF file put together in out: the source's runs copied from file to file, the new bytes
@@ -557,16 +627,23 @@ bool finalizeIntoFile(const DestinationState &s)
         rewriteMetadata(s, &plan);
         return plan && writeHeifPlan(*plan, first, *s.file) && writtenHeifIsSound(s, *plan);
     }
-    const QByteArray result = rewriteMetadata(s);
+    QByteArray result = rewriteMetadata(s);
     if (result.isEmpty())
         return false;
+    QList<BytePatch> patches;
     if (first.run) {
-        if (!metadataImageIsSound(result, first) || !writeSpliced(result, first, *s.file))
+        if (!metadataImageIsSound(result, first))
             return false;
-    } else if (!resultIsSound(result, first, s.count) || !s.file->write(result) || !s.file->flush()) {
-        return false;
+        const auto stub = stubOffsetIn(result, first.type);
+        patches = stub ? runPatches(first, *stub) : QList<BytePatch>();
+        if (!writeSpliced(result, first, patches, *s.file))
+            return false;
+    } else {
+        result = withMovedTrailers(result, first, &patches);
+        if (!resultIsSound(result, first, s.count, patches) || !s.file->write(result) || !s.file->flush())
+            return false;
     }
-    return writtenFileIsSound(s.file->temporaryPath(), first, s.count);
+    return writtenFileIsSound(s.file->temporaryPath(), first, s.count, patches);
 }
 
 QImage decodeForTiff(const AddedImage &added)
@@ -736,8 +813,12 @@ bool ImageDestination::finalize()
             result = internal::splicedWhole(result, first);
             if (result.isEmpty())
                 return false;
-        } else if (result.isEmpty() || !internal::resultIsSound(result, first, s.count)) {
-            return false;
+        } else {
+            QList<internal::BytePatch> patches;
+            if (!result.isEmpty())
+                result = internal::withMovedTrailers(result, first, &patches);
+            if (result.isEmpty() || !internal::resultIsSound(result, first, s.count, patches))
+                return false;
         }
         *s.out = result;
         return true;
