@@ -155,6 +155,28 @@ TEST_F(ImageioFidelity, NewExifDirectoriesStateTheirVersion)
     }
 }
 
+// IFD0 written anew lands after the thumbnail directory; a thumbnail table longer than IFD0's must
+// follow it, or readers that measure a directory from the one before it find it cut short (a Kodak
+// DC210's uncompressed thumbnail has twelve entries).
+TEST_F(ImageioFidelity, ALongThumbnailDirectoryFollowsTheRewrittenIfd0)
+{
+    const QString path = file("thumb.jpg"), thumb = file("t.jpg");
+    ASSERT_TRUE(makeImage(path, "jpg") && makeImage(thumb, "jpg", QSize(16, 12)));
+    ASSERT_TRUE(exiftoolSet(path, {"-ThumbnailImage<=" + thumb, "-IFD1:Make=Cam", "-IFD1:Model=One", "-IFD1:Software=S",
+                                   "-IFD1:Artist=A", "-IFD1:Copyright=C", "-IFD1:ImageDescription=D"}));
+    const QJsonObject before = exiftoolTags(path);
+    const auto out = rewrite(readAll(path), {{keys::TIFFDictionary, QVariantMap{{keys::TIFFArtist, "Ann"}}}});
+    ASSERT_TRUE(out);
+    const QString copy = written("out.jpg", *out);
+    EXPECT_EQ(newWarnings(copy, path).join(QStringLiteral("; ")).toStdString(), "");
+    const QJsonObject after = exiftoolTags(copy);
+    EXPECT_EQ(after.value("IFD0:Artist").toString(), "Ann");
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (it.key().startsWith(u"IFD1:") && it.key() != u"IFD1:ThumbnailOffset")
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(exiftoolBinary(copy, "-ThumbnailImage"), readAll(thumb));
+}
+
 // The TIFF format exiftool finds for IFD0's ImageWidth ("int32u", "int16u", …); empty when there is none.
 QString imageWidthFormat(const QString &path)
 {

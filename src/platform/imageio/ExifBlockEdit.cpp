@@ -256,6 +256,26 @@ public:
         return at;
     }
 
+    // Copies the table of the directory after IFD0 (written at ifd0) behind it and links it there;
+    // the old table is cleared. Nothing happens when that table cannot be read or already follows.
+    void moveNextAfter(quint32 ifd0)
+    {
+        Directory &d = m_dirs[ExifIfd::Ifd0];
+        const quint32 next = d.next;
+        if (next == 0 || next > ifd0 || !m_e.has(next, 2))
+            return;
+        const qint64 length = 2 + qint64(m_e.u16(next)) * 12 + 4;
+        if (!m_e.has(next, length))
+            return;
+        const QByteArray table = m_e.data().mid(next, length);
+        align();
+        const quint32 at = quint32(m_e.data().size());
+        m_e.data() += table;
+        m_e.data().replace(ifd0 + 2 + qint64(d.fields.size()) * 12, 4, m_e.put32(at));
+        d.next = at;
+        scheduleZero(next, length);
+    }
+
     void rememberCounts()
     {
         for (auto it = m_dirs.cbegin(); it != m_dirs.cend(); ++it)
@@ -362,7 +382,10 @@ std::optional<QByteArray> editExifIfds(const QByteArray &tiff, const ExifEdits &
         if (d.dirty && !d.fields.isEmpty())
             ed.addIfMissing(it.key(), it.value());
     }
+    const bool ifd0Moves = ed.dir(ExifIfd::Ifd0).dirty;
     const quint32 ifd0 = ed.write(ExifIfd::Ifd0, false);
+    if (edits.ifd1FollowsIfd0 && ifd0Moves)
+        ed.moveNextAfter(ifd0);
     ed.finishZeroing();
     if (out.size() > 0xfffffff0LL)
         return std::nullopt;

@@ -28,6 +28,10 @@ struct ExifEdits
     // resolution and YCbCr positioning); present ones stay as they are.
     QMap<ExifIfd, QList<TiffEntryEdit>> requiredWhenKept;
     bool dropIfd1 = false; // the thumbnail directory after IFD0
+    // A rewritten IFD0 lands at the end, after IFD1; IFD1's table (not its values) then moves after
+    // it, so the chain runs forward through the block. Readers check a directory against the space
+    // after the one before it: a thumbnail table longer than IFD0's would read as cut short.
+    bool ifd1FollowsIfd0 = true;
     bool isEmpty() const { return entries.isEmpty() && !dropIfd1; }
 };
 

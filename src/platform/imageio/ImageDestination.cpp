@@ -270,7 +270,8 @@ QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const E
         addTiffXmpAndIptc(*edits, image, source, iptcBefore, xmpChanged, iptcChanged, order == Exiv2::bigEndian);
         if (edits->isEmpty())
             return source;
-        edits->dropIfd1 = false; // in a TIFF the next directory is the next page
+        edits->dropIfd1 = false; // in a TIFF the next directory is the next page, which stays where it is
+        edits->ifd1FollowsIfd0 = false;
         edits->whenCreated[ExifIfd::Exif] = newExifIfdEntries(order == Exiv2::bigEndian);
         edits->whenCreated[ExifIfd::Gps] = newGpsIfdEntries(true);
         return editExifIfds(source, *edits).value_or(QByteArray());
