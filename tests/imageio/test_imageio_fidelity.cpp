@@ -104,14 +104,18 @@ TEST_F(ImageioFidelity, MakerNotesStayByteExactWhereTheirReadersLook)
 }
 
 // An APP1 XMP segment whose packet no XML parser accepts, placed after SOI.
-QByteArray withBrokenXmp(const QByteArray &jpeg, QByteArray *segment)
+QByteArray withXmpSegment(const QByteArray &jpeg, const QByteArray &packet, QByteArray *segment)
 {
-    const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/", 29)
-                               + "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><broken attr=</x:xmpmeta>";
+    const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet;
     *segment = QByteArray("\xFF\xE1", 2);
     segment->append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xff));
     *segment += payload;
     return jpeg.left(2) + *segment + jpeg.mid(2);
+}
+
+QByteArray withBrokenXmp(const QByteArray &jpeg, QByteArray *segment)
+{
+    return withXmpSegment(jpeg, "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><broken attr=</x:xmpmeta>", segment);
 }
 
 TEST_F(ImageioFidelity, BlocksTheOperationDoesNotChangeKeepTheirBytes)
@@ -268,6 +272,33 @@ TEST_F(ImageioFidelity, RemovalsTakeTheXmpMirrorsOfWhatTheyRemove)
         for (const QString &key : c.kept)
             EXPECT_TRUE(tags.contains(key)) << key.toStdString() << " missing";
     }
+}
+
+// The XMP toolkit reads an empty array as a bag whatever it was: a packet written anew writes an
+// editor's empty keyword sequence as the sequence it was.
+TEST_F(ImageioFidelity, ARewrittenXmpPacketKeepsEmptyArraysAsTheyWere)
+{
+    const QString path = file("plain.jpg");
+    ASSERT_TRUE(makeImage(path, "jpg"));
+    const QByteArray packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+        "xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:xmpMM='http://ns.adobe.com/xap/1.0/mm/' "
+        "xmlns:stEvt='http://ns.adobe.com/xap/1.0/sType/ResourceEvent#'>"
+        "<exif:ExposureTime>1/60</exif:ExposureTime><dc:subject><rdf:Seq/></dc:subject>"
+        "<xmpMM:History><rdf:Seq><rdf:li rdf:parseType='Resource'><stEvt:action>saved</stEvt:action></rdf:li>"
+        "</rdf:Seq></xmpMM:History></rdf:Description></rdf:RDF></x:xmpmeta>";
+    QByteArray segment;
+    const QString source = written("empty-bag.jpg", withXmpSegment(readAll(path), packet, &segment));
+    const auto out = rewrite(readAll(source), {{keys::ExifDictionary, nullMarker()}});
+    ASSERT_TRUE(out);
+    const QString copy = written("out.jpg", *out);
+    EXPECT_FALSE(out->contains("ExposureTime"));
+    EXPECT_TRUE(QString::fromUtf8(*out).contains(QRegularExpression(QStringLiteral("<dc:subject>\\s*<rdf:Seq/>"))));
+    const QJsonObject tags = exiftoolTags(copy);
+    EXPECT_TRUE(tags.contains("XMP-dc:Subject"));
+    EXPECT_EQ(tags.value("XMP-xmpMM:HistoryAction").toString(), "saved");
+    EXPECT_EQ(newWarnings(copy, source).join(QStringLiteral("; ")).toStdString(), "");
 }
 
 TEST_F(ImageioFidelity, StrippingGpsZeroesItsBytes)

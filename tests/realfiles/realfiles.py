@@ -111,7 +111,6 @@ EXCEPTIONS = {
 # make it hold. Failures under these are printed as PENDING and do not fail the run; narrow or remove
 # an entry once its fix is in, and never add one for a new fault.
 PENDING = {
-    ("*", "warnings", "pillow/Tests__images__color_snakes.png"): "Exiv2's XMP encoder writes an empty dc:subject bag",
     **{("edit", rule, "pillow/Tests__images__icc_profile_none.png"):
            "PNG with an ICC chunk of a wrong length: the edit's IPTC goes through Exiv2's PNG writer, which "
            "re-encodes the profile, and with a timestamp" for rule in ("kept", "warnings", "identical")},

@@ -524,8 +524,32 @@ void addTiffXmpAndIptc(ExifEdits &edits, const Exiv2::Image &image, const QByteA
     }
 }
 
-std::string xmpPacketFor(const Exiv2::XmpData &xmp, const std::string &before)
+Exiv2::XmpData withEmptyArraysAsBefore(const Exiv2::XmpData &xmp, const std::string &before)
 {
+    Exiv2::XmpData out = xmp;
+    for (Exiv2::Xmpdatum &d : out) {
+        const auto *value = dynamic_cast<const Exiv2::XmpArrayValue *>(&d.value());
+        if (!value || value->count() != 0)
+            continue;
+        // <prefix:name ...> then the container, as the source packet wrote it.
+        const auto name = [](const std::string &n) { return std::regex_replace(n, std::regex(R"([.\-])"), R"(\$&)"); };
+        const std::regex element("<" + name(d.groupName()) + ":" + name(d.tagName())
+                                 + R"((?:\s[^>]*)?>\s*<rdf:(Bag|Seq|Alt)\b)");
+        std::smatch m;
+        if (!std::regex_search(before, m, element))
+            continue;
+        const Exiv2::TypeId type = m[1] == "Seq" ? Exiv2::xmpSeq : m[1] == "Alt" ? Exiv2::xmpAlt : Exiv2::xmpBag;
+        if (type != value->typeId()) {
+            const Exiv2::XmpArrayValue empty(type);
+            d.setValue(&empty);
+        }
+    }
+    return out;
+}
+
+std::string xmpPacketFor(const Exiv2::XmpData &given, const std::string &before)
+{
+    const Exiv2::XmpData xmp = withEmptyArraysAsBefore(given, before);
     if (xmp.empty())
         return {};
     std::string packet;

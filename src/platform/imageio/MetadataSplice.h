@@ -66,8 +66,9 @@ std::optional<QByteArray> pngExifBlock(const QByteArray &png);
 void addTiffXmpAndIptc(ExifEdits &edits, const Exiv2::Image &image, const QByteArray &source,
                        const Exiv2::IptcData &iptcBefore, bool xmpChanged, bool iptcChanged, bool bigEndian);
 
-// The XMP packet of xmp (empty when it has no properties), about the resource the packet before named.
-// Call with the XMP toolkit locked.
+// The XMP packet of xmp (empty when it has no properties), about the resource the packet before
+// named. The toolkit reads an empty array as a bag whatever it was; one the packet before wrote as a
+// sequence or an alternative is written so again. Call with the XMP toolkit locked.
 std::string xmpPacketFor(const Exiv2::XmpData &xmp, const std::string &before);
 
 } // namespace imageio::internal
