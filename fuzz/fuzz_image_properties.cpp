@@ -1,9 +1,11 @@
-// The image property reader: the container scans of our own (JPEG segments, PNG chunks, the TIFF
-// page chain, GIF and ISO-BMFF headers) and the property sets read through Exiv2.
+// The image property reader: the container scans of our own (JPEG segments and trailers, PNG chunks
+// and their IPTC profile, the TIFF page chain, GIF and ISO-BMFF headers) and the property sets read
+// through Exiv2.
 #include "FuzzSupport.h"
 
 #include "platform/imageio/ContainerScan.h"
 #include "platform/imageio/ImageSource.h"
+#include "platform/imageio/PngText.h"
 
 #include <QtGlobal>
 
@@ -26,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         static const QByteArray tiff("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
         FUZZ_CHECK(internal::pngChunks(internal::pngWithExifChunk(bytes, tiff)).has_value());
         FUZZ_CHECK(internal::pngChunks(internal::pngWithExifChunk(bytes, {})).has_value());
+        // The IPTC profile chunk: read from any text chunk, written so that it reads back.
+        (void)internal::pngIptcBlock(bytes);
+        static const QByteArray iptc("\x1c\x02\x05\x00\x03One", 8);
+        FUZZ_CHECK(internal::pngIptcBlock(internal::pngWithIptcChunk(bytes, iptc)) == iptc);
     }
     // Trailers found from the end lie inside the file, one before the other, and the patches that
     // move them replace bytes inside them.

@@ -3,6 +3,7 @@
 #include "ImageioTestUtil.h"
 
 #include "platform/imageio/ContainerScan.h"
+#include "platform/imageio/PngText.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/PropertyMerge.h"
 #include "support/DngWriter.h"
@@ -259,6 +260,43 @@ TEST(ImageioBadInput, PngResolutionOutOfRangeIsLeftOut)
     const PropertySet p = source->propertiesAtIndex(0);
     EXPECT_FALSE(p.contains(keys::DPIWidth));
     EXPECT_FALSE(p.value(keys::PNGDictionary).toMap().contains(QStringLiteral("XPixelsPerMeter")));
+}
+
+// IPTC profile chunks whose text lies about its length, holds no hex, or whose compressed stream
+// is broken or inflates far past what any profile holds, read as no IPTC.
+TEST(ImageioBadInput, BrokenPngIptcProfilesReadAsNone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ok.png"));
+    ASSERT_TRUE(makeImage(path, "png"));
+    const QByteArray png = readAll(path);
+    const auto withChunk = [&](const QByteArray &type, const QByteArray &data) {
+        const auto be32 = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v); };
+        const QByteArray body = type + "Raw profile type iptc" + data;
+        const qsizetype idat = png.indexOf("IDAT") - 4;
+        return png.left(idat) + be32(quint32(body.size() - 4)) + body + be32(internal::pngCrc(body)) + png.mid(idat);
+    };
+    const QByteArray datasets("\x1c\x02\x05\x00\x03One", 8);
+    const auto zlibOf = [](const QByteArray &text) { return qCompress(text).mid(4); };
+    const QByteArray good = "\niptc\n       8\n" + datasets.toHex() + "\n";
+    ASSERT_EQ(internal::pngIptcBlock(withChunk("tEXt", QByteArray(1, '\0') + good)), datasets);
+    ASSERT_EQ(internal::pngIptcBlock(withChunk("zTXt", QByteArray(2, '\0') + zlibOf(good))), datasets);
+    const struct
+    {
+        const char *name;
+        QByteArray type, data;
+    } cases[] = {
+        {"length past the hex", "tEXt", QByteArray(1, '\0') + "\niptc\n      90\n" + datasets.toHex() + "\n"},
+        {"no length", "tEXt", QByteArray(1, '\0') + "\niptc\n"},
+        {"not hex", "tEXt", QByteArray(1, '\0') + "\niptc\n       2\nzz\n"},
+        {"broken stream", "zTXt", QByteArray(2, '\0') + zlibOf(good).left(6) + "garbage"},
+        {"inflates too far", "zTXt", QByteArray(2, '\0') + zlibOf("\niptc\n      8\n" + QByteArray(20 << 20, '0'))},
+        {"broken resource", "tEXt", QByteArray(1, '\0') + "\niptc\n       8\n" + QByteArray("8BIM\x04\x04\0\0").toHex()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(internal::pngIptcBlock(withChunk(c.type, c.data)));
+    }
 }
 
 TEST(ImageioBadInput, BrokenRawGivesNoPictureAndNoFile)

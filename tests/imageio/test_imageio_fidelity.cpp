@@ -4,8 +4,10 @@
 // their version, XMP mirrors outliving a removal; and values read wrong (unsigned rationals, HEIF size).
 #include "ImageioTestUtil.h"
 
+#include "platform/imageio/ContainerScan.h"
 #include "platform/imageio/ExifBlockEdit.h"
 #include "platform/imageio/HeifItems.h"
+#include "platform/imageio/PngText.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "support/ImageFixtures.h"
 
@@ -235,6 +237,62 @@ TEST_F(ImageioFidelity, APngXmpEditKeepsTheOtherChunks)
     EXPECT_EQ(tags.value("XMP-xmpMM:DocumentID").toString(), "doc1");
     EXPECT_EQ(tags.value("XMP-aux:OwnerName").toString(), "Ann");
     EXPECT_EQ(newWarnings(copy, path).join(QStringLiteral("; ")).toStdString(), "");
+}
+
+// The chunks of a PNG other than its IPTC profile, as they are in the file.
+QList<QByteArray> chunksBesidesIptc(const QByteArray &png)
+{
+    QList<QByteArray> out;
+    for (const auto &c : internal::pngChunks(png).value_or(QList<internal::PngChunk>()))
+        if (!c.data().startsWith(QByteArray("Raw profile type iptc\0", 22)))
+            out << png.mid(c.offset, c.dataLength + 12);
+    return out;
+}
+
+// A PNG whose IPTC changes gets its IPTC profile chunk anew and keeps every other chunk (Exiv2's
+// writer re-encoded the ICC profile), a dataset the edit left alone its bytes, and two writes give
+// the same bytes; a PNG without IPTC gets a profile that exiftool reads.
+TEST_F(ImageioFidelity, APngIptcEditKeepsTheOtherChunks)
+{
+    QImage picture(32, 24, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QString plain = file("iptc-none.png"), tagged = file("iptc.png");
+    ASSERT_TRUE(picture.save(plain));
+    // An uncompressed profile chunk with a time without a zone, which a re-encoding gives one.
+    const QByteArray time("\x1c\x02\x3c\x00\x06" "095434", 11);
+    const QByteArray datasets = time + QByteArray("\x1c\x02\x05\x00\x03" "Old", 8);
+    const QByteArray resource = QByteArray("8BIM\x04\x04\0\0\0\0\0", 11) + char(datasets.size()) + datasets + '\0';
+    const QByteArray text = "\niptc\n" + QByteArray::number(resource.size()).rightJustified(8, ' ') + "\n"
+                            + resource.toHex() + "\n";
+    const QByteArray body = QByteArray("tEXtRaw profile type iptc\0", 26) + text;
+    const auto be32 = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v); };
+    const QByteArray chunk = be32(quint32(body.size() - 4)) + body + be32(internal::pngCrc(body));
+    const QByteArray png = readAll(plain);
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    ASSERT_TRUE(writeAll(tagged, png.left(idat) + chunk + png.mid(idat)));
+    ASSERT_EQ(internal::pngIptcBlock(readAll(tagged)), datasets);
+    for (const QString &path : {plain, tagged}) {
+        SCOPED_TRACE(path.toStdString());
+        const QByteArray source = readAll(path);
+        // The file's own set with the keywords added, as the operations hand it.
+        QVariantMap iptc = subset(ImageSource::createWithData(source)->propertiesAtIndex(0), keys::IPTCDictionary);
+        iptc.insert(keys::IPTCKeywords, QStringList{"one", "two"});
+        const PropertySet set{{keys::IPTCDictionary, iptc}};
+        const auto first = rewrite(source, set);
+        const auto second = rewrite(source, set);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(*first, *second);
+        EXPECT_EQ(chunksBesidesIptc(*first), chunksBesidesIptc(source));
+        const QString copy = written("iptc-out.png", *first);
+        const QJsonObject tags = exiftoolTags(copy);
+        EXPECT_EQ(tags.value("IPTC:Keywords").toArray(), QJsonArray({"one", "two"}));
+        if (path == tagged) {
+            EXPECT_EQ(tags.value("IPTC:ObjectName").toString(), "Old");
+            EXPECT_TRUE(internal::pngIptcBlock(*first).value_or(QByteArray()).contains(time));
+        }
+        EXPECT_EQ(newWarnings(copy, path).join(QStringLiteral("; ")).toStdString(), "");
+    }
 }
 
 TEST_F(ImageioFidelity, RemovalsTakeTheXmpMirrorsOfWhatTheyRemove)

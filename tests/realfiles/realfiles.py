@@ -111,9 +111,6 @@ EXCEPTIONS = {
 # make it hold. Failures under these are printed as PENDING and do not fail the run; narrow or remove
 # an entry once its fix is in, and never add one for a new fault.
 PENDING = {
-    **{("edit", rule, "pillow/Tests__images__icc_profile_none.png"):
-           "PNG with an ICC chunk of a wrong length: the edit's IPTC goes through Exiv2's PNG writer, which "
-           "re-encodes the profile, and with a timestamp" for rule in ("kept", "warnings", "identical")},
 }
 
 # A skip with one of these reasons is the program's answer for a type it cannot write, not a fault.

@@ -9,6 +9,7 @@
 #include "platform/imageio/LibraryInit.h"
 #include "platform/imageio/MetadataSplice.h"
 #include "platform/imageio/PhotoshopResources.h"
+#include "platform/imageio/PngText.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/PropertyMerge.h"
 #include "platform/imageio/PropertyWriter.h"
@@ -278,7 +279,7 @@ QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const E
     }
     if (s.type == types::Psd || s.type == types::WebP)
         return splicedResources(s.type, source, image, exifBefore, iptcBefore, xmpChanged, iptcChanged);
-    if (s.type == types::Png && !iptcChanged) {
+    if (s.type == types::Png) {
         const std::optional<QByteArray> old = pngExifBlock(source);
         const bool hasOther = !old && !exifBefore.empty();
         if (hasOther)
@@ -296,9 +297,16 @@ QByteArray spliceChanges(const DestinationState &s, Exiv2::Image &image, const E
                 return {};
             result = pngWithExifChunk(source, exifStructureIsEmpty(*exif) ? QByteArray() : *exif);
         }
-        // Exiv2's PNG writer would re-encode the ICC profile and the other text chunks with the XMP.
+        // Exiv2's PNG writer would re-encode the ICC profile and the other text chunks with the XMP
+        // or the IPTC.
         if (xmpChanged && !result.isEmpty())
             result = pngWithXmpChunk(result, *changedXmpPacket(image, xmpChanged));
+        if (iptcChanged && !result.isEmpty()) {
+            const std::optional<QByteArray> raw = pngIptcBlock(source);
+            if (!raw && !iptcBefore.empty())
+                return {}; // IPTC Exiv2 found where this reader does not look
+            result = pngWithIptcChunk(result, iptcBlockFor(raw.value_or(QByteArray()), iptcBefore, image.iptcData()));
+        }
         return result;
     }
     return {};
