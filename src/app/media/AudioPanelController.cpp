@@ -1,14 +1,12 @@
 #include "app/media/AudioPanelController.h"
 
 #include "app/AppDelegate.h"
+#include "app/media/MediaPanelLayout.h"
 #include "app/media/MediaPlayerView.h"
 #include "app/WidgetNames.h"
 
 #include "media/writers/AudioPanel.h"
-#include "ui/ApplicationLook.h"
-#include "ui/ElidedLabel.h"
 #include "ui/FactGrid.h"
-#include "ui/QMScroller.h"
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
 #include "ui/PRDragImageView.h"
@@ -17,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <map>
@@ -28,21 +25,11 @@ namespace {
 // Cleared when another item is shown, so the first edit of the new item counts again.
 const char *const kEditingBegun = "lumetagEditingBegun";
 
-const char *const kPanelStyle = R"(
+const char *const kPanelRules = R"(
 QWidget#audioContentView { background: palette(window); }
 QScrollArea#audioPanelScroll, QWidget#audioPanelFields { background: transparent; }
 QLabel#audioFileNamelab { font-size: 15px; font-weight: 600; }
 QLabel.audioFact { color: #bdc3c7; font-size: 11px; }
-QLabel.sectionTitle { color: @accent; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
-QLabel.factName { color: @muted; font-size: 11px; }
-QLabel#audioArtImageView { background: palette(base); border: 1px solid palette(button); border-radius: 6px; }
-QLabel#audioArtImageView[dropTarget="true"] { border-color: @accent; }
-QWidget#theplayerView { background: #22313f; border-radius: 6px; }
-QWidget#theplayerView QToolButton { border: none; background: transparent; }
-QWidget#theplayerView QLabel { color: #bdc3c7; font-size: 11px; }
-QSlider::groove:horizontal { height: 4px; background: #34495e; border-radius: 2px; }
-QSlider::sub-page:horizontal { background: @accent; border-radius: 2px; }
-QSlider::handle:horizontal { background: #ecf0f1; width: 10px; margin: -4px 0; border-radius: 5px; }
 )";
 
 // The panel's own title, artist, copyright and comments fields carry names of their own (the
@@ -64,16 +51,8 @@ constexpr mediawriters::PanelField AudioPanel::*kPanelFields[] = {
     &AudioPanel::lyrics,     &AudioPanel::createdDate,
 };
 
-QString line(const QString &label, const QString &value)
-{
-    return value.isEmpty() ? label : QStringLiteral("%1 %2").arg(label, value);
-}
-
-QLabel *classed(QLabel *label, const char *cls)
-{
-    label->setProperty("class", QLatin1String(cls));
-    return label;
-}
+using mediapanel::classed;
+using mediapanel::factLine;
 
 } // namespace
 
@@ -88,20 +67,9 @@ AudioPanelController::AudioPanelController(AppDelegate &app, QWidget *view, PRDr
 void AudioPanelController::build()
 {
     audioContentView->setAttribute(Qt::WA_StyledBackground);
-    audioContentView->setStyleSheet(look::sheet(QLatin1String(kPanelStyle)));
+    audioContentView->setStyleSheet(mediapanel::styleSheet(kPanelRules, "audioArtImageView"));
     // The panel scrolls when the window is too low for all of its fields.
-    auto *outer = new QVBoxLayout(audioContentView);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(audioContentView);
-    scroll->setObjectName(QStringLiteral("audioPanelScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBar(new QMScroller(Qt::Vertical, scroll));
-    auto *panel = new QWidget(scroll);
-    panel->setObjectName(QStringLiteral("audioPanelFields"));
-    scroll->setWidget(panel);
-    outer->addWidget(scroll);
+    QWidget *panel = mediapanel::scrollingContent(audioContentView, "audioPanelScroll", "audioPanelFields", {});
     auto *layout = new QVBoxLayout(panel);
     // The save button sits in the page's bottom right corner, over the panel's bottom margin.
     layout->setContentsMargins(18, 16, 18, 52);
@@ -111,9 +79,7 @@ void AudioPanelController::build()
     auto *top = new QHBoxLayout;
     top->setSpacing(16);
     m_audioArtPlaceholder = Pictures::art(QStringLiteral("artworkimage"), QSize(320, 320));
-    audioArtImageView->setFixedSize(150, 150);
-    audioArtImageView->setScaledContents(true);
-    audioArtImageView->setToolTip(tr("Drop a picture here to make it the artwork of the selected rows"));
+    mediapanel::setUpArtwork(audioArtImageView, 150);
     top->addWidget(audioArtImageView, 0, Qt::AlignTop);
 
     auto *facts = new QVBoxLayout;
@@ -125,30 +91,21 @@ void AudioPanelController::build()
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(2);
-    const std::pair<QLabel **, const char *> factRows[] = {
-        {&audioFileKindlab, "audioFileKindlab"},       {&audioDurationlab, "audioDurationlab"},
-        {&audioFileSizelab, "audioFileSizelab"},       {&audioChannelCountlab, "audioChannelCountlab"},
-        {&audioBitratelab, "audioBitratelab"},         {&audioSamRatelab, "audioSamRatelab"},
-        {&audioCreateDatelab, "audioCreateDatelab"},   {&audioMoidfyDatelab, "audioMoidfyDatelab"},
-    };
     // Two facts a row where the panel has room for "Sample Rate: 44100 Hz" beside another.
     auto *factGrid = new FactGrid(grid, audioContentView, 620);
-    for (const auto &[member, name] : factRows) {
-        *member = classed(new ElidedLabel(panel), "audioFact");
-        (*member)->setObjectName(QLatin1String(name));
-        (*member)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        factGrid->add(nullptr, *member);
-    }
+    mediapanel::addFacts(*factGrid, panel, "audioFact",
+                         {{&audioFileKindlab, "audioFileKindlab"},     {&audioDurationlab, "audioDurationlab"},
+                          {&audioFileSizelab, "audioFileSizelab"},     {&audioChannelCountlab, "audioChannelCountlab"},
+                          {&audioBitratelab, "audioBitratelab"},       {&audioSamRatelab, "audioSamRatelab"},
+                          {&audioCreateDatelab, "audioCreateDatelab"}, {&audioMoidfyDatelab, "audioMoidfyDatelab"}});
     facts->addLayout(grid);
     LT_NEW(audioLocationlab, QLabel, audioContentView);
-    classed(audioLocationlab, "audioFact");
+    mediapanel::makeFact(audioLocationlab, "audioFact");
     audioLocationlab->setWordWrap(true);
-    audioLocationlab->setTextInteractionFlags(Qt::TextSelectableByMouse);
     facts->addWidget(audioLocationlab);
     facts->addStretch(1);
     LT_NEW(theplayerView, MediaPlayerView, audioContentView);
-    theplayerView->setAttribute(Qt::WA_StyledBackground);
-    theplayerView->setContentsMargins(8, 4, 8, 4);
+    mediapanel::setUpPlayer(theplayerView);
     facts->addWidget(theplayerView);
     top->addLayout(facts, 1);
     layout->addLayout(top);
@@ -168,23 +125,15 @@ void AudioPanelController::build()
             watchSharedFieldEditing(member, shared->second);
         return member;
     };
-    const std::tuple<QLineEdit **, const char *, QString> fields[] = {
-        {&audioTitlelab, "audioTitlelab", tr("Title")},      {&subtitlelab, "subtitlelab", tr("Subtitle")},
-        {&audioArtistlab, "audioArtistlab", tr("Artist")},   {&abulmlab, "abulmlab", tr("Album")},
-        {&ablumAristlab, "ablumAristlab", tr("Track")},      {&composerlab, "composerlab", tr("Composer")},
-        {&recordDatelab, "recordDatelab", tr("Recorded")},   {&releaseYearlab, "releaseYearlab", tr("Year")},
-        {&audioCopyrightlab, "audioCopyrightlab", tr("Copyright")}, {&publishlab, "publishlab", tr("Publisher")},
-        {&bandlab, "bandlab", tr("Band")},                   {&createdDatelab, "createdDatelab", tr("Created")},
-    };
-    int i = 0;
-    for (const auto &[member, name, caption] : fields) {
-        const int row = i / 2;
-        const int col = (i % 2) * 2;
-        form->addWidget(classed(new QLabel(caption), "factName"), row, col, Qt::AlignRight | Qt::AlignVCenter);
-        form->addWidget(field(*member, name), row, col + 1);
-        ++i;
-    }
-    const int wideRow = (i + 1) / 2;
+    const int wideRow = mediapanel::addFieldPairs(
+        form,
+        {{&audioTitlelab, "audioTitlelab", tr("Title")},      {&subtitlelab, "subtitlelab", tr("Subtitle")},
+         {&audioArtistlab, "audioArtistlab", tr("Artist")},   {&abulmlab, "abulmlab", tr("Album")},
+         {&ablumAristlab, "ablumAristlab", tr("Track")},      {&composerlab, "composerlab", tr("Composer")},
+         {&recordDatelab, "recordDatelab", tr("Recorded")},   {&releaseYearlab, "releaseYearlab", tr("Year")},
+         {&audioCopyrightlab, "audioCopyrightlab", tr("Copyright")}, {&publishlab, "publishlab", tr("Publisher")},
+         {&bandlab, "bandlab", tr("Band")},                   {&createdDatelab, "createdDatelab", tr("Created")}},
+        field);
     form->addWidget(classed(new QLabel(tr("Comments")), "factName"), wideRow, 0, Qt::AlignRight | Qt::AlignVCenter);
     form->addWidget(field(audioCommentslab, "audioCommentslab"), wideRow, 1, 1, 3);
     form->addWidget(classed(new QLabel(tr("Lyrics")), "factName"), wideRow + 1, 0, Qt::AlignRight | Qt::AlignVCenter);
@@ -217,19 +166,19 @@ void AudioPanelController::fill(const IKImageItemPtr &item)
     m_app.changeFlags.basicInfoChange = false;
     m_app.changeFlags.cameraInfoChange = false;
 
-    audioFileNamelab->setText(line(tr("File Name:"), item->fileName));
-    audioMoidfyDatelab->setText(line(tr("Modified Date:"), item->fileModifyDate.isValid()
+    audioFileNamelab->setText(factLine(tr("File Name:"), item->fileName));
+    audioMoidfyDatelab->setText(factLine(tr("Modified Date:"), item->fileModifyDate.isValid()
                                                                ? item->fileModifyDate.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"))
                                                                : QString()));
-    audioFileSizelab->setText(line(tr("File Size:"), item->fileSize));
-    audioLocationlab->setText(line(tr("Location:"), item->filePath));
-    audioFileKindlab->setText(line(tr("Kind:"), item->fileType));
-    audioChannelCountlab->setText(line(tr("Channels:"), item->fileChannels));
-    audioDurationlab->setText(line(tr("Duration:"), item->fileduratStr));
-    audioBitratelab->setText(line(tr("Bitrate:"), item->fileBitRate));
-    audioSamRatelab->setText(line(tr("Sample Rate:"), item->fileSampleRate));
+    audioFileSizelab->setText(factLine(tr("File Size:"), item->fileSize));
+    audioLocationlab->setText(factLine(tr("Location:"), item->filePath));
+    audioFileKindlab->setText(factLine(tr("Kind:"), item->fileType));
+    audioChannelCountlab->setText(factLine(tr("Channels:"), item->fileChannels));
+    audioDurationlab->setText(factLine(tr("Duration:"), item->fileduratStr));
+    audioBitratelab->setText(factLine(tr("Bitrate:"), item->fileBitRate));
+    audioSamRatelab->setText(factLine(tr("Sample Rate:"), item->fileSampleRate));
     const QString created = item->fileCreateDate.isValid() ? item->fileCreateDateStr : QString();
-    audioCreateDatelab->setText(line(tr("Created Date:"), created));
+    audioCreateDatelab->setText(factLine(tr("Created Date:"), created));
 
     const std::pair<QLineEdit *, QString> rows[] = {
         {audioTitlelab, item->fileTitle},         {subtitlelab, item->fileSubTitle},

@@ -1,25 +1,21 @@
 #include "app/media/VideoPanelController.h"
 
 #include "app/AppDelegate.h"
+#include "app/media/MediaPanelLayout.h"
 #include "app/media/MediaPlayerView.h"
 #include "app/WidgetNames.h"
 
 #include "photo/EditorSave.h"
-#include "ui/ApplicationLook.h"
-#include "ui/ElidedLabel.h"
 #include "ui/FactGrid.h"
-#include "ui/QMScroller.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 #include "ui/Pictures.h"
 #include "ui/PRDragImageView.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,32 +28,14 @@ const char *const kEditingBegun = "lumetagEditingBegun";
 constexpr double kSpanLatitude = 0.1255;
 constexpr double kSpanLongitude = 0.234;
 
-const char *const kPanelStyle = R"(
+const char *const kPanelRules = R"(
 QWidget#mediaMetaView, QWidget#videoPanelContent, QScrollArea#videoPanelScroll { background: palette(window); border: none; }
 QLabel#mediaFileNamelab { font-size: 15px; font-weight: 600; }
 QLabel.videoFact { color: #bdc3c7; font-size: 11px; }
-QLabel.sectionTitle { color: @accent; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
-QLabel.factName { color: @muted; font-size: 11px; }
-QLabel#mediaImageView { background: palette(base); border: 1px solid palette(button); border-radius: 6px; }
-QLabel#mediaImageView[dropTarget="true"] { border-color: @accent; }
-QWidget#theplayerView { background: #22313f; border-radius: 6px; }
-QWidget#theplayerView QToolButton { border: none; background: transparent; }
-QWidget#theplayerView QLabel { color: #bdc3c7; font-size: 11px; }
-QSlider::groove:horizontal { height: 4px; background: #34495e; border-radius: 2px; }
-QSlider::sub-page:horizontal { background: @accent; border-radius: 2px; }
-QSlider::handle:horizontal { background: #ecf0f1; width: 10px; margin: -4px 0; border-radius: 5px; }
 )";
 
-QString line(const QString &label, const QString &value)
-{
-    return value.isEmpty() ? label : QStringLiteral("%1 %2").arg(label, value);
-}
-
-QLabel *classed(QLabel *label, const char *cls)
-{
-    label->setProperty("class", QLatin1String(cls));
-    return label;
-}
+using mediapanel::classed;
+using mediapanel::factLine;
 
 double signedValue(const QString &sign, double magnitude)
 {
@@ -77,21 +55,10 @@ VideoPanelController::VideoPanelController(AppDelegate &app, QWidget *view, PRDr
 void VideoPanelController::build()
 {
     mediaMetaView->setAttribute(Qt::WA_StyledBackground);
-    mediaMetaView->setStyleSheet(look::sheet(QLatin1String(kPanelStyle)));
-    auto *outer = new QVBoxLayout(mediaMetaView);
+    mediaMetaView->setStyleSheet(mediapanel::styleSheet(kPanelRules, "mediaImageView"));
     // The save button sits in the page's bottom right corner, over the panel's bottom margin.
-    outer->setContentsMargins(0, 0, 0, 44);
-    auto *scroll = new QScrollArea(mediaMetaView);
-    scroll->setObjectName(QStringLiteral("videoPanelScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBar(new QMScroller(Qt::Vertical, scroll));
-    outer->addWidget(scroll);
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("videoPanelContent"));
+    QWidget *content = mediapanel::scrollingContent(mediaMetaView, "videoPanelScroll", "videoPanelContent", {0, 0, 0, 44});
     content->setAttribute(Qt::WA_StyledBackground);
-    scroll->setWidget(content);
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(18, 16, 18, 8);
     layout->setSpacing(10);
@@ -101,9 +68,7 @@ void VideoPanelController::build()
     top->setSpacing(16);
     m_artPlaceholder = Pictures::art(QStringLiteral("artworkimage"), QSize(320, 320));
     mediaImageView->setParent(content);
-    mediaImageView->setFixedSize(120, 120);
-    mediaImageView->setScaledContents(true);
-    mediaImageView->setToolTip(tr("Drop a picture here to make it the artwork of the selected rows"));
+    mediapanel::setUpArtwork(mediaImageView, 120);
     top->addWidget(mediaImageView, 0, Qt::AlignTop);
     auto *facts = new QVBoxLayout;
     facts->setSpacing(2);
@@ -114,35 +79,26 @@ void VideoPanelController::build()
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(2);
-    const std::pair<QLabel **, const char *> factRows[] = {
-        {&mediaFileKindlab, "mediaFileKindlab"},         {&mediaDurationlab, "mediaDurationlab"},
-        {&mediaFileDimensionlab, "mediaFileDimensionlab"}, {&mediaFileSizelab, "mediaFileSizelab"},
-        {&mediaBitratelab, "mediaBitratelab"},           {&mediaSamRatelab, "mediaSamRatelab"},
-        {&mediaChannelCountlab, "mediaChannelCountlab"}, {&mediaCreateDatelab, "mediaCreateDatelab"},
-        {&mediaMoidfyDatelab, "mediaMoidfyDatelab"},
-    };
     // Two facts a row unless the panel is narrow; a fact still too long is shortened with its
     // whole text as the tooltip.
     auto *factGrid = new FactGrid(grid, content, 480);
-    for (const auto &[member, name] : factRows) {
-        *member = classed(new ElidedLabel(content), "videoFact");
-        (*member)->setObjectName(QLatin1String(name));
-        (*member)->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        factGrid->add(nullptr, *member);
-    }
+    mediapanel::addFacts(*factGrid, content, "videoFact",
+                         {{&mediaFileKindlab, "mediaFileKindlab"},           {&mediaDurationlab, "mediaDurationlab"},
+                          {&mediaFileDimensionlab, "mediaFileDimensionlab"}, {&mediaFileSizelab, "mediaFileSizelab"},
+                          {&mediaBitratelab, "mediaBitratelab"},             {&mediaSamRatelab, "mediaSamRatelab"},
+                          {&mediaChannelCountlab, "mediaChannelCountlab"},   {&mediaCreateDatelab, "mediaCreateDatelab"},
+                          {&mediaMoidfyDatelab, "mediaMoidfyDatelab"}});
     facts->addLayout(grid);
     LT_NEW(mediaLocationlab, QLabel, content);
-    classed(mediaLocationlab, "videoFact");
+    mediapanel::makeFact(mediaLocationlab, "videoFact");
     mediaLocationlab->setWordWrap(true);
-    mediaLocationlab->setTextInteractionFlags(Qt::TextSelectableByMouse);
     facts->addWidget(mediaLocationlab);
     facts->addStretch(1);
     top->addLayout(facts, 1);
     layout->addLayout(top);
 
     LT_NEW(theplayerView, MediaPlayerView, content);
-    theplayerView->setAttribute(Qt::WA_StyledBackground);
-    theplayerView->setContentsMargins(8, 4, 8, 4);
+    mediapanel::setUpPlayer(theplayerView);
     theplayerView->setMinimumHeight(200);
     layout->addWidget(theplayerView);
 
@@ -151,23 +107,20 @@ void VideoPanelController::build()
     auto *form = new QGridLayout;
     form->setHorizontalSpacing(10);
     form->setVerticalSpacing(6);
-    const std::tuple<QLineEdit **, const char *, QString> fields[] = {
-        {&mediaTitle, "mediaTitle", tr("Title")},             {&mediaAlumArtis, "mediaAlumArtis", tr("Album")},
-        {&mediaArtist, "mediaArtist", tr("Artist")},          {&mediaMake, "mediaMake", tr("Director")},
-        {&mediaModel, "mediaModel", tr("Performer")},         {&mediaProducer, "mediaProducer", tr("Producer")},
-        {&mediaCreatedDate, "mediaCreatedDate", tr("Created")}, {&mediaShootDate, "mediaShootDate", tr("Recorded")},
-        {&mediaReleaseYear, "mediaReleaseYear", tr("Publisher")}, {&mediaCopyright, "mediaCopyright", tr("Copyright")},
-        {&mediakeywords, "mediakeywords", tr("Keywords")},    {&mediaSoftware, "mediaSoftware", tr("Description")},
-    };
-    int i = 0;
-    for (const auto &[member, name, caption] : fields) {
-        *member = new QLineEdit(content);
-        (*member)->setObjectName(QLatin1String(name));
-        m_app.watchEditingOf(*member);
-        form->addWidget(classed(new QLabel(caption), "factName"), i / 2, (i % 2) * 2, Qt::AlignRight | Qt::AlignVCenter);
-        form->addWidget(*member, i / 2, (i % 2) * 2 + 1);
-        ++i;
-    }
+    mediapanel::addFieldPairs(
+        form,
+        {{&mediaTitle, "mediaTitle", tr("Title")},             {&mediaAlumArtis, "mediaAlumArtis", tr("Album")},
+         {&mediaArtist, "mediaArtist", tr("Artist")},          {&mediaMake, "mediaMake", tr("Director")},
+         {&mediaModel, "mediaModel", tr("Performer")},         {&mediaProducer, "mediaProducer", tr("Producer")},
+         {&mediaCreatedDate, "mediaCreatedDate", tr("Created")}, {&mediaShootDate, "mediaShootDate", tr("Recorded")},
+         {&mediaReleaseYear, "mediaReleaseYear", tr("Publisher")}, {&mediaCopyright, "mediaCopyright", tr("Copyright")},
+         {&mediakeywords, "mediakeywords", tr("Keywords")},    {&mediaSoftware, "mediaSoftware", tr("Description")}},
+        [this, content](QLineEdit *&member, const char *name) {
+            member = new QLineEdit(content);
+            member->setObjectName(QLatin1String(name));
+            m_app.watchEditingOf(member);
+            return member;
+        });
     form->setColumnStretch(1, 1);
     form->setColumnStretch(3, 1);
     mediaCreatedDate->setPlaceholderText(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
@@ -229,18 +182,18 @@ void VideoPanelController::ShowVideoViewWithItem(const IKImageItemPtr &item)
     m_app.changeFlags.cameraInfoChange = false;
 
     const bool created = item->fileCreateDate.isValid();
-    mediaFileNamelab->setText(line(tr("File Name:"), item->fileName));
-    mediaMoidfyDatelab->setText(line(tr("Record Date:"), item->shootDateStr));
+    mediaFileNamelab->setText(factLine(tr("File Name:"), item->fileName));
+    mediaMoidfyDatelab->setText(factLine(tr("Record Date:"), item->shootDateStr));
     mediaFileDimensionlab->setText(item->filePixWidth >= 1 ? tr("File Dimensions: %1 x %2").arg(item->filePixWidth).arg(item->filepixHeigh)
                                                            : tr("File Dimensions:"));
-    mediaFileSizelab->setText(line(tr("File Size:"), item->fileSize));
-    mediaLocationlab->setText(line(tr("Location:"), item->filePath));
-    mediaFileKindlab->setText(line(tr("Kind:"), item->fileType));
-    mediaChannelCountlab->setText(line(tr("Channels:"), item->fileChannels));
-    mediaDurationlab->setText(line(tr("Duration:"), item->fileduratStr));
-    mediaBitratelab->setText(line(tr("Bitrate:"), item->fileBitRate));
-    mediaSamRatelab->setText(line(tr("Sample Rate:"), item->fileSampleRate));
-    mediaCreateDatelab->setText(line(tr("Created Date:"), created ? item->fileCreateDateStr : QString()));
+    mediaFileSizelab->setText(factLine(tr("File Size:"), item->fileSize));
+    mediaLocationlab->setText(factLine(tr("Location:"), item->filePath));
+    mediaFileKindlab->setText(factLine(tr("Kind:"), item->fileType));
+    mediaChannelCountlab->setText(factLine(tr("Channels:"), item->fileChannels));
+    mediaDurationlab->setText(factLine(tr("Duration:"), item->fileduratStr));
+    mediaBitratelab->setText(factLine(tr("Bitrate:"), item->fileBitRate));
+    mediaSamRatelab->setText(factLine(tr("Sample Rate:"), item->fileSampleRate));
+    mediaCreateDatelab->setText(factLine(tr("Created Date:"), created ? item->fileCreateDateStr : QString()));
 
     // The fields and what they showed come from the same snapshot, so the two never differ.
     m_shownMovie = mediawriters::videoPanelShowing(*item);
