@@ -9,4 +9,6 @@ struct ShownField
     QString text;
     QString shown;
     bool changed() const { return text != shown; }
+    // A field right after it was filled: it holds the value and remembers it.
+    static ShownField showing(const QString &value) { return ShownField{value, value}; }
 };

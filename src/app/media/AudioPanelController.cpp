@@ -177,7 +177,7 @@ void AudioPanelController::fill(const IKImageItemPtr &item)
     audioDurationlab->setText(factLine(tr("Duration:"), item->fileduratStr));
     audioBitratelab->setText(factLine(tr("Bitrate:"), item->fileBitRate));
     audioSamRatelab->setText(factLine(tr("Sample Rate:"), item->fileSampleRate));
-    const QString created = item->fileCreateDate.isValid() ? item->fileCreateDateStr : QString();
+    const QString created = mediawriters::createdDateText(*item);
     audioCreateDatelab->setText(factLine(tr("Created Date:"), created));
 
     const std::pair<QLineEdit *, QString> rows[] = {

@@ -181,7 +181,6 @@ void VideoPanelController::ShowVideoViewWithItem(const IKImageItemPtr &item)
     m_app.changeFlags.basicInfoChange = false;
     m_app.changeFlags.cameraInfoChange = false;
 
-    const bool created = item->fileCreateDate.isValid();
     mediaFileNamelab->setText(factLine(tr("File Name:"), item->fileName));
     mediaMoidfyDatelab->setText(factLine(tr("Record Date:"), item->shootDateStr));
     mediaFileDimensionlab->setText(item->filePixWidth >= 1 ? tr("File Dimensions: %1 x %2").arg(item->filePixWidth).arg(item->filepixHeigh)
@@ -193,7 +192,7 @@ void VideoPanelController::ShowVideoViewWithItem(const IKImageItemPtr &item)
     mediaDurationlab->setText(factLine(tr("Duration:"), item->fileduratStr));
     mediaBitratelab->setText(factLine(tr("Bitrate:"), item->fileBitRate));
     mediaSamRatelab->setText(factLine(tr("Sample Rate:"), item->fileSampleRate));
-    mediaCreateDatelab->setText(factLine(tr("Created Date:"), created ? item->fileCreateDateStr : QString()));
+    mediaCreateDatelab->setText(factLine(tr("Created Date:"), mediawriters::createdDateText(*item)));
 
     // The fields and what they showed come from the same snapshot, so the two never differ.
     m_shownMovie = mediawriters::videoPanelShowing(*item);

@@ -2,32 +2,23 @@
 
 namespace mediawriters {
 
-namespace {
-
-PanelField shownAs(const QString &value)
-{
-    return PanelField{value, value};
-}
-
-} // namespace
-
 AudioPanel panelShowing(const IKImageItem &item)
 {
     AudioPanel p;
-    p.title = shownAs(item.fileTitle);
-    p.subtitle = shownAs(item.fileSubTitle);
-    p.album = shownAs(item.fileAblumName);
-    p.artist = shownAs(item.fileArist);
-    p.track = shownAs(item.fileAlbumArist);
-    p.composer = shownAs(item.fileComposer);
-    p.recordDate = shownAs(item.shootDateStr);
-    p.releaseYear = shownAs(item.fileReleasedYear);
-    p.copyright = shownAs(item.fileCopyright);
-    p.publisher = shownAs(item.filePublisher);
-    p.band = shownAs(item.fileBand);
-    p.comments = shownAs(item.fileComments);
-    p.lyrics = shownAs(item.fileLyricist);
-    p.createdDate = shownAs(item.fileCreateDate.isValid() ? item.fileCreateDateStr : QString());
+    p.title = PanelField::showing(item.fileTitle);
+    p.subtitle = PanelField::showing(item.fileSubTitle);
+    p.album = PanelField::showing(item.fileAblumName);
+    p.artist = PanelField::showing(item.fileArist);
+    p.track = PanelField::showing(item.fileAlbumArist);
+    p.composer = PanelField::showing(item.fileComposer);
+    p.recordDate = PanelField::showing(item.shootDateStr);
+    p.releaseYear = PanelField::showing(item.fileReleasedYear);
+    p.copyright = PanelField::showing(item.fileCopyright);
+    p.publisher = PanelField::showing(item.filePublisher);
+    p.band = PanelField::showing(item.fileBand);
+    p.comments = PanelField::showing(item.fileComments);
+    p.lyrics = PanelField::showing(item.fileLyricist);
+    p.createdDate = PanelField::showing(createdDateText(item));
     p.artwork = item.fileImage;
     return p;
 }

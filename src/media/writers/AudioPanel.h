@@ -1,18 +1,15 @@
 #pragma once
 
 #include "catalogue/IKImageItem.h"
-#include "catalogue/ShownField.h"
+#include "media/writers/PanelField.h"
 
-#include <QImage>
 #include <QString>
 
 // What the audio panel holds when a save or a removal starts, taken once on the main thread and
 // handed to the writers by value: the writers may run on worker threads and never read widgets.
 namespace mediawriters {
 
-using PanelField = ShownField;
-
-struct AudioPanel
+struct AudioPanel : PanelCommon
 {
     // Basic group (basicInfoChange)
     PanelField title;       // titlelab / oldTitleStr
@@ -31,14 +28,7 @@ struct AudioPanel
     PanelField lyrics;      // lyricslab / oldLyricStr
     // The created-date rule's field (createdDatelab / oldCreateDateStr)
     PanelField createdDate;
-
-    bool basicInfoChange = false;
-    bool cameraInfoChange = false;
-
-    // What audioArtImageView shows; a null image stands for the placeholder "artworkimage".
-    // The writers take the picture itself from each item (its fileImage), as the window does.
-    QImage artwork;
-    bool showsArtwork() const { return !artwork.isNull(); }
+    // The flags and audioArtImageView's picture: PanelCommon.
 };
 
 // The panel as it is right after showing item: every field holds the item's value and remembers

@@ -2,15 +2,6 @@
 
 namespace mediawriters {
 
-namespace {
-
-PanelField shownAs(const QString &value)
-{
-    return PanelField{value, value};
-}
-
-} // namespace
-
 QString coordinateFieldText(const QString &sign, double magnitude)
 {
     if (magnitude == 0)
@@ -22,18 +13,18 @@ QString coordinateFieldText(const QString &sign, double magnitude)
 VideoPanel videoPanelShowing(const IKImageItem &item)
 {
     VideoPanel p;
-    p.title = shownAs(item.fileTitle);
-    p.album = shownAs(item.fileAblumName);
-    p.artist = shownAs(item.fileArist);
-    p.director = shownAs(item.fileDirector);
-    p.performer = shownAs(item.fileActor);
-    p.producer = shownAs(item.fileproducer);
-    p.createdDate = shownAs(item.fileCreateDate.isValid() ? item.fileCreateDateStr : QString());
-    p.recordingDate = shownAs(item.shootDateStr);
-    p.publisher = shownAs(item.filePublisher);
-    p.copyright = shownAs(item.fileCopyright);
-    p.keywords = shownAs(item.fileKeyWords);
-    p.description = shownAs(item.fileDescription);
+    p.title = PanelField::showing(item.fileTitle);
+    p.album = PanelField::showing(item.fileAblumName);
+    p.artist = PanelField::showing(item.fileArist);
+    p.director = PanelField::showing(item.fileDirector);
+    p.performer = PanelField::showing(item.fileActor);
+    p.producer = PanelField::showing(item.fileproducer);
+    p.createdDate = PanelField::showing(createdDateText(item));
+    p.recordingDate = PanelField::showing(item.shootDateStr);
+    p.publisher = PanelField::showing(item.filePublisher);
+    p.copyright = PanelField::showing(item.fileCopyright);
+    p.keywords = PanelField::showing(item.fileKeyWords);
+    p.description = PanelField::showing(item.fileDescription);
     p.latitude = coordinateFieldText(item.latitudeFormat, item.filelatitude);
     p.longitude = coordinateFieldText(item.longtitudeFormat, item.filelongtitude);
     p.altitude = coordinateFieldText(item.AtitudeFormat, item.fileAtitude);

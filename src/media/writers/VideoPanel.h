@@ -1,17 +1,15 @@
 #pragma once
 
-#include "media/writers/AudioPanel.h"
-
 #include "catalogue/IKImageItem.h"
+#include "media/writers/PanelField.h"
 
-#include <QImage>
 #include <QString>
 
 // What the video panel holds when a save or a removal starts, taken once on the main thread and
 // handed to the video writers by value, as AudioPanel is for the audio writers.
 namespace mediawriters {
 
-struct VideoPanel
+struct VideoPanel : PanelCommon
 {
     // Basic group (basicInfoChange), in the panel's order
     PanelField title;         // mediaTitle / oldMovieTitle
@@ -32,13 +30,8 @@ struct VideoPanel
     QString longitude;
     QString altitude;
 
-    bool basicInfoChange = false;
-    bool cameraInfoChange = false;
+    // The basic and camera flags and mediaImageView's picture are PanelCommon's.
     bool gpsInfoChange = false;
-
-    // What mediaImageView shows; a null image stands for the placeholder "artworkimage".
-    QImage artwork;
-    bool showsArtwork() const { return !artwork.isNull(); }
 };
 
 // A coordinate's field text: the signed value ("-" sign negates the magnitude) with six decimals,
