@@ -4,27 +4,16 @@
 #include "cli/MediaWriterRun.h"
 #include "media/writers/AudioPanel.h"
 #include "media/writers/MediaSave.h"
-#include "platform/files/RegularFile.h"
 #include "platform/reveal/Revealer.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 
 namespace cli {
 
 namespace {
 
 using mediawriters::AudioPanel;
-using mediawriters::PanelField;
 
-struct FieldOption
-{
-    const char *name;
-    PanelField AudioPanel::*field;
-    bool basic; // raises basicInfoChange, else cameraInfoChange
-    const char *help;
-};
+using FieldOption = PanelFieldOption<AudioPanel>;
 
 // The audio panel's fields, with the group each one's editing flags.
 const FieldOption FieldOptions[] = {
@@ -53,9 +42,7 @@ public:
         CommandSpec s;
         s.name = QStringLiteral("media save");
         s.summary = QStringLiteral("write the audio panel's fields into copies of the audio files");
-        for (const FieldOption &o : FieldOptions)
-            s.options.append({QString::fromLatin1(o.name), QString::fromLatin1(qstrcmp(o.name, "created-date") == 0 ? "T" : "TEXT"),
-                              QString::fromLatin1(o.help)});
+        addFieldOptions(s, FieldOptions);
         s.options.append({QStringLiteral("artwork"), QStringLiteral("IMAGE"),
                           QStringLiteral("new artwork for every FILE (the artwork drop)")});
         s.details = QStringLiteral(
@@ -71,40 +58,17 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        QImage artwork;
-        const QString artworkPath = invocation.value(QStringLiteral("artwork"));
-        if (invocation.has(QStringLiteral("artwork"))) {
-            QFile file;
-            if (QString problem; !files::openRegularFile(file, artworkPath, &problem))
-                return context.usageError(QStringLiteral("%1: %2").arg(artworkPath, problem));
-            QImageReader reader(&file);
-            artwork = reader.read();
-            if (artwork.isNull())
-                return context.usageError(QStringLiteral("%1: not a picture that can be read").arg(artworkPath));
-        }
-        const StorageFolder storage = context.storageFolder();
-        if (!storage.ok())
-            return context.usageError(storage.error);
-
-        const QList<IKImageItemPtr> items = mediaCatalogueOf(invocation.files, context);
-        if (items.isEmpty())
-            return context.status();
-        if (!artwork.isNull()) {
-            for (const IKImageItemPtr &item : items) {
-                item->fileImage = artwork;
-                item->fileImagePath = QFileInfo(artworkPath).absoluteFilePath();
-            }
-        }
-        AudioPanel panel = mediawriters::panelShowing(*items.first());
-        for (const FieldOption &o : FieldOptions) {
-            const QString name = QString::fromLatin1(o.name);
-            if (!invocation.has(name))
-                continue;
-            (panel.*o.field).text = invocation.value(name);
-            (o.basic ? panel.basicInfoChange : panel.cameraInfoChange) = true;
-        }
+        const ArtworkOption artwork = readArtworkOption(invocation);
+        if (!artwork.error.isEmpty())
+            return context.usageError(artwork.error);
+        const MediaRun run = startMediaRun(invocation, context);
+        if (run.exitStatus)
+            return *run.exitStatus;
+        giveArtwork(run.items, artwork);
+        AudioPanel panel = mediawriters::panelShowing(*run.items.first());
+        typeFieldOptions(panel, invocation, FieldOptions);
         reveal::NullRevealer revealer;
-        return reportMediaOutcome(mediawriters::saveMediaChanges(items, panel, storage.path, revealer), context);
+        return reportMediaOutcome(mediawriters::saveMediaChanges(run.items, panel, run.storage, revealer), context);
     }
 };
 

@@ -31,15 +31,12 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        const StorageFolder storage = context.storageFolder();
-        if (!storage.ok())
-            return context.usageError(storage.error);
-        const QList<IKImageItemPtr> items = mediaCatalogueOf(invocation.files, context);
-        if (items.isEmpty())
-            return context.status();
-        const mediawriters::AudioPanel panel = mediawriters::panelShowing(*items.first());
+        const MediaRun run = startMediaRun(invocation, context);
+        if (run.exitStatus)
+            return *run.exitStatus;
+        const mediawriters::AudioPanel panel = mediawriters::panelShowing(*run.items.first());
         reveal::NullRevealer revealer;
-        return reportMediaOutcome(mediawriters::removeMediaMetadata(items, panel, storage.path, revealer), context);
+        return reportMediaOutcome(mediawriters::removeMediaMetadata(run.items, panel, run.storage, revealer), context);
     }
 };
 

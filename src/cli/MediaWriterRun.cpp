@@ -3,7 +3,11 @@
 #include "catalogue/Catalogue.h"
 #include "cli/Context.h"
 #include "media/MediaImportJob.h"
+#include "platform/files/RegularFile.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
 
 namespace cli {
@@ -23,6 +27,49 @@ QList<IKImageItemPtr> mediaCatalogueOf(const QStringList &files, Context &contex
     };
     job.run(files);
     return catalogue.snapshot();
+}
+
+MediaRun startMediaRun(const Invocation &invocation, Context &context)
+{
+    MediaRun run;
+    const StorageFolder storage = context.storageFolder();
+    if (!storage.ok()) {
+        run.exitStatus = context.usageError(storage.error);
+        return run;
+    }
+    run.storage = storage.path;
+    run.items = mediaCatalogueOf(invocation.files, context);
+    if (run.items.isEmpty())
+        run.exitStatus = context.status();
+    return run;
+}
+
+ArtworkOption readArtworkOption(const Invocation &invocation)
+{
+    ArtworkOption artwork;
+    if (!invocation.has(QStringLiteral("artwork")))
+        return artwork;
+    artwork.path = invocation.value(QStringLiteral("artwork"));
+    QFile file;
+    if (QString problem; !files::openRegularFile(file, artwork.path, &problem)) {
+        artwork.error = QStringLiteral("%1: %2").arg(artwork.path, problem);
+        return artwork;
+    }
+    QImageReader reader(&file);
+    artwork.picture = reader.read();
+    if (artwork.picture.isNull())
+        artwork.error = QStringLiteral("%1: not a picture that can be read").arg(artwork.path);
+    return artwork;
+}
+
+void giveArtwork(const QList<IKImageItemPtr> &items, const ArtworkOption &artwork)
+{
+    if (artwork.picture.isNull())
+        return;
+    for (const IKImageItemPtr &item : items) {
+        item->fileImage = artwork.picture;
+        item->fileImagePath = QFileInfo(artwork.path).absoluteFilePath();
+    }
 }
 
 int reportMediaOutcome(const mediawriters::Outcome &outcome, Context &context)

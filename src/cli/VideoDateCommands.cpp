@@ -26,14 +26,11 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        const StorageFolder storage = context.storageFolder();
-        if (!storage.ok())
-            return context.usageError(storage.error);
-        const QList<IKImageItemPtr> items = mediaCatalogueOf(invocation.files, context);
-        if (items.isEmpty())
-            return context.status();
+        const MediaRun run = startMediaRun(invocation, context);
+        if (run.exitStatus)
+            return *run.exitStatus;
         reveal::NullRevealer revealer;
-        return reportMediaOutcome(m_action(items, storage.path, revealer), context);
+        return reportMediaOutcome(m_action(run.items, run.storage, revealer), context);
     }
 
 private:

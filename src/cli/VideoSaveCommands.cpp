@@ -6,30 +6,18 @@
 #include "cli/MediaWriterRun.h"
 #include "media/writers/AudioPanel.h"
 #include "media/writers/MediaSave.h"
-#include "platform/files/RegularFile.h"
+#include "media/writers/VideoPanel.h"
 #include "platform/mediaasset/LibraryLog.h"
 #include "platform/reveal/Revealer.h"
-#include "media/writers/VideoPanel.h"
 #include "video/VideoWriters.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 
 namespace cli {
 
 namespace {
 
-using mediawriters::PanelField;
 using mediawriters::VideoPanel;
 
-struct FieldOption
-{
-    const char *name;
-    PanelField VideoPanel::*field;
-    bool basic; // raises basicInfoChange, else cameraInfoChange
-    const char *help;
-};
+using FieldOption = PanelFieldOption<VideoPanel>;
 
 // The video panel's fields, with the group each one's editing raises.
 const FieldOption FieldOptions[] = {
@@ -67,6 +55,17 @@ const char *const RewriteDetails =
     "off) leaves an unchanged copy at the output path, reported as \"copied unchanged\" with the\n"
     "reason, and the command exits 1. Outputs keep the source's name in the storage folder.";
 
+// The media table's save or removal over the FILEs with the video panel as given.
+int writeVideos(const MediaRun &run, const VideoPanel &panel, bool removal, Context &context)
+{
+    const mediawriters::AudioPanel audio = mediawriters::panelShowing(*run.items.first());
+    reveal::NullRevealer revealer;
+    const mediawriters::VideoWriters writers = video::videoWriters();
+    return reportMediaOutcome(removal ? mediawriters::removeMediaMetadata(run.items, audio, run.storage, revealer, writers, panel)
+                                      : mediawriters::saveMediaChanges(run.items, audio, run.storage, revealer, writers, panel),
+                              context);
+}
+
 class VideoSaveCommand : public Command
 {
 public:
@@ -75,10 +74,7 @@ public:
         CommandSpec s;
         s.name = QStringLiteral("video save");
         s.summary = QStringLiteral("write the video panel's fields into copies of the videos");
-        for (const FieldOption &o : FieldOptions)
-            s.options.append({QString::fromLatin1(o.name),
-                              QString::fromLatin1(qstrcmp(o.name, "created-date") == 0 ? "T" : "TEXT"),
-                              QString::fromLatin1(o.help)});
+        addFieldOptions(s, FieldOptions);
         for (const PositionOption &o : PositionOptions)
             s.options.append({QString::fromLatin1(o.name), QStringLiteral("N"), QString::fromLatin1(o.help)});
         s.options.append({QStringLiteral("artwork"), QStringLiteral("IMAGE"), QStringLiteral("new artwork for every FILE")});
@@ -94,50 +90,25 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        QImage artwork;
-        const QString artworkPath = invocation.value(QStringLiteral("artwork"));
-        if (invocation.has(QStringLiteral("artwork"))) {
-            QFile file;
-            if (QString problem; !files::openRegularFile(file, artworkPath, &problem))
-                return context.usageError(QStringLiteral("%1: %2").arg(artworkPath, problem));
-            QImageReader reader(&file);
-            artwork = reader.read();
-            if (artwork.isNull())
-                return context.usageError(QStringLiteral("%1: not a picture that can be read").arg(artworkPath));
-        }
-        const StorageFolder storage = context.storageFolder();
-        if (!storage.ok())
-            return context.usageError(storage.error);
+        const ArtworkOption artwork = readArtworkOption(invocation);
+        if (!artwork.error.isEmpty())
+            return context.usageError(artwork.error);
         // The libraries' own chatter is not the command's output: a file's problem is its reason.
         mediaasset::logOnlyFatalLibraryErrors();
-        const QList<IKImageItemPtr> items = mediaCatalogueOf(invocation.files, context);
-        if (items.isEmpty())
-            return context.status();
-        if (!artwork.isNull()) {
-            for (const IKImageItemPtr &item : items) {
-                item->fileImage = artwork;
-                item->fileImagePath = QFileInfo(artworkPath).absoluteFilePath();
-            }
-        }
-        VideoPanel panel = mediawriters::videoPanelShowing(*items.first());
-        if (!artwork.isNull())
-            panel.artwork = artwork;
-        for (const FieldOption &o : FieldOptions) {
-            const QString name = QString::fromLatin1(o.name);
-            if (!invocation.has(name))
-                continue;
-            (panel.*o.field).text = invocation.value(name);
-            (o.basic ? panel.basicInfoChange : panel.cameraInfoChange) = true;
-        }
+        const MediaRun run = startMediaRun(invocation, context);
+        if (run.exitStatus)
+            return *run.exitStatus;
+        giveArtwork(run.items, artwork);
+        VideoPanel panel = mediawriters::videoPanelShowing(*run.items.first());
+        if (!artwork.picture.isNull())
+            panel.artwork = artwork.picture;
+        typeFieldOptions(panel, invocation, FieldOptions);
         for (const PositionOption &o : PositionOptions) {
             const QString name = QString::fromLatin1(o.name);
             if (invocation.has(name))
                 panel.*o.field = invocation.value(name);
         }
-        reveal::NullRevealer revealer;
-        return reportMediaOutcome(mediawriters::saveMediaChanges(items, mediawriters::panelShowing(*items.first()),
-                                                                 storage.path, revealer, video::videoWriters(), panel),
-                                  context);
+        return writeVideos(run, panel, false, context);
     }
 };
 
@@ -160,19 +131,12 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        const StorageFolder storage = context.storageFolder();
-        if (!storage.ok())
-            return context.usageError(storage.error);
         // The libraries' own chatter is not the command's output: a file's problem is its reason.
         mediaasset::logOnlyFatalLibraryErrors();
-        const QList<IKImageItemPtr> items = mediaCatalogueOf(invocation.files, context);
-        if (items.isEmpty())
-            return context.status();
-        const VideoPanel panel = mediawriters::videoPanelShowing(*items.first());
-        reveal::NullRevealer revealer;
-        return reportMediaOutcome(mediawriters::removeMediaMetadata(items, mediawriters::panelShowing(*items.first()),
-                                                                    storage.path, revealer, video::videoWriters(), panel),
-                                  context);
+        const MediaRun run = startMediaRun(invocation, context);
+        if (run.exitStatus)
+            return *run.exitStatus;
+        return writeVideos(run, mediawriters::videoPanelShowing(*run.items.first()), true, context);
     }
 };
 
