@@ -44,12 +44,6 @@ QString cell(AppDelegate &app, int row, const QString &column)
     return QStringLiteral("<no column %1>").arg(column);
 }
 
-void retype(QLineEdit *field, const QString &text)
-{
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, text);
-}
-
 QAction *menuItem(AppDelegate &app, const char *name)
 {
     return app.mainWindow()->findChild<QAction *>(QLatin1String(name));

@@ -26,27 +26,6 @@ using namespace appmedia;
 
 namespace {
 
-void retype(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, text);
-}
-
-// Clicks the button of that text on the next unsaved-edit question; counts the questions.
-void answerUnsavedQuestion(const QString &button, int *asked)
-{
-    QTimer::singleShot(0, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QLatin1String("unsavedEditsAlert"))
-            return;
-        ++*asked;
-        for (QAbstractButton *b : box->buttons())
-            if (b->text() == button)
-                b->click();
-    });
-}
-
 QStringList namesIn(const QAbstractItemModel *model)
 {
     QStringList names;

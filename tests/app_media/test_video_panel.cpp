@@ -74,29 +74,7 @@ protected:
 
     QString text(const char *field) { return widget<QLineEdit>(*app, field)->text(); }
     mapview::MapView *map() { return widget<mapview::MapView>(*app, "mediaMapView"); }
-
-    // Types into a field as the user does (the editing hook sees textEdited).
-    static void retype(QLineEdit *field, const QString &text)
-    {
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-    }
 };
-
-// Clicks the button of that text on the next unsaved-edit question; counts the questions.
-void answerUnsavedQuestion(const QString &button, int *asked)
-{
-    QTimer::singleShot(0, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QLatin1String("unsavedEditsAlert"))
-            return;
-        ++*asked;
-        for (QAbstractButton *b : box->buttons())
-            if (b->text() == button)
-                b->click();
-    });
-}
 
 bool near(double a, double b) { return std::abs(a - b) < 1e-4; }
 

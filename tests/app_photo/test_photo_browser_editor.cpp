@@ -284,24 +284,6 @@ TEST_F(PhotoWindowTest, TwoEditsInARowOnOnePhotoEndWithBothInTheOutput)
     EXPECT_EQ(revealer->calls().constLast().paths, QStringList{storage});
 }
 
-namespace {
-
-// Clicks the button of that text on the next unsaved-edit question; counts the questions.
-void answerUnsavedQuestion(const QString &button, int *asked)
-{
-    QTimer::singleShot(0, [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QLatin1String("unsavedEditsAlert"))
-            return;
-        ++*asked;
-        for (QAbstractButton *b : box->buttons())
-            if (b->text() == button)
-                b->click();
-    });
-}
-
-} // namespace
-
 // Typed but not applied: showing another photo asks first — stay keeps the photo and the text,
 // discard drops it, apply writes it into the photo it was typed for. Closing asks too.
 TEST_F(PhotoWindowTest, UnsavedEditorEditsAreAppliedDiscardedOrKeptBeforeAnotherPhotoIsShown)

@@ -29,10 +29,13 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -73,4 +76,27 @@ inline media::MediaTableModel *mediaModel(const AppDelegate &app)
 {
     auto *table = widget<QAbstractItemView>(app, "dragtableView");
     return table ? qobject_cast<media::MediaTableModel *>(table->model()) : nullptr;
+}
+
+// Types into a field as the user does: it takes the focus, its text is selected and typed over,
+// so the editing hook sees textEdited.
+inline void retype(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+}
+
+// Clicks the button of that text on the next unsaved-edit question; counts the questions.
+inline void answerUnsavedQuestion(const QString &button, int *asked)
+{
+    QTimer::singleShot(0, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("unsavedEditsAlert"))
+            return;
+        ++*asked;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == button)
+                b->click();
+    });
 }
