@@ -26,32 +26,6 @@ bool isDirty(const ExactBox &box)
     return false;
 }
 
-// A meta box is a full box in ISO files but a plain container in QuickTime movies: when a box
-// type follows at once, there are no version and flags.
-qsizetype metaPrefix(const QByteArray &buffer, qsizetype begin, qsizetype end)
-{
-    if (end - begin >= 8) {
-        const QByteArray t = buffer.mid(begin + 4, 4);
-        if (t == "hdlr" || t == "keys" || t == "ilst")
-            return 0;
-    }
-    return end - begin >= 4 ? 4 : 0;
-}
-
-QByteArray header(const QByteArray &type, quint64 bodySize)
-{
-    QByteArray out;
-    if (bodySize + 8 > std::numeric_limits<quint32>::max()) {
-        putU32(out, 1);
-        out += type.left(4);
-        putU64(out, bodySize + 16);
-    } else {
-        putU32(out, quint32(bodySize + 8));
-        out += type.left(4);
-    }
-    return out;
-}
-
 } // namespace
 
 ExactBox *ExactBox::child(const QByteArray &childType)
@@ -133,7 +107,7 @@ std::optional<QList<ExactBox>> parseExactChildren(const QByteArray &buffer, qsiz
             box.container = true;
             const qsizetype bodyBegin = at + headerSize;
             const qsizetype bodyEnd = at + qsizetype(size);
-            const qsizetype prefix = box.type == "meta" ? metaPrefix(buffer, bodyBegin, bodyEnd) : 0;
+            const qsizetype prefix = box.type == "meta" ? metaPrefixSize(buffer, bodyBegin, bodyEnd) : 0;
             box.prefix = buffer.mid(bodyBegin, prefix);
             auto grand = parseExactChildren(buffer, bodyBegin + prefix, bodyEnd, childPath, descend, &box.trailer, depth + 1);
             if (!grand)
@@ -199,7 +173,7 @@ QByteArray serializeExact(const ExactBox &box, const QByteArray &buffer)
     } else {
         body = box.payloadIn(buffer);
     }
-    return header(box.type, quint64(body.size())) + body;
+    return boxHeader(box.type, quint64(body.size())) + body;
 }
 
 } // namespace mediaasset::mp4

@@ -1,6 +1,5 @@
 #include "platform/mediaasset/MovieRewrite.h"
 
-#include "platform/files/AtomicFile.h"
 #include "platform/files/RegularFile.h"
 #include "platform/mediaasset/CommonKeys.h"
 #include "platform/mediaasset/ExactBoxes.h"
@@ -8,6 +7,7 @@
 #include "platform/mediaasset/MovieRewritePlan.h"
 #include "platform/mediaasset/Mp4Boxes.h"
 #include "platform/mediaasset/Mp4Metadata.h"
+#include "platform/mediaasset/RangeReplace.h"
 
 #include <QFile>
 #include <QSet>
@@ -194,31 +194,10 @@ MovieRewriteResult rewriteMovieMetadata(const QString &source, const QString &ou
     result.offsetsWidened = plan->offsetsWidened;
 
     // Everything around the moov is copied by the kernel, never held in memory.
-    files::WriteOptions options;
-    options.sourcePath = source;
-    options.allowWritingOntoSource = true;
-    options.syncToDisk = syncToDisk;
-    files::AtomicFile out(output, options);
-    if (const files::FileResult opened = out.open(); !opened.written()) {
-        result.error = opened.error;
+    result.error = writeWithRangeReplaced(in, source, output, moov.offset, moov.offset + moov.size, plan->moov, syncToDisk,
+                                          [&](const QString &written) { return checkWritten(written, in, *layout, *plan); });
+    if (!result.error.isEmpty())
         return result;
-    }
-    const qint64 moovEnd = moov.offset + moov.size;
-    if (!out.copyFrom(in.handle(), 0, moov.offset) || !out.write(plan->moov)
-        || !out.copyFrom(in.handle(), moovEnd, in.size() - moovEnd) || !out.flush()) {
-        result.error = out.errorString();
-        return result;
-    }
-    if (const QString wrong = checkWritten(out.temporaryPath(), in, *layout, *plan); !wrong.isEmpty()) {
-        out.abort();
-        result.error = wrong;
-        return result;
-    }
-    const files::FileResult committed = out.commit();
-    if (!committed.written()) {
-        result.error = committed.error;
-        return result;
-    }
     result.ok = true;
     return result;
 }

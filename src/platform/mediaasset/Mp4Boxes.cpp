@@ -15,19 +15,31 @@ bool isContainerType(const QByteArray &type)
     return types.contains(type);
 }
 
-// A meta box is a full box in ISO files but a plain container in older QuickTime files: when a
-// box type follows at once, there are no version and flags.
-qsizetype metaPrefixSize(const QByteArray &payload)
+} // namespace
+
+qsizetype metaPrefixSize(const QByteArray &bytes, qsizetype begin, qsizetype end)
 {
-    if (payload.size() >= 8) {
-        const QByteArray t = payload.mid(4, 4);
+    if (end - begin >= 8) {
+        const QByteArray t = bytes.mid(begin + 4, 4);
         if (t == "hdlr" || t == "keys" || t == "ilst")
             return 0;
     }
-    return payload.size() >= 4 ? 4 : 0;
+    return end - begin >= 4 ? 4 : 0;
 }
 
-} // namespace
+QByteArray boxHeader(const QByteArray &type, quint64 bodySize)
+{
+    QByteArray out;
+    if (bodySize + 8 > std::numeric_limits<quint32>::max()) {
+        putU32(out, 1);
+        out += type.left(4);
+        putU64(out, bodySize + 16);
+    } else {
+        putU32(out, quint32(bodySize + 8));
+        out += type.left(4);
+    }
+    return out;
+}
 
 Box *Box::child(const QByteArray &childType)
 {
@@ -216,7 +228,7 @@ std::optional<Box> parseBox(const QByteArray &type, const QByteArray &payload, i
         return box;
     }
     box.container = true;
-    const qsizetype start = type == "meta" ? metaPrefixSize(payload) : 0;
+    const qsizetype start = type == "meta" ? metaPrefixSize(payload, 0, payload.size()) : 0;
     box.prefix = payload.left(start);
     auto children = parseChildren(payload.mid(start), depth + 1);
     if (!children)
@@ -235,17 +247,7 @@ QByteArray serialize(const Box &box)
     } else {
         body = box.payload;
     }
-    QByteArray out;
-    const quint64 size = quint64(body.size()) + 8;
-    if (size > std::numeric_limits<quint32>::max()) {
-        putU32(out, 1);
-        out += box.type.left(4);
-        putU64(out, size + 8);
-    } else {
-        putU32(out, quint32(size));
-        out += box.type.left(4);
-    }
-    return out + body;
+    return boxHeader(box.type, quint64(body.size())) + body;
 }
 
 Box makeBox(const QByteArray &type, const QByteArray &payload)

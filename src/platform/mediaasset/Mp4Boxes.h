@@ -49,6 +49,13 @@ std::optional<Box> parseBox(const QByteArray &type, const QByteArray &payload, i
 std::optional<QList<Box>> parseChildren(const QByteArray &payload, int depth = 0);
 
 QByteArray serialize(const Box &box);
+// The header of a box with a body of that size: a 32-bit size, or a 64-bit one when the box is
+// larger than a 32-bit size can say.
+QByteArray boxHeader(const QByteArray &type, quint64 bodySize);
+// A meta box is a full box in ISO files but a plain container in older QuickTime files: the size
+// of the version and flags that open the meta body at bytes[begin, end), 0 when a box type
+// follows at once.
+qsizetype metaPrefixSize(const QByteArray &bytes, qsizetype begin, qsizetype end);
 Box makeBox(const QByteArray &type, const QByteArray &payload);
 Box makeContainer(const QByteArray &type, const QList<Box> &children, const QByteArray &prefix = {});
 

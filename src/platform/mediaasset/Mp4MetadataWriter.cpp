@@ -2,7 +2,7 @@
 #include "platform/files/RegularFile.h"
 #include "platform/mediaasset/MetadataKeys.h"
 #include "platform/mediaasset/Mp4Metadata.h"
-#include "platform/files/AtomicFile.h"
+#include "platform/mediaasset/RangeReplace.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -415,22 +415,10 @@ RewriteResult rewriteMetadata(const QString &source, const QString &output, cons
 
     // The media data around the movie box is copied by the kernel, never held in memory. The
     // output replaces its source only when the caller chose that (its own folder).
-    files::WriteOptions options;
-    options.sourcePath = source;
-    options.allowWritingOntoSource = true;
-    files::AtomicFile out(output, options);
-    if (const files::FileResult opened = out.open(); !opened.written()) {
-        result.error = opened.error;
+    result.error = writeWithRangeReplaced(in, source, output, moovHeader->offset, moovHeader->offset + moovHeader->size,
+                                          newMoov, false);
+    if (!result.error.isEmpty())
         return result;
-    }
-    const qint64 moovEnd = moovHeader->offset + moovHeader->size;
-    const bool written = out.copyFrom(in.handle(), 0, moovHeader->offset) && out.write(newMoov)
-                         && out.copyFrom(in.handle(), moovEnd, in.size() - moovEnd);
-    const files::FileResult committed = written ? out.commit() : files::FileResult::failure(out.errorString());
-    if (!committed.written()) {
-        result.error = committed.error;
-        return result;
-    }
     result.ok = true;
     return result;
 }
