@@ -1,5 +1,5 @@
-// HEIF and AVIF item structures (iinf, iloc in every version and field size, iref, idat) and the
-// metadata writer over them. A refused file has a reason; a rewrite that succeeds parses, keeps
+// HEIF and AVIF item structures (iinf, iloc in every version and field size, iref, idat, iprp) and
+// the metadata writer over them, orientation edits included. A refused file has a reason; a rewrite that succeeds parses, keeps
 // every other item's bytes, holds exactly the new EXIF, and the same edit made again gives the same
 // bytes (the metadata box of the first write is replaced, not added to).
 #include "FuzzSupport.h"
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray packet("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
     for (const heif::MetadataEdit &edit :
          {heif::MetadataEdit{tiff, packet}, heif::MetadataEdit{QByteArray(), QByteArray()},
-          heif::MetadataEdit{tiff, std::nullopt}}) {
+          heif::MetadataEdit{tiff, std::nullopt}, heif::MetadataEdit{std::nullopt, std::nullopt, {}, 7},
+          heif::MetadataEdit{QByteArray(), std::nullopt, {}, 2}}) {
         QString reason;
         const auto out = heif::rewrite(bytes, edit, &reason);
         if (!out) {
@@ -46,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(heif::exifTiff(*out) == *edit.exif);
         if (edit.exif && edit.exif->isEmpty())
             FUZZ_CHECK(again->exifItem() == 0);
+        if (edit.orientation) {
+            // The reader's own walk over the properties sees the turn the writer made.
+            if (const auto shown = heifPrimaryItemOrientation(*out))
+                FUZZ_CHECK(*shown == *edit.orientation);
+        }
         FUZZ_CHECK(heif::rewrite(*out, edit) == *out);
     }
     (void)imageio::ImageSource::createWithData(bytes);

@@ -605,9 +605,17 @@ bool writtenFileIsSound(const QString &path, const AddedImage &first, int count,
 // written between them.
 bool writeHeifPlan(const heif::Plan &plan, const AddedImage &first, files::AtomicFile &out)
 {
+    // A short run (the file type box before the meta box) goes through the write buffer with the
+    // new bytes; a copy of its own would cost more system calls than bytes.
+    constexpr qint64 ShortRun = 64 * 1024;
     for (const heif::Piece &piece : plan.pieces) {
-        const bool written = piece.sourceOffset < 0 ? out.write(piece.bytes)
-                                                    : out.copyFrom(first.file->descriptor(), piece.sourceOffset, piece.length);
+        bool written = false;
+        if (piece.sourceOffset < 0)
+            written = out.write(piece.bytes);
+        else if (piece.length < ShortRun && piece.sourceOffset + piece.length <= first.bytes.size())
+            written = out.write(first.bytes.constData() + piece.sourceOffset, piece.length);
+        else
+            written = out.copyFrom(first.file->descriptor(), piece.sourceOffset, piece.length);
         if (!written)
             return false;
     }
