@@ -39,6 +39,7 @@ struct File
     QSize size{64, 48};
     // The item properties; without them the primary item gets its extent (ispe) only.
     std::optional<mp4::Box> iprp;
+    bool withoutProperties = false; // no iprp box at all
 
     QByteArray bytes() const;
 };
@@ -136,7 +137,9 @@ inline QByteArray File::bytes() const
         const mp4::Box iprp = this->iprp.value_or(mp4::makeContainer(
             "iprp", {mp4::makeContainer("ipco", {mp4::makeBox("ispe", ispe)}), mp4::makeBox("ipma", ipma)}));
         QList<mp4::Box> children{mp4::makeBox("hdlr", hdlr), mp4::makeBox("pitm", pitm), mp4::makeBox("iinf", iinf),
-                                 mp4::makeBox("iloc", iloc), iprp};
+                                 mp4::makeBox("iloc", iloc)};
+        if (!withoutProperties)
+            children.append(iprp);
         if (!references.isEmpty())
             children.append(mp4::makeBox("iref", iref));
         if (!idat.isEmpty())

@@ -677,6 +677,23 @@ TEST(HeifLayouts, ABoxRunningToTheEndKeepsItsBytesAndEditsRepeatExactly)
     EXPECT_EQ(heif::rewrite(*once, edit), *once);
 }
 
+// A file without item properties (which no decoder shows, but which the structure allows) still
+// takes metadata; an orientation edit, which needs them, is refused with the reason.
+TEST(HeifLayouts, AFileWithoutPropertiesTakesMetadataButNoTurn)
+{
+    heiftest::File f;
+    f.items.append({1, "hvc1", {}, QByteArray(300, 'P')});
+    f.withoutProperties = true;
+    const QByteArray bytes = f.bytes();
+    QString why;
+    const auto out = heif::rewrite(bytes, {heiftest::tiffWithMake("Maker"), std::nullopt}, &why);
+    ASSERT_TRUE(out) << why.toStdString();
+    EXPECT_TRUE(heif::sameImageItems(bytes, *out));
+    EXPECT_EQ(heif::exifTiff(*out), heiftest::tiffWithMake("Maker"));
+    EXPECT_FALSE(heif::rewrite(bytes, {std::nullopt, std::nullopt, {}, 6}, &why));
+    EXPECT_TRUE(why.contains("no item properties")) << why.toStdString();
+}
+
 // Two pictures, each with its own Exif item: a position reaches both, a removal takes both.
 TEST(HeifLayouts, EveryPicturesExifItemTakesTheEdit)
 {

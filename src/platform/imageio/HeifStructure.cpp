@@ -569,9 +569,11 @@ bool itemsUnchanged(const Structure &a, const QByteArray &fileA, const Structure
 bool propertiesUnchanged(const Structure &a, const Structure &b, const QList<quint32> &except,
                          const QList<quint32> &turned)
 {
-    if (!a.properties || !b.properties)
-        return !a.properties && !b.properties && a.meta.child("iprp") && b.meta.child("iprp")
-               && a.meta.child("iprp")->payload == b.meta.child("iprp")->payload;
+    if (!a.properties || !b.properties) {
+        // Properties that cannot be read are kept as they are, or both files have none.
+        const mediaasset::mp4::Box *ia = a.meta.child("iprp"), *ib = b.meta.child("iprp");
+        return !a.properties && !b.properties && (ia ? ib && ia->payload == ib->payload : !ib);
+    }
     const auto serialized = [](const Properties &p, quint32 item, bool withoutTransforms) {
         QList<QByteArray> out;
         for (const mediaasset::mp4::Box &box : p.of(item))

@@ -303,7 +303,9 @@ PropertySet readProperties(Exiv2::Image &image, const QByteArray &bytes, const Q
         set.insert(keys::PixelWidth, image.pixelWidth());
         set.insert(keys::PixelHeight, image.pixelHeight());
     }
-    if (page == 0 && !isRawType(type))
+    // Qt has no reader for the HEIF container (libheif decodes it where pixels are needed): asking
+    // would only load every image plugin to hear so, for each phone photo.
+    if (page == 0 && !isRawType(type) && !isHeifType(type))
         readWithDecoder(set, bytes);
 
     if (page == 0 && image.iccProfileDefined()) {
