@@ -60,6 +60,10 @@ int main(int argc, char **argv)
         return 1;
     }
     app.ChangeToImportiOSDevicePhoto();
+    // The window's first showing is not part of the listing.
+    QDeadlineTimer shown(500);
+    while (!shown.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     QList<qint64> gaps;
     QElapsedTimer sinceTick;

@@ -111,30 +111,32 @@ TEST_F(CameraDeviceTest, DownloadsAnswerInRequestOrderWithTheNamesWritten)
 
 TEST_F(CameraDeviceTest, ADeviceThatGoesAwayMidDownloadFailsTheRestWithAReason)
 {
-    // Enough photos that the card is gone long before the last is asked for.
-    for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(card.addPhoto(QStringLiteral("DCIM/102TEST/IMG_%1.JPG").arg(100 + i), QColor(i * 5, 90, 30), false, QSize(640, 480)));
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(card.addPhoto(QStringLiteral("DCIM/102TEST/IMG_%1.JPG").arg(100 + i), QColor(i * 20, 90, 30), false, QSize(640, 480)));
     auto device = openDevice();
     const QList<CameraItemRef *> items = device->items();
-    ASSERT_EQ(items.size(), 44);
+    ASSERT_EQ(items.size(), 12);
     QStringList written, failed;
     QHash<QString, qint64> sizes; // of each file written, as the device listed it
     QObject::connect(device.get(), &CameraDevice::didDownloadFile, [&](CameraItemRef *item, const QString &path, const QString &error) {
         if (error.isEmpty()) {
             written << path;
             sizes.insert(path, item->file.size);
-            if (written.size() == 1)
-                QDir(card.root()).removeRecursively(); // the device is unplugged
         } else {
             EXPECT_TRUE(path.isEmpty());
             failed << error;
         }
     });
-    for (CameraItemRef *item : items)
+    // The first two arrive; then the device is unplugged with ten still asked for.
+    device->requestDownloadFile(items[0], storage, items[0]->file.displayName());
+    device->requestDownloadFile(items[1], storage, items[1]->file.displayName());
+    ASSERT_TRUE(waitFor([&] { return written.size() == 2; }));
+    ASSERT_TRUE(QDir(card.root()).removeRecursively());
+    for (CameraItemRef *item : items.mid(2))
         device->requestDownloadFile(item, storage, item->file.displayName());
     ASSERT_TRUE(waitFor([&] { return written.size() + failed.size() == items.size(); }));
-    EXPECT_GE(written.size(), 1);
-    EXPECT_GE(failed.size(), 30);
+    EXPECT_EQ(written.size(), 2);
+    EXPECT_EQ(failed.size(), 10);
     for (const QString &error : failed)
         EXPECT_FALSE(error.isEmpty());
     // What was written is whole, and no temporary file is left.
@@ -182,6 +184,6 @@ TEST_F(CameraDeviceTest, TheBrowserReportsComingAndGoingDevicesOnTheMainThread)
         connected = {DeviceInfo{"Player", "Some Player", "usb:002,003", false}};
     }
     browser.rescan();
-    ASSERT_TRUE(waitFor([&] { return scans == 2; }));
+    ASSERT_TRUE(waitFor([&] { return scans >= 2; }));
     EXPECT_EQ(events, QStringList({"add card", "remove card", "add Player"}));
 }

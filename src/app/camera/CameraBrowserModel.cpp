@@ -37,6 +37,7 @@ void CameraBrowserModel::reloadData()
     QSet<const IKImageItem *> kept;
     for (const IKImageItemPtr &item : now)
         kept.insert(item.get());
+    bool removed = false;
     for (qsizetype row = m_shown.size() - 1; row >= 0; --row) {
         if (kept.contains(m_shown.at(row).get()))
             continue;
@@ -44,11 +45,16 @@ void CameraBrowserModel::reloadData()
         m_pixmaps.remove(m_shown.at(row).get());
         m_shown.removeAt(row);
         endRemoveRows();
+        removed = true;
     }
+    if (removed)
+        renumber();
     const bool appended = now.size() >= m_shown.size() && std::equal(m_shown.begin(), m_shown.end(), now.begin());
     if (appended) {
         if (now.size() > m_shown.size()) {
             beginInsertRows({}, int(m_shown.size()), int(now.size() - 1));
+            for (qsizetype row = m_shown.size(); row < now.size(); ++row)
+                m_rows.insert(now.at(row).get(), row);
             m_shown = now;
             endInsertRows();
         }
@@ -57,14 +63,22 @@ void CameraBrowserModel::reloadData()
     beginResetModel();
     m_shown = now;
     m_pixmaps.clear();
+    renumber();
     endResetModel();
 }
 
 void CameraBrowserModel::refresh(const IKImageItemPtr &item)
 {
-    const qsizetype row = m_shown.indexOf(item);
+    const qsizetype row = m_rows.value(item.get(), -1);
     if (row < 0)
         return;
     m_pixmaps.remove(item.get());
     emit dataChanged(index(int(row)), index(int(row)), {Qt::DecorationRole});
+}
+
+void CameraBrowserModel::renumber()
+{
+    m_rows.clear();
+    for (qsizetype row = 0; row < m_shown.size(); ++row)
+        m_rows.insert(m_shown.at(row).get(), row);
 }

@@ -25,7 +25,10 @@ public:
     void refresh(const IKImageItemPtr &item);
 
 private:
+    void renumber();
+
     Catalogue *m_items;
+    QHash<const IKImageItem *, qsizetype> m_rows; // row of each shown record
     QList<IKImageItemPtr> m_shown;
     mutable QHash<const IKImageItem *, QPixmap> m_pixmaps;
 };

@@ -285,6 +285,7 @@ void CameraWindowController::deviceBrowserDidRemoveDevice(const devices::DeviceI
     if (m_app.mCameras.isEmpty()) {
         m_app.currentDevice.reset();
         m_app.cameItemArray.clear();
+        m_records.clear();
         reloadBrowser();
         cameraWindow->hide();
         deviceNamelab->clear();
@@ -336,6 +337,8 @@ void CameraWindowController::removeRecordsOf(CameraDevice *device)
             records << record;
     if (records.isEmpty())
         return;
+    for (const IKImageItemPtr &record : records)
+        m_records.remove(record->cameraItem);
     m_app.cameItemArray.remove(records);
     reloadBrowser();
 }
@@ -394,17 +397,19 @@ void CameraWindowController::cameraDeviceDidAddItem(CameraDevice *, CameraItemRe
     record->fileType = item->fileType;
     record->cameraItem = item;
     m_app.cameItemArray.append(record);
+    m_records.insert(item, record);
     scheduleReload();
 }
 
 void CameraWindowController::cameraDeviceDidReceiveThumbnailForItem(CameraDevice *, CameraItemRef *item, const QImage &thumbnail)
 {
-    for (const IKImageItemPtr &record : m_app.cameItemArray.snapshot()) {
-        if (record->cameraItem == item) {
-            record->fileImage = thumbnail;
-            cameraBrowserModel->refresh(record);
-        }
-    }
+    // Thousands of these arrive while the user works: the record is found by its item, not by a
+    // walk over the list.
+    const IKImageItemPtr record = m_records.value(item);
+    if (!record || record->cameraItem != item)
+        return;
+    record->fileImage = thumbnail;
+    cameraBrowserModel->refresh(record);
 }
 
 void CameraWindowController::scheduleReload()
@@ -600,6 +605,7 @@ void CameraWindowController::didDeleteItem(CameraItemRef *item, const QString &e
         for (const IKImageItemPtr &record : m_app.cameItemArray.snapshot())
             if (record->cameraItem == item)
                 records << record;
+        m_records.remove(item);
         m_app.cameItemArray.remove(records);
         reloadBrowser();
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/IKImageItem.h"
 #include "devices/DeviceBrowser.h"
 
 #include <QHash>
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<devices::DeviceBrowser> m_browser;
     std::shared_ptr<devices::ThumbnailFolder> m_thumbnails;
     QHash<int, Batch> m_batches;
+    QHash<CameraItemRef *, IKImageItemPtr> m_records; // the record of each listed item
     int m_nextBatch = 1;
     int m_deletesPending = 0;
     QStringList m_deleteFailures;
