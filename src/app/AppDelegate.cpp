@@ -8,6 +8,7 @@
 #include "app/datestamp/DateStampController.h"
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
+#include "app/geotag/GeotagWindowController.h"
 #include "app/gps/GpsWindowController.h"
 #include "app/backup/BackupCheckController.h"
 #include "app/update/PRUpdateController.h"
@@ -147,6 +148,7 @@ void AppDelegate::awakeFromNib()
     m_batchDateWindow = std::make_unique<BatchDateWindowController>(*this);
     m_dateWindow = std::make_unique<DateWindowController>(*this);
     m_gpsWindow = std::make_unique<GpsWindowController>(*this);
+    m_geotagWindow = std::make_unique<GeotagWindowController>(*this);
     m_plistActions = std::make_unique<PlistActionsController>(*this);
     m_dateStamp = std::make_unique<DateStampController>(*this);
     m_updateController = std::make_unique<PRUpdateController>(*this);

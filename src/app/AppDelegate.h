@@ -38,6 +38,7 @@ class CameraWindowController;
 class DateStampController;
 class DateWindowController;
 class FileChooser;
+class GeotagWindowController;
 class GpsWindowController;
 class PRUpdateController;
 class MainWindowController;
@@ -192,6 +193,7 @@ public:
     DateWindowController &dateWindow() { return *m_dateWindow; }
     BatchDateWindowController &batchDateWindow() { return *m_batchDateWindow; }
     GpsWindowController &gpsWindow() { return *m_gpsWindow; }
+    GeotagWindowController &geotagWindow() { return *m_geotagWindow; }
     PRUpdateController &updateController() { return *m_updateController; }
     BackupCheckController &backupCheck() { return *m_backupCheck; }
     PreferencesController &preferences() { return *m_preferences; }
@@ -278,6 +280,7 @@ public:
     void ClickSaveChangeGPSAction(QObject *sender = nullptr);
     void ClickCancleSaveGPSAction(QObject *sender = nullptr);
     void ShowMapAction(QObject *sender = nullptr);
+    void GeotagPhotosFromTrackAction(QObject *sender = nullptr);
     // Property lists and the date stamp
     void ExportTIFFtoPlistAction(QObject *sender = nullptr);
     void ExportExiftoPlistAction(QObject *sender = nullptr);
@@ -352,6 +355,7 @@ private:
     std::unique_ptr<DateWindowController> m_dateWindow;
     std::unique_ptr<BatchDateWindowController> m_batchDateWindow;
     std::unique_ptr<GpsWindowController> m_gpsWindow;
+    std::unique_ptr<GeotagWindowController> m_geotagWindow;
     std::unique_ptr<PlistActionsController> m_plistActions;
     std::unique_ptr<DateStampController> m_dateStamp;
     std::unique_ptr<PRUpdateController> m_updateController;

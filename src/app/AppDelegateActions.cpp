@@ -8,6 +8,7 @@
 #include "app/dates/BatchDateWindowController.h"
 #include "app/dates/DateWindowController.h"
 #include "app/datestamp/DateStampController.h"
+#include "app/geotag/GeotagWindowController.h"
 #include "app/gps/GpsWindowController.h"
 #include "app/main/MainWindowController.h"
 #include "app/media/AudioVideoPageController.h"
@@ -39,6 +40,7 @@ void AppDelegate::PreviewCurrentGPSInMap(QObject *) { m_gpsWindow->PreviewCurren
 void AppDelegate::ClickSaveChangeGPSAction(QObject *) { m_gpsWindow->ClickSaveChangeGPSAction(); }
 void AppDelegate::ClickCancleSaveGPSAction(QObject *) { m_gpsWindow->ClickCancleSaveGPSAction(); }
 void AppDelegate::ShowMapAction(QObject *) { m_gpsWindow->ShowMapAction(); }
+void AppDelegate::GeotagPhotosFromTrackAction(QObject *) { m_geotagWindow->GeotagPhotosFromTrackAction(); }
 
 void AppDelegate::ShowPreferenceSetting(QObject *) { m_preferences->ShowPreferenceSetting(); }
 void AppDelegate::ChangeStoreLocation(QObject *) { m_preferences->ChangeStoreLocation(); }

@@ -207,7 +207,9 @@ void MainWindowController::wireMetadataCommands()
                             &AppDelegate::AddGPSExifDataPhoto);
     QAction *showMap = after(editExifMenu, addGps, "showMapMenuItem", tr("Show Photo on Map"), &AppDelegate::ShowMapAction,
                              QKeySequence(Qt::CTRL | Qt::Key_M));
-    after(editExifMenu, showMap, "fillPlacesMenuItem", tr("Fill Place Names from GPS"), &AppDelegate::FillPlaceNamesAction);
+    QAction *geotag = after(editExifMenu, showMap, "geotagMenuItem", tr("Geotag from Track Logs…"),
+                            &AppDelegate::GeotagPhotosFromTrackAction);
+    after(editExifMenu, geotag, "fillPlacesMenuItem", tr("Fill Place Names from GPS"), &AppDelegate::FillPlaceNamesAction);
     item(editExifMenu, "stampDateMenuItem", tr("Stamp Date onto Photos"), &AppDelegate::AddDateOnPhotoAction);
 
     item(extractMetaMenu, "exportTiffMenuItem", tr("Export TIFF Information"), &AppDelegate::ExportTIFFtoPlistAction);

@@ -156,6 +156,52 @@ void MapView::setPin(double latitude, double longitude)
     update();
 }
 
+void MapView::setTrack(const QList<LatLon> &points)
+{
+    m_track.clear();
+    const qsizetype step = std::max<qsizetype>(1, (points.size() + MaxTrackPoints - 1) / MaxTrackPoints);
+    for (qsizetype i = 0; i < points.size(); i += step)
+        m_track.append(points.at(i));
+    if (!points.isEmpty() && (points.size() - 1) % step != 0)
+        m_track.append(points.last()); // the track ends where it ends
+    update();
+}
+
+void MapView::setMarkers(const QList<LatLon> &positions)
+{
+    m_markers = positions;
+    update();
+}
+
+QColor MapView::trackColor() { return QColor(0x1f, 0x6f, 0xd1); }
+
+void MapView::drawTrackAndMarkers(QPainter &painter) const
+{
+    if (m_track.isEmpty() && m_markers.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const LatLon middle = center();
+    painter.setPen(QPen(trackColor(), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path;
+    const double world = worldSize(m_zoom);
+    for (qsizetype i = 0; i < m_track.size(); ++i) {
+        const QPointF at = screenPosition(m_track.at(i), middle, m_zoom, size());
+        // Each point is drawn in the world's copy nearest the centre; a step of half the world or
+        // more is the track crossing the date line, not a line across the map.
+        if (i == 0 || std::abs(at.x() - path.currentPosition().x()) >= world / 2)
+            path.moveTo(at);
+        else
+            path.lineTo(at);
+    }
+    painter.drawPath(path);
+    painter.setPen(QPen(pinColor().darker(160), 1));
+    painter.setBrush(pinColor());
+    for (const LatLon &marker : m_markers)
+        painter.drawEllipse(screenPosition(marker, middle, m_zoom, size()), 4.5, 4.5);
+    painter.restore();
+}
+
 void MapView::removeAllPins()
 {
     m_pin.reset();
@@ -290,6 +336,7 @@ void MapView::paintEvent(QPaintEvent *)
             painter.drawImage(target, image);
         }
     }
+    drawTrackAndMarkers(painter);
     drawPin(painter);
     drawAttribution(painter);
 }

@@ -4,6 +4,7 @@
 #include "ui/map/MapProjection.h"
 
 #include <QPointF>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -45,6 +46,16 @@ public:
     // Where the pin's point lies in widget pixels.
     std::optional<QPointF> pinPosition() const;
     static QColor pinColor();
+
+    // A track drawn as a line through its points in order, and a small marker at each of many
+    // positions (photos placed on it); both stay until replaced. Long tracks are thinned for
+    // drawing to at most MaxTrackPoints points.
+    static constexpr qsizetype MaxTrackPoints = 4000;
+    void setTrack(const QList<LatLon> &points);
+    void setMarkers(const QList<LatLon> &positions);
+    qsizetype trackPointCount() const { return m_track.size(); }
+    qsizetype markerCount() const { return m_markers.size(); }
+    static QColor trackColor();
 
     // Where a point of the widget lies on the earth.
     LatLon positionAt(QPointF widgetPoint) const;
@@ -93,6 +104,7 @@ private:
     void changed();
     void requestVisibleTiles();
     void drawPin(QPainter &painter) const;
+    void drawTrackAndMarkers(QPainter &painter) const;
     void drawAttribution(QPainter &painter) const;
     void placeButtons();
     bool onPin(QPointF widgetPoint) const;
@@ -103,6 +115,8 @@ private:
     bool m_zoomEnabled = true;
     std::optional<QPointF> m_span; // degrees of latitude and longitude to fit
     std::optional<LatLon> m_pin;
+    QList<LatLon> m_track;
+    QList<LatLon> m_markers;
     std::optional<QPointF> m_dragFrom;
     QPointF m_pressedAt;
     bool m_dragged = false;     // the press has moved far enough to be a drag, not a click

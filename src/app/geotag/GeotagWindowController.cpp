@@ -1,0 +1,383 @@
+// The geotag window: track logs, the camera's zone and clock, the matching limits, a preview
+// table and map, and the write of the positions found into the selected photos.
+#include "app/geotag/GeotagWindowController.h"
+
+#include "app/AppDelegate.h"
+#include "app/FileChooser.h"
+#include "app/WidgetNames.h"
+
+#include "geo/tracks/TrackFiles.h"
+#include "ui/ApplicationLook.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/map/MapTileLoader.h"
+#include "ui/map/MapView.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kMapButtonStyle =
+    "QToolButton { color: #2c3e50; background: rgba(255,255,255,0.92); border: 1px solid #95a5a6;"
+    " border-radius: 3px; font-weight: bold; } QToolButton:hover { background: white; }";
+
+enum Column { PhotoColumn, CameraTimeColumn, TimeUsedColumn, OffsetColumn, PositionColumn, DistanceColumn, ColumnCount };
+
+QSpinBox *secondsBox(QWidget *parent, const char *name)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(0, 7 * 86400);
+    box->setValue(1800);
+    box->setSuffix(QStringLiteral(" s"));
+    box->setSingleStep(60);
+    return box;
+}
+
+} // namespace
+
+GeotagWindowController::GeotagWindowController(AppDelegate &app)
+    : m_app(app)
+{
+}
+
+void GeotagWindowController::build()
+{
+    LT_NEW(geotagWindow, QDialog, m_app.mainWindow());
+    geotagWindow->setWindowTitle(tr("Geotag from Track Logs"));
+    geotagWindow->setStyleSheet(look::dialogSheet());
+    geotagWindow->setModal(true);
+    geotagWindow->resize(1100, 680);
+
+    auto *layout = new QVBoxLayout(geotagWindow);
+    layout->setContentsMargins(18, 14, 18, 12);
+    layout->setSpacing(10);
+    layout->addWidget(new QLabel(tr("<b>Place the selected photos on GPS track logs by their capture times</b>"), geotagWindow));
+
+    auto *top = new QHBoxLayout;
+    auto *tracksColumn = new QVBoxLayout;
+    tracksColumn->addWidget(new QLabel(tr("Track logs (GPX or NMEA):"), geotagWindow));
+    LT_NEW(geotagTrackList, QListWidget, geotagWindow);
+    geotagTrackList->setMaximumHeight(110);
+    geotagTrackList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tracksColumn->addWidget(geotagTrackList);
+    auto *trackButtons = new QHBoxLayout;
+    LT_NEW(geotagAddTrackBtn, QPushButton, geotagWindow);
+    geotagAddTrackBtn->setText(tr("Add Track Logs…"));
+    geotagAddTrackBtn->setAutoDefault(false);
+    connect(geotagAddTrackBtn, &QPushButton::clicked, this, [this] { AddTrackLogsAction(); });
+    LT_NEW(geotagRemoveTrackBtn, QPushButton, geotagWindow);
+    geotagRemoveTrackBtn->setText(tr("Remove"));
+    geotagRemoveTrackBtn->setAutoDefault(false);
+    connect(geotagRemoveTrackBtn, &QPushButton::clicked, this, [this] { RemoveTrackLogAction(); });
+    trackButtons->addWidget(geotagAddTrackBtn);
+    trackButtons->addWidget(geotagRemoveTrackBtn);
+    trackButtons->addStretch(1);
+    tracksColumn->addLayout(trackButtons);
+    top->addLayout(tracksColumn, 1);
+
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    LT_NEW(geotagZoneBox, QComboBox, geotagWindow);
+    geotagZoneBox->setEditable(true);
+    geotagZoneBox->addItem(QStringLiteral("local"));
+    geotagZoneBox->addItem(QStringLiteral("auto"));
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds())
+        geotagZoneBox->addItem(QString::fromUtf8(id));
+    geotagZoneBox->setToolTip(tr("The zone the camera's clock was set to, for photos without an offset tag: local (this "
+                                 "computer's), auto (the zone of the place found), a name such as Europe/Berlin, or an "
+                                 "offset such as +10:00"));
+    form->addRow(tr("Camera time zone:"), geotagZoneBox);
+    LT_NEW(geotagClockOffsetlab, QLineEdit, geotagWindow);
+    geotagClockOffsetlab->setText(QStringLiteral("0"));
+    geotagClockOffsetlab->setToolTip(tr("Seconds added to the camera's times: positive when its clock was behind"));
+    form->addRow(tr("Camera clock offset (s):"), geotagClockOffsetlab);
+    geotagMaxGapBox = secondsBox(geotagWindow, "geotagMaxGapBox");
+    geotagMaxGapBox->setToolTip(tr("Track points further apart than this are not interpolated between"));
+    form->addRow(tr("Maximum gap:"), geotagMaxGapBox);
+    geotagMaxExtrapolationBox = secondsBox(geotagWindow, "geotagMaxExtrapolationBox");
+    geotagMaxExtrapolationBox->setToolTip(tr("How far in time a photo may lie from the nearest track point otherwise"));
+    form->addRow(tr("Maximum extrapolation:"), geotagMaxExtrapolationBox);
+    LT_NEW(geotagPreviewBtn, QPushButton, geotagWindow);
+    geotagPreviewBtn->setText(tr("Preview"));
+    connect(geotagPreviewBtn, &QPushButton::clicked, this, [this] { PreviewGeotagAction(); });
+    form->addRow(QString(), geotagPreviewBtn);
+    top->addLayout(form, 1);
+    layout->addLayout(top);
+
+    auto *split = new QSplitter(Qt::Horizontal, geotagWindow);
+    LT_NEW(geotagPreviewTable, QTableWidget, 0, ColumnCount, split);
+    geotagPreviewTable->setHorizontalHeaderLabels(
+        {tr("Photo"), tr("Camera Time"), tr("Time Used (UTC)"), tr("Offset"), tr("Position"), tr("Distance to Track")});
+    geotagPreviewTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    geotagPreviewTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    geotagPreviewTable->verticalHeader()->hide();
+    geotagPreviewTable->horizontalHeader()->setStretchLastSection(true);
+    split->addWidget(geotagPreviewTable);
+    LT_NEW(geotagMapView, mapview::MapView, split);
+    geotagMapView->setMinimumSize(320, 260);
+    geotagMapView->setStyleSheet(QLatin1String(kMapButtonStyle));
+    split->addWidget(geotagMapView);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split, 1);
+    // A row chosen in the table is shown on the map.
+    connect(geotagPreviewTable, &QTableWidget::currentCellChanged, this, [this](int row) {
+        const QTableWidgetItem *item = geotagPreviewTable->item(row, PositionColumn);
+        if (!item || !item->data(Qt::UserRole).isValid())
+            return;
+        const QPointF at = item->data(Qt::UserRole).toPointF();
+        geotagMapView->setCenter(at.x(), at.y(), 0.01, 0.015, true);
+        geotagMapView->setPin(at.x(), at.y());
+    });
+
+    auto *bottom = new QHBoxLayout;
+    LT_NEW(geotagSummarylab, QLabel, geotagWindow);
+    geotagSummarylab->setWordWrap(true);
+    bottom->addWidget(geotagSummarylab, 1);
+    LT_NEW(geotagCancelBtn, QPushButton, geotagWindow);
+    geotagCancelBtn->setText(tr("Cancel"));
+    geotagCancelBtn->setAutoDefault(false);
+    connect(geotagCancelBtn, &QPushButton::clicked, this, [this] { CancelGeotagAction(); });
+    bottom->addWidget(geotagCancelBtn);
+    LT_NEW(geotagWriteBtn, QPushButton, geotagWindow);
+    geotagWriteBtn->setText(tr("Write"));
+    geotagWriteBtn->setAutoDefault(false);
+    connect(geotagWriteBtn, &QPushButton::clicked, this, [this] { WriteGeotagAction(); });
+    bottom->addWidget(geotagWriteBtn);
+    layout->addLayout(bottom);
+    // Return in a field previews; writing files takes a click.
+    geotagPreviewBtn->setDefault(true);
+    connect(geotagWindow, &QDialog::rejected, this, [this] { CancelGeotagAction(); });
+}
+
+QStringList GeotagWindowController::selectedPhotoPaths() const
+{
+    const QList<IKImageItemPtr> items = m_app.localPhotoItemArray.snapshot();
+    QStringList paths;
+    for (const int row : m_app.selectedLocalRows()) {
+        if (row >= 0 && row < items.size())
+            paths << items.at(row)->filePath;
+    }
+    return paths;
+}
+
+void GeotagWindowController::GeotagPhotosFromTrackAction()
+{
+    if (!m_app.checkPhotoSelection())
+        return;
+    if (!geotagWindow)
+        build();
+    if (m_track)
+        PreviewGeotagAction();
+    else
+        clearPreview(tr("Add the track logs of the trip: GPX files or NMEA logs."));
+    geotagWindow->show();
+    geotagWindow->raise();
+    geotagWindow->activateWindow();
+}
+
+void GeotagWindowController::AddTrackLogsAction()
+{
+    FileChooser::Request request;
+    request.mode = FileChooser::Mode::Files;
+    request.message = tr("Choose the GPS track logs of the trip");
+    request.nameFilters = {tr("GPS track logs (*.gpx *.GPX *.nmea *.NMEA *.nma *.log *.txt)"), tr("All files (*)")};
+    m_app.fileChooser().choose(geotagWindow, request, [this](int returnCode, const QStringList &paths) {
+        if (returnCode != 1 || paths.isEmpty())
+            return;
+        for (const QString &path : paths) {
+            const QString absolute = QFileInfo(path).absoluteFilePath();
+            if (!m_trackFiles.contains(absolute))
+                m_trackFiles << absolute;
+        }
+        m_track.reset();
+        PreviewGeotagAction();
+    });
+}
+
+void GeotagWindowController::RemoveTrackLogAction()
+{
+    QList<int> rows;
+    for (const QListWidgetItem *item : geotagTrackList->selectedItems())
+        rows << geotagTrackList->row(item);
+    std::sort(rows.rbegin(), rows.rend());
+    for (const int row : rows)
+        m_trackFiles.removeAt(row);
+    m_track.reset();
+    PreviewGeotagAction();
+}
+
+std::optional<tracks::GeotagSettings> GeotagWindowController::settingsFromFields(QString *problem, QString *information) const
+{
+    tracks::GeotagSettings settings;
+    const auto zone = tracks::parseZoneChoice(geotagZoneBox->currentText());
+    if (const QString *refused = std::get_if<QString>(&zone)) {
+        *problem = tr("Invalid time zone");
+        *information = *refused;
+        return std::nullopt;
+    }
+    settings.zone = std::get<tracks::ZoneChoice>(zone);
+    bool ok = false;
+    settings.clockOffsetSeconds = geotagClockOffsetlab->text().trimmed().toLongLong(&ok);
+    if (!ok) {
+        *problem = tr("Invalid clock offset");
+        *information = tr("The camera clock offset is a whole number of seconds, such as 95 or -3600.");
+        return std::nullopt;
+    }
+    settings.limits.maxGapSeconds = geotagMaxGapBox->value();
+    settings.limits.maxExtrapolationSeconds = geotagMaxExtrapolationBox->value();
+    settings.zoneNear = tracks::placeZoneLookup();
+    if (const auto refusal = tracks::settingsProblem(settings)) {
+        *problem = refusal->message;
+        *information = refusal->information;
+        return std::nullopt;
+    }
+    return settings;
+}
+
+bool GeotagWindowController::loadTracks(QString *problem)
+{
+    if (m_track)
+        return true;
+    tracks::LoadResult loaded = tracks::loadTrackFiles(m_trackFiles);
+    if (!loaded.ok()) {
+        *problem = loaded.error;
+        return false;
+    }
+    m_trackNotes = loaded.notes;
+    m_track = std::make_shared<const tracks::TrackLog>(std::move(loaded.log));
+    return true;
+}
+
+void GeotagWindowController::clearPreview(const QString &why)
+{
+    geotagPreviewTable->setRowCount(0);
+    geotagMapView->setTrack({});
+    geotagMapView->setMarkers({});
+    geotagMapView->removeAllPins();
+    geotagSummarylab->setText(why);
+    geotagWriteBtn->setEnabled(false);
+}
+
+void GeotagWindowController::PreviewGeotagAction()
+{
+    geotagTrackList->clear();
+    for (const QString &path : m_trackFiles) {
+        auto *item = new QListWidgetItem(QFileInfo(path).fileName(), geotagTrackList);
+        item->setToolTip(path);
+    }
+    if (m_trackFiles.isEmpty()) {
+        m_track.reset();
+        clearPreview(tr("Add the track logs of the trip: GPX files or NMEA logs."));
+        return;
+    }
+    QString problem, information;
+    const std::optional<tracks::GeotagSettings> settings = settingsFromFields(&problem, &information);
+    if (!settings) {
+        clearPreview(problem + QStringLiteral(": ") + information);
+        return;
+    }
+    if (!loadTracks(&problem)) {
+        clearPreview(tr("The track logs cannot be used: %1").arg(problem));
+        return;
+    }
+    showPreview(tracks::previewPhotos(selectedPhotoPaths(), *m_track, *settings));
+}
+
+void GeotagWindowController::showPreview(const QList<tracks::PreviewRow> &rows)
+{
+    geotagPreviewTable->setRowCount(int(rows.size()));
+    QList<mapview::LatLon> markers;
+    int placed = 0;
+    for (int r = 0; r < rows.size(); ++r) {
+        const tracks::Placement &p = rows.at(r).placement;
+        const QString texts[ColumnCount] = {QFileInfo(rows.at(r).path).fileName(), tracks::cameraTimeText(p),
+                                            tracks::timeUsedText(p),           tracks::offsetUsedText(p),
+                                            tracks::positionText(p),           tracks::distanceText(p)};
+        for (int c = 0; c < ColumnCount; ++c) {
+            auto *item = new QTableWidgetItem(texts[c]);
+            if (c == PhotoColumn)
+                item->setToolTip(rows.at(r).path);
+            if (!p.matched() && c == DistanceColumn)
+                item->setForeground(QColor(0xc0, 0x39, 0x2b));
+            geotagPreviewTable->setItem(r, c, item);
+        }
+        if (p.matched()) {
+            ++placed;
+            const tracks::Position &at = *p.match.position;
+            markers.append({at.latitude, at.longitude});
+            geotagPreviewTable->item(r, PositionColumn)->setData(Qt::UserRole, QPointF(at.latitude, at.longitude));
+        }
+    }
+    geotagPreviewTable->resizeColumnsToContents();
+
+    QList<mapview::LatLon> line;
+    line.reserve(qsizetype(m_track->points.size()));
+    double south = 90, north = -90, west = 180, east = -180;
+    for (const tracks::TrackPoint &point : m_track->points) {
+        line.append({point.latitude, point.longitude});
+        south = std::min(south, point.latitude);
+        north = std::max(north, point.latitude);
+        west = std::min(west, point.longitude);
+        east = std::max(east, point.longitude);
+    }
+    geotagMapView->setTrack(line);
+    geotagMapView->setMarkers(markers);
+    geotagMapView->removeAllPins();
+    if (!line.isEmpty()) {
+        // A track over the date line would span the whole world here; showing its start then
+        // is the better view.
+        const bool acrossDateLine = east - west > 180;
+        const double centreLongitude = acrossDateLine ? line.first().longitude : (west + east) / 2;
+        geotagMapView->setCenter((south + north) / 2, centreLongitude, std::max(0.01, (north - south) * 1.2),
+                                 acrossDateLine ? 1.0 : std::max(0.01, (east - west) * 1.2), false);
+    }
+
+    QString summary = tr("%1 of %2 photos placed on %3 track points.").arg(placed).arg(rows.size()).arg(m_track->points.size());
+    if (placed < rows.size())
+        summary += QLatin1Char(' ') + tr("The others keep their files as they are; the table says why.");
+    if (!m_trackNotes.isEmpty())
+        summary += QLatin1Char('\n') + m_trackNotes.join(QLatin1Char('\n'));
+    geotagSummarylab->setText(summary);
+    geotagWriteBtn->setEnabled(placed > 0);
+}
+
+void GeotagWindowController::WriteGeotagAction()
+{
+    QString problem, information;
+    const std::optional<tracks::GeotagSettings> settings = settingsFromFields(&problem, &information);
+    if (!settings) {
+        m_app.showAlert(geotagWindow, QStringLiteral("geotagValueAlert"), problem, information);
+        return;
+    }
+    if (m_trackFiles.isEmpty() || !loadTracks(&problem)) {
+        m_app.showAlert(geotagWindow, QStringLiteral("geotagTrackAlert"), tr("No usable track log"),
+                        m_trackFiles.isEmpty() ? tr("Add the track logs of the trip first.") : problem);
+        return;
+    }
+    geotagWindow->hide();
+    const dateops::Prepared write = tracks::geotagPhotos(m_track, *settings);
+    m_app.runPhotoWalk(tr("Geotag photos"), write.choices, write.operation);
+}
+
+void GeotagWindowController::CancelGeotagAction()
+{
+    if (geotagWindow && geotagWindow->isVisible())
+        geotagWindow->hide();
+}
