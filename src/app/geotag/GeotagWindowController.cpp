@@ -54,6 +54,7 @@ QSpinBox *secondsBox(QWidget *parent, const char *name)
 GeotagWindowController::GeotagWindowController(AppDelegate &app)
     : m_app(app)
 {
+    build();
 }
 
 void GeotagWindowController::build()
@@ -135,6 +136,7 @@ void GeotagWindowController::build()
     split->addWidget(geotagMapView);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({640, 420});
     layout->addWidget(split, 1);
     // A row chosen in the table is shown on the map.
     connect(geotagPreviewTable, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -181,8 +183,6 @@ void GeotagWindowController::GeotagPhotosFromTrackAction()
 {
     if (!m_app.checkPhotoSelection())
         return;
-    if (!geotagWindow)
-        build();
     if (m_track)
         PreviewGeotagAction();
     else

@@ -1,0 +1,158 @@
+// The geotag window through its widgets: opened from the Dates & GPS menu, track logs chosen, the
+// preview table and map, refused values, and the write through the shared photo walk.
+#include "support/AppFixture.h"
+#include "support/QtPrinters.h"
+
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace {
+
+class GeotagWindowTest : public PhotoWindowTest
+{
+protected:
+    // A GPX walk of 10 minutes in Berlin, on 1 June 2024 08:00–08:10 UTC (10:00–10:10 local).
+    QString walkTrack(const QString &name = QStringLiteral("walk.gpx"))
+    {
+        const QString path = file(name);
+        EXPECT_TRUE(testsupport::writeAll(
+            path, "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>"
+                  "<trkpt lat=\"52.500000\" lon=\"13.400000\"><ele>40</ele><time>2024-06-01T08:00:00Z</time></trkpt>"
+                  "<trkpt lat=\"52.510000\" lon=\"13.420000\"><ele>50</ele><time>2024-06-01T08:10:00Z</time></trkpt>"
+                  "</trkseg></trk></gpx>\n"));
+        return path;
+    }
+
+    QString shot(const QString &name, const char *when)
+    {
+        const QString path = file(name);
+        EXPECT_TRUE(testsupport::makeImage(path, "jpg", QSize(64, 48)));
+        EXPECT_TRUE(testsupport::exiftoolSet(path, {QStringLiteral("-DateTimeOriginal=") + QLatin1String(when)}));
+        return path;
+    }
+
+    std::unique_ptr<AppDelegate> openWith(const QStringList &photos)
+    {
+        auto app = launchWith(photos);
+        widget<mapview::MapView>(*app, "geotagMapView")->setTileLoader(nullptr);
+        for (int i = 0; i < photos.size(); ++i)
+            clickCell(*app, i, i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        settle();
+        trigger(*app, "geotagMenuItem");
+        return app;
+    }
+
+    static QString cell(AppDelegate &app, int row, int column)
+    {
+        const QTableWidgetItem *item = widget<QTableWidget>(app, "geotagPreviewTable")->item(row, column);
+        return item ? item->text() : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(GeotagWindowTest, PreviewShowsWherePhotosGoAndWriteGivesThemTheirPositions)
+{
+    const QString middle = shot(QStringLiteral("middle.jpg"), "2024:06:01 10:05:00");
+    const QString late = shot(QStringLiteral("late.jpg"), "2024:06:01 11:30:00");
+    auto app = openWith({middle, late});
+    auto *window = widget<QDialog>(*app, "geotagWindow");
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_FALSE(widget<QPushButton>(*app, "geotagWriteBtn")->isEnabled()) << "nothing to write before a track";
+
+    chooser->answerCode = 1;
+    chooser->answerPaths = {walkTrack()};
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagAddTrackBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(widget<QListWidget>(*app, "geotagTrackList")->count(), 1);
+    auto *table = widget<QTableWidget>(*app, "geotagPreviewTable");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(cell(*app, 0, 0), QStringLiteral("middle.jpg"));
+    EXPECT_EQ(cell(*app, 0, 2), QStringLiteral("2024-06-01T08:05:00Z"));
+    EXPECT_EQ(cell(*app, 0, 3), QStringLiteral("+02:00 (Europe/Berlin)"));
+    EXPECT_EQ(cell(*app, 0, 4), QStringLiteral("52.505000, 13.410000, 45 m"));
+    EXPECT_EQ(cell(*app, 1, 4), QString());
+    EXPECT_EQ(cell(*app, 1, 5), QStringLiteral("80 min after the track ends"));
+    auto *map = widget<mapview::MapView>(*app, "geotagMapView");
+    EXPECT_EQ(map->trackPointCount(), 2);
+    EXPECT_EQ(map->markerCount(), 1) << "a marker per placed photo";
+    EXPECT_NEAR(map->center().latitude, 52.505, 0.01);
+    EXPECT_TRUE(widget<QLabel>(*app, "geotagSummarylab")->text().startsWith(QStringLiteral("1 of 2 photos placed")));
+    window->grab().save(screenshotPath(QStringLiteral("geotag-window.png")));
+
+    // Were the camera's clock 85 minutes fast, the later photo would be on the track and the
+    // earlier one before it.
+    replaceText(widget<QLineEdit>(*app, "geotagClockOffsetlab"), QStringLiteral("-5100"));
+    widget<QSpinBox>(*app, "geotagMaxExtrapolationBox")->setValue(3600);
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagPreviewBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(cell(*app, 1, 4).startsWith(QStringLiteral("52.5"))) << cell(*app, 1, 5).toStdString();
+    EXPECT_EQ(cell(*app, 0, 5), QStringLiteral("80 min before the track starts"));
+    replaceText(widget<QLineEdit>(*app, "geotagClockOffsetlab"), QStringLiteral("0"));
+    widget<QSpinBox>(*app, "geotagMaxExtrapolationBox")->setValue(1800);
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagPreviewBtn"), Qt::LeftButton);
+    settle();
+
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagWriteBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isWalkRunning(); }, 10000));
+    settle();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(filesIn(storage), QStringList{QStringLiteral("middle.jpg")});
+    const QJsonObject tags = testsupport::exiftoolTags(storage + QStringLiteral("/middle.jpg"));
+    EXPECT_NEAR(tags.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), 52.505, 1e-7);
+    EXPECT_NEAR(tags.value(QStringLiteral("GPS:GPSLongitude")).toDouble(), 13.41, 1e-7);
+    EXPECT_EQ(tags.value(QStringLiteral("GPS:GPSTimeStamp")).toString(), QStringLiteral("08:05:00"));
+    const QString status = widget<QLabel>(*app, "walkStatuslab")->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("1 file written"))) << status.toStdString();
+    EXPECT_FALSE(revealer->calls().isEmpty());
+}
+
+TEST_F(GeotagWindowTest, BadValuesAndLogsAreSaidAndNothingIsWritten)
+{
+    const QString middle = shot(QStringLiteral("middle.jpg"), "2024:06:01 10:05:00");
+    auto app = openWith({middle});
+    const QString broken = file(QStringLiteral("broken.gpx"));
+    ASSERT_TRUE(testsupport::writeAll(broken, "<kml/>"));
+    chooser->answerCode = 1;
+    chooser->answerPaths = {broken};
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagAddTrackBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(widget<QLabel>(*app, "geotagSummarylab")->text().contains(QStringLiteral("its first element is <kml>")))
+        << widget<QLabel>(*app, "geotagSummarylab")->text().toStdString();
+    EXPECT_FALSE(widget<QPushButton>(*app, "geotagWriteBtn")->isEnabled());
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagWriteBtn"), Qt::LeftButton); // disabled: nothing happens
+    settle();
+
+    // The broken log removed and a good one added; then an unknown zone.
+    auto *list = widget<QListWidget>(*app, "geotagTrackList");
+    list->setCurrentRow(0);
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagRemoveTrackBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(list->count(), 0);
+    chooser->answerPaths = {walkTrack()};
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagAddTrackBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(widget<QPushButton>(*app, "geotagWriteBtn")->isEnabled());
+    auto *zone = widget<QComboBox>(*app, "geotagZoneBox");
+    zone->setCurrentText(QStringLiteral("Atlantis/Capital"));
+    widget<QPushButton>(*app, "geotagWriteBtn")->click();
+    settle();
+    QMessageBox *alert = openAlert(widget<QDialog>(*app, "geotagWindow"), "geotagValueAlert");
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Invalid time zone"));
+    dismiss(alert);
+    EXPECT_TRUE(widget<QDialog>(*app, "geotagWindow")->isVisible()) << "the window stays for the value to be corrected";
+    EXPECT_TRUE(filesIn(storage).isEmpty());
+
+    // Cancel writes nothing either; the logs stay chosen for the next opening.
+    zone->setCurrentText(QStringLiteral("local"));
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagCancelBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(widget<QDialog>(*app, "geotagWindow")->isVisible());
+    EXPECT_TRUE(filesIn(storage).isEmpty());
+    trigger(*app, "geotagMenuItem");
+    EXPECT_EQ(widget<QListWidget>(*app, "geotagTrackList")->count(), 1);
+    EXPECT_EQ(widget<QTableWidget>(*app, "geotagPreviewTable")->rowCount(), 1);
+}
