@@ -1,11 +1,15 @@
 #include "cli/Command.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Context.h"
+#include "catalogue/ExtensionTables.h"
 #include "cli/JsonOutput.h"
+#include "cli/MediaWriterRun.h"
 #include "cli/PhotoWalk.h"
 #include "geo/places/TimeZones.h"
 #include "geo/tracks/GeotagPreview.h"
 #include "geo/tracks/TrackFiles.h"
+#include "geo/tracks/VideoGeotag.h"
+#include "platform/mediaasset/LibraryLog.h"
 
 #include <memory>
 
@@ -82,7 +86,9 @@ public:
             "position are skipped with the reason. A log that cannot be read refuses the whole run.\n"
             "With --dry-run a JSON array is printed, one object per photo: path, cameraTime, timeUsed\n"
             "(UTC), offset, offsetFrom, and latitude, longitude, altitude, distance (metres to the\n"
-            "nearest track point), secondsToTrackPoint, interpolated; or reason.");
+            "nearest track point), secondsToTrackPoint, interpolated; or reason.\n"
+            "Videos (MP4, QuickTime) are placed by their QuickTime or 3GPP creation date, else the\n"
+            "movie header's time (UTC), and get the location item of the video panel's save.");
         return s;
     }
 
@@ -126,9 +132,20 @@ public:
             context.message(QStringLiteral("note: ") + note);
         const auto track = std::make_shared<const tracks::TrackLog>(std::move(loaded.log));
 
+        // Videos go to the video writer, everything else to the photo walk.
+        QStringList photoFiles, videoFiles;
+        for (const QString &file : invocation.files)
+            (ExtensionTables::videoTypeOf(file) >= 0 ? videoFiles : photoFiles) << file;
+        mediaasset::logOnlyFatalLibraryErrors();
+
         if (invocation.has(QStringLiteral("dry-run"))) {
+            const QList<tracks::PreviewRow> photoRows = tracks::previewPhotos(photoFiles, *track, settings);
+            qsizetype nextPhoto = 0;
             QJsonArray rows;
-            for (const tracks::PreviewRow &row : tracks::previewPhotos(invocation.files, *track, settings)) {
+            for (const QString &file : invocation.files) {
+                const tracks::PreviewRow row = videoFiles.contains(file)
+                                                   ? tracks::PreviewRow{file, tracks::placeVideo(file, *track, settings)}
+                                                   : photoRows.at(nextPhoto++);
                 rows.append(rowJson(row));
                 if (!row.placement.matched())
                     context.skip(row.path, QStringLiteral("no position: ") + row.placement.reason);
@@ -136,8 +153,21 @@ public:
             json::print(context.out(), rows);
             return context.status();
         }
-        const dateops::Prepared prepared = tracks::geotagPhotos(track, settings);
-        return runPhotoOperation(invocation, context, prepared.choices, prepared.operation);
+        if (!photoFiles.isEmpty()) {
+            Invocation photos = invocation;
+            photos.files = photoFiles;
+            const dateops::Prepared prepared = tracks::geotagPhotos(track, settings);
+            if (runPhotoOperation(photos, context, prepared.choices, prepared.operation) == ExitUsage)
+                return ExitUsage;
+        }
+        if (!videoFiles.isEmpty()) {
+            const StorageFolder storage = context.storageFolder();
+            if (!storage.ok())
+                return context.usageError(storage.error);
+            const QList<IKImageItemPtr> videos = mediaCatalogueOf(videoFiles, context);
+            reportMediaOutcome(tracks::geotagVideos(videos, *track, settings, storage.path), context);
+        }
+        return context.status();
     }
 };
 

@@ -113,3 +113,54 @@ TEST_F(GeotrackFixture, BadSettingsAndLogsRefuseTheRunBeforeAnythingIsWritten)
         EXPECT_FALSE(QFileInfo::exists(dir.output(QStringLiteral("a.jpg")))) << c.message;
     }
 }
+
+TEST_F(GeotrackFixture, VideosArePlacedByTheirRecordingTimeAndGetTheLocationItem)
+{
+    const QString track = gpxFile(QStringLiteral("walk.gpx"), Walk);
+    // One by the movie header's time (UTC), one by its QuickTime creation date with an offset,
+    // one past the track.
+    const struct
+    {
+        const char *name;
+        QStringList metadata;
+    } clips[] = {
+        {"header.mp4", {"-metadata", "creation_time=2024-06-01T08:05:00Z"}},
+        {"phone.mov", {"-movflags", "use_metadata_tags", "-metadata", "com.apple.quicktime.creationdate=2024-06-01T10:02:30+0200"}},
+        {"late.mp4", {"-metadata", "creation_time=2024-06-01T09:00:00Z"}},
+    };
+    QStringList sources;
+    for (const auto &clip : clips) {
+        const QString path = dir.source(QLatin1String(clip.name));
+        const testsupport::ToolResult made = testsupport::runTool(
+            QStringLiteral("ffmpeg"), QStringList{"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=5",
+                                                  "-t", "1", "-c:v", "libx264"}
+                                          + clip.metadata + QStringList{path});
+        ASSERT_TRUE(made.ok()) << made.err.toStdString();
+        sources << path;
+    }
+    const testsupport::CliRun run = geotag({"--track", track}, sources);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errText().contains(sources[2] + QStringLiteral(": no position: 50 min after the track ends")))
+        << run.errText().toStdString();
+    const QStringList outputs = outputsOf(sources);
+    EXPECT_EQ(run.outLines(), outputs.mid(0, 2));
+    const struct
+    {
+        double latitude, longitude, altitude;
+    } expected[] = {{-33.8694, 151.20965, -6.0}, {-33.8691, 151.209475, -5.5}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject tags = testsupport::exiftoolTags(outputs[i]);
+        // The 3GPP location box holds 16.16 fixed-point degrees.
+        EXPECT_NEAR(tags.value("Composite:GPSLatitude").toDouble(), expected[i].latitude, 2e-5) << i;
+        EXPECT_NEAR(tags.value("Composite:GPSLongitude").toDouble(), expected[i].longitude, 2e-5) << i;
+        EXPECT_NEAR((tags.value("Composite:GPSAltitudeRef").toInt() == 1 ? -1 : 1) * tags.value("Composite:GPSAltitude").toDouble(),
+                    expected[i].altitude, 0.01)
+            << i;
+        // Every stream is kept.
+        EXPECT_EQ(testsupport::runTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                                                  "csv=p=0", outputs[i]})
+                      .out.trimmed(),
+                  QByteArray("h264"))
+            << i;
+    }
+}
