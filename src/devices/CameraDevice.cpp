@@ -42,7 +42,9 @@ CameraDevice::CameraDevice(const devices::DeviceInfo &info, std::shared_ptr<cons
     m_thread->start();
 }
 
-CameraDevice::~CameraDevice()
+CameraDevice::~CameraDevice() { stop(); }
+
+void CameraDevice::stop()
 {
     // First the thread, so that no answer is on its way once the items go, then the decodes it
     // handed to the pool, which answer to this object.
@@ -89,7 +91,7 @@ void CameraDevice::removeItem(CameraItemRef *item)
 
 void CameraDevice::requestOpenSession()
 {
-    if (m_listing || m_listed)
+    if (m_listing || m_listed || !m_thread)
         return;
     m_listing = true;
     DeviceThread *thread = m_thread.get();
@@ -154,7 +156,7 @@ void CameraDevice::requestOpenSession()
 
 void CameraDevice::requestDownloadFile(CameraItemRef *item, const QString &folder, const QString &saveAsName, int tag)
 {
-    if (!item)
+    if (!item || !m_thread)
         return;
     ++m_pendingDownloads;
     const devices::DeviceInfo info = m_info;
@@ -175,6 +177,8 @@ void CameraDevice::requestDownloadFile(CameraItemRef *item, const QString &folde
 
 void CameraDevice::requestDeleteItems(const QList<CameraItemRef *> &items)
 {
+    if (!m_thread)
+        return;
     const devices::DeviceInfo info = m_info;
     for (CameraItemRef *item : items) {
         if (!item || item->device != this)

@@ -30,7 +30,12 @@ public:
 
     CameraDevice(const devices::DeviceInfo &info, std::shared_ptr<const devices::ThumbnailFolder> thumbnails,
                  QObject *parent = nullptr);
-    ~CameraDevice() override; // waits for the call in progress, drops the rest
+    ~CameraDevice() override; // stops, and drops the answers not yet delivered
+
+    // For a device that went away: the call in progress ends (its answer is posted), the queued
+    // ones are dropped, and nothing more is asked of the device. Answers already posted are
+    // delivered by the event loop as usual, or at once by delivering this object's posted events.
+    void stop();
 
     const devices::DeviceInfo &info() const { return m_info; }
     QString name() const { return m_info.name; }

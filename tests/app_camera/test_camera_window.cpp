@@ -329,3 +329,31 @@ TEST_F(CameraWindowTest, ADeviceThatCannotBeOpenedSaysWhy)
     EXPECT_EQ(alert->text(), "No Item has been selected");
     dismiss(alert);
 }
+
+TEST_F(CameraWindowTest, ACameraUnpluggedDuringADownloadLeavesOnlyWholeFilesAndEndsTheProgress)
+{
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(card.addPhoto(QStringLiteral("DCIM/102TEST/IMG_%1.JPG").arg(500 + i), QColor(i * 8, 40, 90), false, QSize(1600, 1200)));
+    auto app = launchWith({cardDevice()});
+    app->ChangeToImportiOSDevicePhoto();
+    openDevice(*app, 34, 33);
+    widget<QListView>(*app, "imageBrowserView")->selectAll();
+    QTest::mouseClick(widget<PRButton>(*app, "downloadPhotoBtn"), Qt::LeftButton);
+    replug(*app, {}); // pulled out while the downloads run
+    ASSERT_TRUE(waitFor([&] { return status(*app).startsWith("Downloaded"); })) << status(*app).toStdString();
+    EXPECT_FALSE(widget<QDialog>(*app, "cameraWindow")->isVisible());
+    EXPECT_TRUE(app->cameItemArray.isEmpty());
+    EXPECT_TRUE(widget<QProgressBar>(*app, "camerataskProgressor")->isHidden());
+    // Whatever arrived before is whole and revealed; nothing half-written is left.
+    QStringList revealed;
+    for (const auto &call : revealer->calls())
+        revealed += call.paths;
+    QStringList stored;
+    for (const QString &name : QDir(storage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        stored << storage + "/" + name;
+    std::sort(revealed.begin(), revealed.end());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, revealed);
+    if (revealed.size() < 34)
+        EXPECT_TRUE(status(*app).contains("the device was disconnected")) << status(*app).toStdString();
+}

@@ -16,6 +16,7 @@
 #include "ui/PRButton.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -280,6 +281,10 @@ void CameraWindowController::deviceBrowserDidRemoveDevice(const devices::DeviceI
     const std::shared_ptr<CameraDevice> gone = *it;
     m_app.mCameras.erase(it);
     emit m_app.camerasChanged();
+    // A download that was written before the device went is answered as written: the call under
+    // way ends, and the answers already made are taken in before the device goes.
+    gone->stop();
+    QCoreApplication::sendPostedEvents(gone.get(), QEvent::MetaCall);
     // Its records point at its items, which go with it.
     removeRecordsOf(gone.get());
     if (m_app.mCameras.isEmpty()) {
@@ -322,6 +327,14 @@ void CameraWindowController::connectDevice(CameraDevice *device)
                 didDownloadFile(device, item, path, error, batch);
             });
     connect(device, &CameraDevice::didDeleteItem, this, &CameraWindowController::didDeleteItem);
+}
+
+bool CameraWindowController::isConnected(const CameraDevice *device) const
+{
+    for (const std::shared_ptr<CameraDevice> &d : m_app.mCameras)
+        if (d.get() == device)
+            return true;
+    return false;
 }
 
 void CameraWindowController::showCurrentDeviceName()
@@ -383,9 +396,9 @@ void CameraWindowController::deviceDidBecomeReady(CameraDevice *device, const QS
     updateProgress();
 }
 
-void CameraWindowController::cameraDeviceDidAddItem(CameraDevice *, CameraItemRef *item)
+void CameraWindowController::cameraDeviceDidAddItem(CameraDevice *device, CameraItemRef *item)
 {
-    if (!devices::isListedType(item->typeIdentifier))
+    if (!devices::isListedType(item->typeIdentifier) || !isConnected(device))
         return;
     auto record = std::make_shared<IKImageItem>();
     // Until its thumbnail comes, a sign of its kind: every photo and movie is listed.

@@ -94,6 +94,7 @@ private:
     void updateProgress();
     void showStatus(const QString &text);
     void showCurrentDeviceName();
+    bool isConnected(const CameraDevice *device) const;
 
     AppDelegate &m_app;
     devices::DeviceBrowser::Source m_source;
