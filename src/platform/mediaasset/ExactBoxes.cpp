@@ -78,26 +78,17 @@ std::optional<QList<ExactBox>> parseExactChildren(const QByteArray &buffer, qsiz
             *trailer = buffer.mid(at, 4);
             break;
         }
-        if (left < 8)
+        const auto boxSize = boxSizeAt(buffer, at, end);
+        if (!boxSize)
             return std::nullopt;
-        quint64 size = be32(buffer, at);
-        qsizetype headerSize = 8;
-        const bool toEnd = size == 0;
-        if (size == 1) {
-            if (left < 16)
-                return std::nullopt;
-            size = (quint64(be32(buffer, at + 8)) << 32) | be32(buffer, at + 12);
-            headerSize = 16;
-        } else if (size == 0) {
-            size = quint64(left);
-        }
-        if (size < quint64(headerSize) || size > quint64(left))
-            return std::nullopt;
+        const qsizetype size = boxSize->size;
+        const qsizetype headerSize = boxSize->headerSize;
+        const bool toEnd = boxSize->toEnd;
         auto child = [&]() -> std::optional<ExactBox> {
             ExactBox box;
             box.type = buffer.mid(at + 4, 4);
             box.offset = at;
-            box.size = qsizetype(size);
+            box.size = size;
             box.headerSize = headerSize;
             // "Runs to the end of its parent" would take in any box written after it.
             box.edited = toEnd;
@@ -106,7 +97,7 @@ std::optional<QList<ExactBox>> parseExactChildren(const QByteArray &buffer, qsiz
                 return box;
             box.container = true;
             const qsizetype bodyBegin = at + headerSize;
-            const qsizetype bodyEnd = at + qsizetype(size);
+            const qsizetype bodyEnd = at + size;
             const qsizetype prefix = box.type == "meta" ? metaPrefixSize(buffer, bodyBegin, bodyEnd) : 0;
             box.prefix = buffer.mid(bodyBegin, prefix);
             auto grand = parseExactChildren(buffer, bodyBegin + prefix, bodyEnd, childPath, descend, &box.trailer, depth + 1);
@@ -118,7 +109,7 @@ std::optional<QList<ExactBox>> parseExactChildren(const QByteArray &buffer, qsiz
         if (!child)
             return std::nullopt;
         children.append(std::move(*child));
-        at += qsizetype(size);
+        at += size;
     }
     return children;
 }

@@ -185,36 +185,48 @@ std::optional<QList<BoxHeader>> scanTopLevel(QIODevice &device, bool *cutOff)
     return boxes;
 }
 
+std::optional<BoxSize> boxSizeAt(const QByteArray &bytes, qsizetype at, qsizetype end)
+{
+    end = qMin(end, bytes.size());
+    Reader r(bytes, at, end);
+    const qsizetype left = r.remaining();
+    const auto size32 = r.u32();
+    if (!size32 || !r.skip(4))
+        return std::nullopt;
+    BoxSize box;
+    quint64 size = *size32;
+    if (size == 1) {
+        const auto large = r.u64();
+        if (!large)
+            return std::nullopt;
+        size = *large;
+        box.headerSize = 16;
+    } else if (size == 0) {
+        size = quint64(left);
+        box.toEnd = true;
+    }
+    if (size < quint64(box.headerSize) || size > quint64(left))
+        return std::nullopt;
+    box.size = qsizetype(size);
+    return box;
+}
+
 std::optional<QList<Box>> parseChildren(const QByteArray &payload, int depth)
 {
     QList<Box> children;
-    Reader r(payload);
-    while (r.remaining() > 0) {
+    qsizetype at = 0;
+    while (at < payload.size()) {
         // QuickTime allows a 32-bit zero terminator at the end of a container.
-        if (r.remaining() == 4 && payload.endsWith(QByteArray(4, '\0')))
+        if (payload.size() - at == 4 && payload.endsWith(QByteArray(4, '\0')))
             break;
-        const auto size32 = r.u32();
-        const auto childType = r.bytes(4);
-        if (!size32 || !childType)
+        const auto size = boxSizeAt(payload, at, payload.size());
+        if (!size)
             return std::nullopt;
-        quint64 size = *size32;
-        qsizetype header = 8;
-        if (size == 1) {
-            const auto large = r.u64();
-            if (!large)
-                return std::nullopt;
-            size = *large;
-            header = 16;
-        } else if (size == 0) {
-            size = quint64(r.remaining() + 8);
-        }
-        if (size < quint64(header) || size - quint64(header) > quint64(r.remaining()))
-            return std::nullopt;
-        const auto body = r.bytes(qsizetype(size) - header);
-        auto child = parseBox(*childType, *body, depth);
+        auto child = parseBox(payload.mid(at + 4, 4), payload.mid(at + size->headerSize, size->size - size->headerSize), depth);
         if (!child)
             return std::nullopt;
         children.append(std::move(*child));
+        at += size->size;
     }
     return children;
 }

@@ -35,6 +35,18 @@ struct Box
     const Box *child(const QByteArray &childType) const;
 };
 
+// The size of the box whose header starts at bytes[at], inside bytes[at, end): its 32-bit size,
+// its 64-bit one (size field 1), or all that is left (size field 0: the box runs to the end).
+// None when the header is cut off or the size is smaller than the header or larger than what is
+// left.
+struct BoxSize
+{
+    qsizetype size = 0;
+    qsizetype headerSize = 8;
+    bool toEnd = false;
+};
+std::optional<BoxSize> boxSizeAt(const QByteArray &bytes, qsizetype at, qsizetype end);
+
 // The top-level boxes of a file in order; none when a header is cut off or a size runs past the
 // end of the file (a last box with size 0 runs to the end, as the format allows). With cutOff
 // given, a last box that runs past the end is listed with the size it claims and *cutOff is
