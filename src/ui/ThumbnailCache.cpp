@@ -1,5 +1,5 @@
 #include "ui/ThumbnailCache.h"
-#include "platform/imageio/ThumbnailPicture.h"
+#include "platform/imageio/ViewPicture.h"
 
 #include <QImage>
 #include <QMetaObject>

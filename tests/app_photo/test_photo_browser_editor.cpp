@@ -1,6 +1,7 @@
 // Selecting photos in the browser, what the window then shows and remembers, and the metadata
 // editor from opening to the written file.
 #include "support/AppFixture.h"
+#include "support/Tools.h"
 
 #include "catalogue/SizeText.h"
 #include "photo/PropertyTreeModel.h"
@@ -135,6 +136,25 @@ TEST_F(PhotoWindowTest, AnUnreadablePhotoShowsItsNameAndNoneOfThePreviousPhotosF
     EXPECT_TRUE(app->photoEditorFields().title.shown.isEmpty());
     EXPECT_TRUE(widget<mapview::MapView>(*app, "currentlocalMapView")->isHidden());
     EXPECT_FALSE(app->bMapPreview);
+}
+
+// A phone's HEIC shows in the large view as a JPEG does (libheif decodes what Qt cannot).
+TEST_F(PhotoWindowTest, AHeicPhotoIsShownInTheLargeView)
+{
+    const QString png = file(QStringLiteral("phone.png"));
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(QColor(30, 160, 90));
+    ASSERT_TRUE(picture.save(png));
+    const QString heic = file(QStringLiteral("phone.heic"));
+    if (!testsupport::runTool(QStringLiteral("heif-enc"), {png, QStringLiteral("-o"), heic}).ok())
+        GTEST_SKIP() << "heif-enc missing (scripts/setup installs it)";
+    auto app = launchWith({heic});
+    clickCell(*app, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget<QLabel>(*app, "localPhotoImageView")->pixmap().isNull(); }, 5000));
+    const QImage shown = widget<QLabel>(*app, "localPhotoImageView")->pixmap().toImage();
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 640.0 / 480.0, 0.05);
+    const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    EXPECT_NEAR(middle.green(), 160, 30);
 }
 
 TEST_F(PhotoWindowTest, DoubleClickLoadsThePictureAndLeavesFieldsAndMapAlone)

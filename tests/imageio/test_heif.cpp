@@ -9,7 +9,7 @@
 #include "platform/imageio/HeifMetadataWriter.h"
 #include "platform/imageio/HeifStructure.h"
 #include "platform/imageio/PropertyKeys.h"
-#include "platform/imageio/ThumbnailPicture.h"
+#include "platform/imageio/ViewPicture.h"
 #include "platform/imageio/TypeIdentifiers.h"
 #include "support/ImageFixtures.h"
 #include "support/Tools.h"

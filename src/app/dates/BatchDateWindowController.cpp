@@ -10,13 +10,12 @@
 #include "photo/ZoneOffsets.h"
 #include "platform/dates/DateText.h"
 #include "platform/imageio/ImageSource.h"
-#include "platform/files/RegularFile.h"
+#include "platform/imageio/ViewPicture.h"
 #include "ui/Pictures.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/ApplicationLook.h"
 #include "ui/PRButton.h"
 
-#include <QFile>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +25,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -360,15 +358,7 @@ void BatchDateWindowController::openPanelDidEnd3(int returnCode, const QStringLi
         m_app.showStatus(tr("%1 cannot be read as a photo; choose another reference photo.").arg(path));
         return;
     }
-    QFile file;
-    if (!files::openRegularFile(file, path))
-        return;
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid())
-        reader.setScaledSize(full.scaled(dateCustomView->size() - QSize(8, 8), Qt::KeepAspectRatio));
-    const QImage image = reader.read();
+    const QImage image = imageio::pictureForView(path, dateCustomView->size() - QSize(8, 8));
     if (!image.isNull())
         dateImageview->setPixmap(QPixmap::fromImage(image));
     else

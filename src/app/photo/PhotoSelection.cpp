@@ -11,16 +11,14 @@
 #include "photo/PhotoDisplay.h"
 #include "photo/PropertyTree.h"
 #include "photo/PropertyTreeModel.h"
-#include "platform/files/RegularFile.h"
+#include "platform/imageio/ViewPicture.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 #include "ui/NSDragImageBrowserView.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/PhotoBrowserModel.h"
 
-#include <QFile>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,26 +43,6 @@ constexpr editorsave::Field EditorFields::*kEditorFields[] = {
 };
 // Marks a field whose editing has begun since it was filled (see the editing hook).
 const char *const kEditingBegun = "lumetagEditingBegun";
-
-// Decodes a photo for the large view: scaled while decoding when only a preview is wanted
-// (JPEG decoders then skip most of the work), or whole and scaled afterwards.
-QImage decodeForView(const QString &path, QSize box, bool wholePhoto)
-{
-    QFile file; // a named pipe or a device would hang or exhaust the decoder
-    if (!files::openRegularFile(file, path))
-        return {};
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    if (!wholePhoto) {
-        const QSize size = reader.size();
-        if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
-            reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-    }
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > box.width() || image.height() > box.height()))
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
-}
 
 } // namespace
 
@@ -284,7 +262,7 @@ void PhotoPageController::loadPreview(const QString &path, bool wholePhoto)
         image.setDevicePixelRatio(ratio);
         localPhotoImageView->setPixmap(QPixmap::fromImage(image));
     });
-    watcher->setFuture(QtConcurrent::run([path, box, wholePhoto] { return decodeForView(path, box, wholePhoto); }));
+    watcher->setFuture(QtConcurrent::run([path, box, wholePhoto] { return imageio::pictureForView(path, box, wholePhoto); }));
 }
 
 QString PhotoPageController::shownCreatedDate() const { return photoCreateDatelab->text(); }

@@ -105,7 +105,7 @@ QImage decodeHeifPicture(const QString &path, QString *error)
     return picture.isNull() ? failed(error, why) : picture;
 }
 
-QImage decodeHeifThumbnail(const QString &path, int side, QString *error)
+QImage decodeHeifThumbnail(const QString &path, QSize box, QString *error)
 {
     QString why;
     std::shared_ptr<internal::SourceFile> file;
@@ -114,7 +114,8 @@ QImage decodeHeifThumbnail(const QString &path, int side, QString *error)
     if (!primary)
         return failed(error, why);
 
-    // The smallest of the primary's thumbnails that is large enough.
+    // The smallest of the primary's thumbnails that is large enough: one that reaches the box on a
+    // side is only scaled down to fit it, as the picture would be.
     Handle chosen(nullptr, &heif_image_handle_release);
     const int count = heif_image_handle_get_number_of_thumbnails(primary.get());
     std::vector<heif_item_id> ids(size_t(std::max(0, count)));
@@ -126,8 +127,9 @@ QImage decodeHeifThumbnail(const QString &path, int side, QString *error)
         if (heif_image_handle_get_thumbnail(primary.get(), id, &raw).code != heif_error_Ok)
             continue;
         Handle thumbnail(raw, &heif_image_handle_release);
-        const int edge = std::max(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
-        if (edge >= side && (!chosen || edge < chosenEdge)) {
+        const int width = heif_image_handle_get_width(raw), height = heif_image_handle_get_height(raw);
+        const int edge = std::max(width, height);
+        if ((width >= box.width() || height >= box.height()) && (!chosen || edge < chosenEdge)) {
             chosen = std::move(thumbnail);
             chosenEdge = edge;
         }
@@ -139,8 +141,8 @@ QImage decodeHeifThumbnail(const QString &path, int side, QString *error)
         picture = decodeHandle(primary.get(), &why);
     if (picture.isNull())
         return failed(error, why);
-    if (picture.width() > side || picture.height() > side)
-        picture = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (picture.width() > box.width() || picture.height() > box.height())
+        picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return picture;
 }
 
