@@ -84,6 +84,8 @@ public:
             "by the position, the altitude where the log has one, the date and time stamps in UTC, and\n"
             "the datum WGS-84; the outputs' file dates are the capture instant. Photos without a\n"
             "position are skipped with the reason. A log that cannot be read refuses the whole run.\n"
+            "A photo without offset tags read in the --tz zone (a name, an offset, or auto) gets them:\n"
+            "OffsetTimeOriginal is the offset its time was read with; with the local zone none is written.\n"
             "With --dry-run a JSON array is printed, one object per photo: path, cameraTime, timeUsed\n"
             "(UTC), offset, offsetFrom, and latitude, longitude, altitude, distance (metres to the\n"
             "nearest track point), secondsToTrackPoint, interpolated; or reason.\n"

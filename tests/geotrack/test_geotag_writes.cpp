@@ -164,3 +164,46 @@ TEST_F(GeotrackFixture, VideosArePlacedByTheirRecordingTimeAndGetTheLocationItem
             << i;
     }
 }
+
+TEST_F(GeotrackFixture, PhotosReadInANamedZoneGetOffsetTagsAndNothingElseOfTheirExifChanges)
+{
+    const QString track = gpxFile(QStringLiteral("walk.gpx"), Walk);
+    // The camera on Chicago summer time (UTC-5), in its own shot a time the zone gives.
+    const QStringList sources = photos({
+        {"named.jpg", {"-DateTimeOriginal=2024:06:01 03:05:00", "-CreateDate=2024:06:01 03:05:01", "-ExifVersion=0230",
+                       "-FNumber=2.8", "-ISO=200", "-UserComment=kept", "-Make=Acme"}},
+        {"own.jpg", {"-DateTimeOriginal=2024:06:01 17:05:00", "-OffsetTimeOriginal=+09:00"}},
+        {"berlin.jpg", {"-DateTimeOriginal=2024:06:01 10:05:00"}},
+    });
+    const testsupport::CliRun run = geotag({"--track", track, "--tz", "America/Chicago"}, sources.mid(0, 2));
+    ASSERT_EQ(run.exitCode, 0) << run.errText().toStdString();
+    const QStringList outputs = outputsOf(sources);
+
+    QJsonObject before = testsupport::exiftoolTags(sources[0], {"-EXIF:all"});
+    QJsonObject after = testsupport::exiftoolTags(outputs[0], {"-EXIF:all"});
+    EXPECT_EQ(after.value("ExifIFD:OffsetTimeOriginal").toString(), QStringLiteral("-05:00"));
+    EXPECT_EQ(after.value("ExifIFD:OffsetTimeDigitized").toString(), QStringLiteral("-05:00"));
+    EXPECT_EQ(after.value("ExifIFD:ExifVersion").toVariant().toString(), QStringLiteral("0231")) << "offset tags need 2.31";
+    for (const char *key : {"SourceFile", "ExifIFD:OffsetTimeOriginal", "ExifIFD:OffsetTimeDigitized", "ExifIFD:ExifVersion"}) {
+        before.remove(QLatin1String(key));
+        after.remove(QLatin1String(key));
+    }
+    for (auto it = after.begin(); it != after.end();)
+        it = it.key().startsWith(QLatin1String("GPS:")) ? after.erase(it) : it + 1;
+    for (auto it = before.begin(); it != before.end();)
+        it = it.key().startsWith(QLatin1String("GPS:")) ? before.erase(it) : it + 1;
+    EXPECT_EQ(QJsonDocument(after).toJson().toStdString(), QJsonDocument(before).toJson().toStdString());
+
+    const QJsonObject own = testsupport::exiftoolTags(outputs[1]);
+    EXPECT_EQ(own.value("ExifIFD:OffsetTimeOriginal").toString(), QStringLiteral("+09:00")) << "its own offset stays";
+    EXPECT_FALSE(own.contains("ExifIFD:OffsetTimeDigitized"));
+    EXPECT_EQ(own.value("GPS:GPSTimeStamp").toString(), QStringLiteral("08:05:00"));
+
+    // In the computer's zone, which is only assumed, no offset is written.
+    const testsupport::CliRun local = testsupport::runCli(
+        QStringList{"--storage", dir.filePath(QStringLiteral("local")), "geotag", "--track", track, "--"} + sources.mid(2));
+    ASSERT_EQ(local.exitCode, 0) << local.errText().toStdString();
+    const QJsonObject berlin = testsupport::exiftoolTags(dir.filePath(QStringLiteral("local/berlin.jpg")));
+    EXPECT_TRUE(berlin.contains("GPS:GPSLatitude"));
+    EXPECT_FALSE(berlin.contains("ExifIFD:OffsetTimeOriginal"));
+}

@@ -119,12 +119,14 @@ CameraTime cameraTimeOf(const QString &original, const QString &originalOffset, 
     if (time.wallTime.isValid()) {
         time.offset = offsetSeconds(originalOffset);
         time.offsetTag = QStringLiteral("OffsetTimeOriginal");
+        time.dateTag = QStringLiteral("DateTimeOriginal");
         return time;
     }
     time.wallTime = exifWallTime(digitized);
     if (time.wallTime.isValid()) {
         time.offset = offsetSeconds(digitizedOffset);
         time.offsetTag = QStringLiteral("OffsetTimeDigitized");
+        time.dateTag = QStringLiteral("DateTimeDigitized");
     }
     return time;
 }

@@ -40,6 +40,7 @@ struct CameraTime
     QDateTime wallTime;             // as the camera's clock showed it; invalid: the photo has none
     std::optional<int> offset;      // its offset tag, when it has a valid one
     QString offsetTag;              // which tag that was
+    QString dateTag;                // DateTimeOriginal or DateTimeDigitized
     bool valid() const { return wallTime.isValid(); }
 };
 // Reads the texts as EXIF holds them ("2024:06:01 10:00:00", "+02:00").

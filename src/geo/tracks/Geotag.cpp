@@ -2,6 +2,7 @@
 
 #include "geo/places/TimeZones.h"
 #include "photo/GpsReferences.h"
+#include "photo/ZoneOffsets.h"
 #include "photo/ValueText.h"
 #include "platform/imageio/ImageSource.h"
 #include "platform/imageio/PropertyKeys.h"
@@ -41,6 +42,8 @@ Placement placeWithZone(const CameraTime &time, const QTimeZone &zone, const Tra
     Placement placement;
     placement.camera = time;
     placement.instant = captureInstant(time, zone, settings.clockOffsetSeconds);
+    if (!time.offset)
+        placement.zone = zone;
     placement.match = matchInstant(track, placement.instant->utcMs, settings.limits);
     placement.reason = placement.match.reason();
     return placement;
@@ -71,6 +74,24 @@ Placement placeWithAutoZone(const CameraTime &time, const TrackLog &track, const
             placement = placeWithZone(time, *there, track, settings);
     }
     return placement;
+}
+
+// The offset tags of a photo that had none, in the zone its time was read in; the whole EXIF set
+// goes with them, as an overlay replaces a set whole.
+void insertCaptureOffsets(rewrite::PhotoPlan &plan, const imageio::PropertySet &properties, const Placement &placement)
+{
+    imageio::PropertySet exif = imageio::subset(properties, keys::ExifDictionary);
+    if (exif.contains(keys::ExifOffsetTimeOriginal) || exif.contains(keys::ExifOffsetTimeDigitized))
+        return;
+    plan.perImage.insert(keys::ExifDictionary, exif);
+    zoneoffsets::insertOffsets(plan, *placement.zone);
+    // The offset the camera time was read with, so that the tag and the GPS stamps agree even in
+    // the hour clocks skip.
+    exif = imageio::subset(plan.perImage, keys::ExifDictionary);
+    exif.insert(placement.camera.dateTag == keys::ExifDateTimeOriginal ? keys::ExifOffsetTimeOriginal
+                                                                       : keys::ExifOffsetTimeDigitized,
+                places::offsetText(placement.instant->offsetSeconds));
+    plan.perImage.insert(keys::ExifDictionary, exif);
 }
 
 } // namespace
@@ -162,6 +183,9 @@ dateops::Prepared geotagPhotos(std::shared_ptr<const TrackLog> track, const Geot
             return rewrite::PhotoPlan::skip(QStringLiteral("no position: ") + placement.reason);
         rewrite::PhotoPlan plan;
         plan.perImage.insert(keys::GPSDictionary, gpsSetFor(*placement.match.position, placement.instant->utcMs));
+        const bool zoneKnown = settings.zone.mode != ZoneChoice::Mode::Local;
+        if (zoneKnown && placement.zone && !placement.camera.offset)
+            insertCaptureOffsets(plan, input.properties, placement);
         // The file dates are the capture instant itself: the stamps are UTC, so reading them as
         // local time, as typed GPS stamps are, would move every file by the zone's offset.
         const QDateTime when = QDateTime::fromMSecsSinceEpoch(placement.instant->utcMs, Qt::UTC);

@@ -36,6 +36,7 @@ struct Placement
 {
     CameraTime camera;
     std::optional<CaptureInstant> instant; // none: the photo has no capture time
+    std::optional<QTimeZone> zone;         // the zone the wall time was read in (none: its own offset)
     Match match;
     QString reason; // why there is no position ("" when there is one)
     bool matched() const { return match.matched() && instant.has_value(); }
@@ -61,7 +62,10 @@ std::optional<dateops::Refusal> settingsProblem(const GeotagSettings &settings);
 
 // The walk's operation: each photo placed, its GPS set replaced by the one found (keys of the old
 // set dropped, as the GPS window's save does), its file dates set to its capture instant; a photo
-// the track does not place is skipped with the reason. Revealed as the GPS window's save reveals.
+// the track does not place is skipped with the reason. A photo without offset tags read in a zone
+// the user named (or the zone of its place) gets them: OffsetTimeOriginal (or -Digitized) is the
+// offset its time was read with, the other dates' offsets are the zone's. The computer's own zone
+// is only an assumption and writes none. Revealed as the GPS window's save reveals.
 dateops::Prepared geotagPhotos(std::shared_ptr<const TrackLog> track, const GeotagSettings &settings);
 
 } // namespace tracks
