@@ -156,3 +156,31 @@ TEST_F(GeotagWindowTest, BadValuesAndLogsAreSaidAndNothingIsWritten)
     EXPECT_EQ(widget<QListWidget>(*app, "geotagTrackList")->count(), 1);
     EXPECT_EQ(widget<QTableWidget>(*app, "geotagPreviewTable")->rowCount(), 1);
 }
+
+TEST_F(GeotagWindowTest, APhotoOfAClockSetsTheCameraClockOffset)
+{
+    // The camera wrote 10:50:00 on a photo of a clock showing 10:04:30: 45 min 30 s fast.
+    const QString clock = shot(QStringLiteral("clock.jpg"), "2024:06:01 10:50:00");
+    const QString street = shot(QStringLiteral("street.jpg"), "2024:06:01 10:53:00");
+    auto app = openWith({clock, street});
+    chooser->answerCode = 1;
+    chooser->answerPaths = {walkTrack()};
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagAddTrackBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(cell(*app, 1, 4), QString()) << "40 min past the track's end on the camera's clock";
+
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagClockFromPhotoBtn"), Qt::LeftButton);
+    settle();
+    QMessageBox *alert = openAlert(widget<QDialog>(*app, "geotagWindow"), "geotagClockAlert");
+    ASSERT_NE(alert, nullptr) << "no photo chosen yet";
+    dismiss(alert);
+
+    widget<QTableWidget>(*app, "geotagPreviewTable")->setCurrentCell(0, 0);
+    replaceText(widget<QLineEdit>(*app, "geotagClockShowslab"), QStringLiteral("10:04:30"));
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagClockFromPhotoBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(widget<QLineEdit>(*app, "geotagClockOffsetlab")->text(), QStringLiteral("-2730"));
+    EXPECT_EQ(cell(*app, 0, 2), QStringLiteral("2024-06-01T08:04:30Z"));
+    EXPECT_EQ(cell(*app, 1, 2), QStringLiteral("2024-06-01T08:07:30Z"));
+    EXPECT_TRUE(cell(*app, 1, 4).startsWith(QStringLiteral("52.5"))) << cell(*app, 1, 5).toStdString();
+}

@@ -150,3 +150,14 @@ TEST(GeotagZoneChoice, ZoneTextsAreNamesOffsetsLocalOrAuto)
                 << c.text;
     }
 }
+
+TEST(GeotagClockOffset, FromWhatAClockInAPhotoShowed)
+{
+    const QDateTime camera(QDate(2024, 6, 1), QTime(23, 59, 0), Qt::UTC);
+    EXPECT_EQ(tracks::clockOffsetFromText(camera, QStringLiteral("23:58:30")), -30);
+    EXPECT_EQ(tracks::clockOffsetFromText(camera, QStringLiteral("00:01")), 120) << "past midnight, not a day back";
+    EXPECT_EQ(tracks::clockOffsetFromText(camera, QStringLiteral("2024:06:03 00:00:00")), 86400 + 60);
+    EXPECT_EQ(tracks::clockOffsetFromText(camera, QStringLiteral("2024-06-01 22:59:00")), -3600);
+    EXPECT_FALSE(tracks::clockOffsetFromText(camera, QStringLiteral("noon")));
+    EXPECT_FALSE(tracks::clockOffsetFromText(camera, QStringLiteral("25:00")));
+}

@@ -108,6 +108,18 @@ void GeotagWindowController::build()
     geotagClockOffsetlab->setText(QStringLiteral("0"));
     geotagClockOffsetlab->setToolTip(tr("Seconds added to the camera's times: positive when its clock was behind"));
     form->addRow(tr("Camera clock offset (s):"), geotagClockOffsetlab);
+    auto *clockRow = new QHBoxLayout;
+    LT_NEW(geotagClockShowslab, QLineEdit, geotagWindow);
+    geotagClockShowslab->setPlaceholderText(tr("time the clock shows, HH:MM:SS"));
+    geotagClockShowslab->setToolTip(tr("Choose a photo of a clock in the table and type the time its clock shows: the "
+                                       "camera clock offset follows"));
+    LT_NEW(geotagClockFromPhotoBtn, QPushButton, geotagWindow);
+    geotagClockFromPhotoBtn->setText(tr("From Clock Photo"));
+    geotagClockFromPhotoBtn->setAutoDefault(false);
+    connect(geotagClockFromPhotoBtn, &QPushButton::clicked, this, [this] { ClockOffsetFromPhotoAction(); });
+    clockRow->addWidget(geotagClockShowslab, 1);
+    clockRow->addWidget(geotagClockFromPhotoBtn);
+    form->addRow(tr("Clock in a photo:"), clockRow);
     geotagMaxGapBox = secondsBox(geotagWindow, "geotagMaxGapBox");
     geotagMaxGapBox->setToolTip(tr("Track points further apart than this are not interpolated between"));
     form->addRow(tr("Maximum gap:"), geotagMaxGapBox);
@@ -267,6 +279,7 @@ bool GeotagWindowController::loadTracks(QString *problem)
 
 void GeotagWindowController::clearPreview(const QString &why)
 {
+    m_rows.clear();
     geotagPreviewTable->setRowCount(0);
     geotagMapView->setTrack({});
     geotagMapView->setMarkers({});
@@ -300,8 +313,29 @@ void GeotagWindowController::PreviewGeotagAction()
     showPreview(tracks::previewPhotos(selectedPhotoPaths(), *m_track, *settings));
 }
 
+void GeotagWindowController::ClockOffsetFromPhotoAction()
+{
+    const int row = geotagPreviewTable->currentRow();
+    if (row < 0 || row >= m_rows.size() || !m_rows.at(row).placement.camera.valid()) {
+        m_app.showAlert(geotagWindow, QStringLiteral("geotagClockAlert"), tr("No clock photo"),
+                        tr("Choose the photo of a clock in the table first: one with a capture time."));
+        return;
+    }
+    const std::optional<qint64> offset =
+        tracks::clockOffsetFromText(m_rows.at(row).placement.camera.wallTime, geotagClockShowslab->text());
+    if (!offset) {
+        m_app.showAlert(geotagWindow, QStringLiteral("geotagClockAlert"), tr("Invalid clock time"),
+                        tr("Type the time the clock in the photo shows, such as 14:05:30."));
+        return;
+    }
+    geotagClockOffsetlab->setText(QString::number(*offset));
+    PreviewGeotagAction();
+    geotagPreviewTable->setCurrentCell(row, 0);
+}
+
 void GeotagWindowController::showPreview(const QList<tracks::PreviewRow> &rows)
 {
+    m_rows = rows;
     geotagPreviewTable->setRowCount(int(rows.size()));
     QList<mapview::LatLon> markers;
     int placed = 0;

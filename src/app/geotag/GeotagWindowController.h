@@ -36,6 +36,8 @@ public:
     void PreviewGeotagAction();
     void WriteGeotagAction();
     void CancelGeotagAction();
+    // The clock offset from the photo chosen in the table, of a clock showing the time typed.
+    void ClockOffsetFromPhotoAction();
 
 private:
     void build();
@@ -53,6 +55,8 @@ private:
     QPushButton *geotagRemoveTrackBtn = nullptr;
     QComboBox *geotagZoneBox = nullptr;
     QLineEdit *geotagClockOffsetlab = nullptr;
+    QLineEdit *geotagClockShowslab = nullptr;
+    QPushButton *geotagClockFromPhotoBtn = nullptr;
     QSpinBox *geotagMaxGapBox = nullptr;
     QSpinBox *geotagMaxExtrapolationBox = nullptr;
     QPushButton *geotagPreviewBtn = nullptr;
@@ -66,4 +70,5 @@ private:
     QStringList m_trackFiles;
     std::shared_ptr<const tracks::TrackLog> m_track;
     QStringList m_trackNotes;
+    QList<tracks::PreviewRow> m_rows; // what the table shows
 };

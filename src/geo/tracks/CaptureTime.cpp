@@ -158,3 +158,27 @@ qint64 clockOffsetFrom(const QDateTime &cameraWallTime, const QDateTime &clockSh
 }
 
 } // namespace tracks
+
+namespace tracks {
+
+std::optional<qint64> clockOffsetFromText(const QDateTime &cameraWallTime, const QString &clockShowed)
+{
+    const QString text = clockShowed.trimmed();
+    const QDateTime full = exifWallTime(text);
+    if (full.isValid())
+        return clockOffsetFrom(cameraWallTime, full);
+    QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        time = QTime::fromString(text, QStringLiteral("HH:mm"));
+    if (!time.isValid() || !cameraWallTime.isValid())
+        return std::nullopt;
+    qint64 offset = clockOffsetFrom(cameraWallTime, QDateTime(cameraWallTime.date(), time, Qt::UTC));
+    // A clock read just after midnight by a camera just before it is a minute ahead, not a day behind.
+    if (offset > 43200)
+        offset -= 86400;
+    else if (offset < -43200)
+        offset += 86400;
+    return offset;
+}
+
+} // namespace tracks

@@ -60,5 +60,9 @@ CaptureInstant captureInstant(const CameraTime &time, const QTimeZone &zone, qin
 // The clock offset from a photo of a clock: what the clock showed minus what the camera wrote,
 // in seconds (both wall times of one zone).
 qint64 clockOffsetFrom(const QDateTime &cameraWallTime, const QDateTime &clockShowed);
+// The same from the text of what the clock showed: a date and time ("2024:06:01 10:05:00", either
+// form), or a time of day alone ("10:05:00", "10:05"), taken on the day that puts it nearest the
+// camera's time. None when the text is neither.
+std::optional<qint64> clockOffsetFromText(const QDateTime &cameraWallTime, const QString &clockShowed);
 
 } // namespace tracks
