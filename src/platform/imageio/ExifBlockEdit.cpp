@@ -325,7 +325,15 @@ std::optional<QByteArray> editExifIfds(const QByteArray &tiff, const ExifEdits &
 {
     if (tiff.size() < 8 || tiff.size() > 0x7ffffff0LL || (!tiff.startsWith("II") && !tiff.startsWith("MM")))
         return std::nullopt;
-    QByteArray out = tiff;
+    // One allocation for the structure and what the edits add to it (new tables and values), not
+    // a copy that then grows: a TIFF file's structure is the whole file.
+    qsizetype added = 64 * 1024;
+    for (const QList<TiffEntryEdit> &list : edits.entries)
+        for (const TiffEntryEdit &edit : list)
+            added += edit.data.size() + 2;
+    QByteArray out;
+    out.reserve(tiff.size() + added);
+    out.append(tiff);
     const bool big = tiff.startsWith("MM");
     Editor ed(out, big);
     Bytes &e = ed.bytes();

@@ -410,18 +410,36 @@ PropertySet rebasedTiffSet(PropertySet after, const PropertySet &overlay, const 
     return after;
 }
 
+// An Exiv2 image over bytes (a copy of the source's, which it may write into) holding changed's
+// metadata as it stands.
+std::unique_ptr<Exiv2::Image> withChangesOver(const QByteArray &bytes, const Exiv2::Image &changed)
+{
+    std::unique_ptr<Exiv2::Image> image = openExiv2(bytes);
+    if (!image)
+        return nullptr;
+    const auto lock = lockXmpToolkit();
+    image->readMetadata();
+    image->setExifData(changed.exifData());
+    image->setIptcData(changed.iptcData());
+    image->setXmpData(changed.xmpData());
+    // The packet as read is the same; only a changed one (encoded here, so readable) is set.
+    if (changed.xmpPacket() != image->xmpPacket())
+        image->setXmpPacket(changed.xmpPacket());
+    image->writeXmpFromPacket(changed.writeXmpFromPacket());
+    if (changed.comment() != image->comment()) // types without a comment refuse one
+        image->setComment(changed.comment());
+    return image;
+}
+
 // Writes the metadata of every added image into a copy of the source's bytes. With heifPlan given,
 // a HEIF file's rewrite is handed back there instead, as pieces to be put together where they go
 // (and nothing is returned).
 QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> *heifPlan = nullptr)
 {
     const AddedImage &first = s.images.first();
-    QByteArray working = first.bytes;
-    // Exiv2 edits TIFF-based files in place through the buffer it reads; the JPEG and PNG writers
-    // build a new file and leave it alone, so those share the source's bytes.
-    // Exiv2 writes no HEIF file: ours builds a new one and leaves the source's bytes alone.
-    if (s.type != types::Jpeg && s.type != types::Png && !isHeifType(s.type))
-        working.detach();
+    // Read from the source's bytes (for a file, its mapping), not a copy: Exiv2 only writes into the
+    // buffer it reads when it writes the file itself, and then it gets a copy of its own (below).
+    const QByteArray &working = first.bytes;
     std::unique_ptr<Exiv2::Image> image = openExiv2(working);
     if (!image)
         return {};
@@ -496,15 +514,27 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     QByteArray result = spliceChanges(s, *image, exifBefore, iptcBefore, xmpChanged, iptcChanged,
                                       SegmentDrops{removeJfif, removesMakerNote});
     if (result.isEmpty()) {
+        // Exiv2 edits TIFF-based files (and PSD and WebP) in place through the buffer it reads; the
+        // JPEG and PNG writers build a new file and leave it alone.
+        QByteArray own;
+        std::unique_ptr<Exiv2::Image> copy;
+        if (s.type != types::Jpeg && s.type != types::Png) {
+            own = first.bytes;
+            own.detach();
+            copy = withChangesOver(own, *image);
+            if (!copy)
+                return {};
+        }
+        Exiv2::Image &writer = copy ? *copy : *image;
         // Exiv2 puts PNG EXIF into a legacy text chunk; the standard eXIf chunk replaces it below.
-        const QByteArray pngExif = s.type == types::Png ? encodedExif(image->exifData()) : QByteArray();
+        const QByteArray pngExif = s.type == types::Png ? encodedExif(writer.exifData()) : QByteArray();
         if (s.type == types::Png)
-            image->exifData().clear();
+            writer.exifData().clear();
         {
             const auto lock = lockXmpToolkit();
-            image->writeMetadata();
+            writer.writeMetadata();
         }
-        result = exiv2Bytes(*image);
+        result = exiv2Bytes(writer);
         if (result.isEmpty())
             return {};
         if (s.type == types::Png)
