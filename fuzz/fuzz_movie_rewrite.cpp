@@ -38,6 +38,13 @@ bool anyEdited(const mp4::ExactBox &box)
     return false;
 }
 
+// A box's body after its header, which is 16 bytes long when it gives a 64-bit size.
+QByteArray bodyOf(const QByteArray &box)
+{
+    const auto size = mp4::boxSizeAt(box, 0, box.size());
+    return size ? box.mid(size->headerSize) : QByteArray();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -72,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 continue;
             }
             // What the reader's parser takes before the edit, it takes after it.
-            if (mp4::parseBox("moov", moov.mid(8)))
-                FUZZ_CHECK(mp4::parseBox("moov", plan->moov.mid(8)).has_value());
+            if (mp4::parseBox("moov", bodyOf(moov)))
+                FUZZ_CHECK(mp4::parseBox("moov", bodyOf(plan->moov)).has_value());
             const auto offsets = mp4::chunkOffsetsOf(plan->moov, &why);
             FUZZ_CHECK(offsets && *offsets == plan->newOffsets);
         }
