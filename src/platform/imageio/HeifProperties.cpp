@@ -51,20 +51,26 @@ int orientationOfMatrix(const Matrix &m)
     return 1;
 }
 
-// The rotation (anticlockwise quarter turns) and the mirror of axis 0 (top and bottom exchanged)
-// that, applied in that order, give the orientation.
-std::pair<int, bool> rotationAndMirror(int orientation)
+// The rotation (anticlockwise quarter turns) and the mirror (axis 0 or 1, -1 for none) that, applied
+// in that order, give the orientation: the fewest properties that do (a mirror alone for 2 and 4).
+std::pair<int, int> rotationAndMirror(int orientation)
 {
     const Matrix want = matrixOf(orientation);
-    for (const bool mirror : {false, true}) {
+    std::pair<int, int> best{0, -1};
+    int bestCount = 3;
+    for (const int axis : {-1, 0, 1}) {
         Matrix m = orientations[0];
         for (int turns = 0; turns < 4; ++turns) {
-            if ((mirror ? times(orientations[3], m) : m) == want)
-                return {turns, mirror};
+            const Matrix shown = axis < 0 ? m : times(axis == 0 ? orientations[3] : orientations[1], m);
+            const int count = (turns ? 1 : 0) + (axis >= 0 ? 1 : 0);
+            if (shown == want && count < bestCount) {
+                best = {turns, axis};
+                bestCount = count;
+            }
             m = times(quarterTurn, m);
         }
     }
-    return {0, false};
+    return best;
 }
 
 bool isTransform(const QByteArray &type)
@@ -258,13 +264,13 @@ void setOrientation(Properties &p, quint32 item, int orientation)
         p.boxes.append(mp4::makeBox(type, QByteArray(1, char(value))));
         return quint16(p.boxes.size());
     };
-    const auto [turns, mirror] = rotationAndMirror(orientation);
+    const auto [turns, axis] = rotationAndMirror(orientation);
     QList<Association> transforms;
     // Transformations are essential: a reader that cannot apply them must not show the picture.
     if (turns)
         transforms.append({indexOf("irot", quint8(turns)), true});
-    if (mirror)
-        transforms.append({indexOf("imir", 0), true});
+    if (axis >= 0)
+        transforms.append({indexOf("imir", quint8(axis)), true});
 
     bool found = false;
     for (ItemAssociations &entry : p.items) {
