@@ -204,6 +204,38 @@ TEST(MapView, PinLandsOnItsProjectedPixel)
     EXPECT_NE(pixel(f.view.grab().toImage(), {256, 256}), MapView::pinColor());
 }
 
+TEST(MapView, DrawsATrackThinnedToItsLimitAndAMarkerPerPosition)
+{
+    Fixture f(deadUrlTemplate());
+    f.show();
+    // A straight track west to east along the equator, far more points than are drawn.
+    QList<LatLon> track;
+    const int points = int(MapView::MaxTrackPoints) * 5 + 3;
+    for (int i = 0; i < points; ++i)
+        track.append({0, -40 + 80.0 * i / (points - 1)});
+    f.view.setCenter(0, 0, 100, 100, false);
+    f.view.setTrack(track);
+    EXPECT_LE(f.view.trackPointCount(), MapView::MaxTrackPoints + 1);
+    EXPECT_GT(f.view.trackPointCount(), MapView::MaxTrackPoints / 2);
+    f.view.setMarkers({{0, 20}, {30, -30}});
+    EXPECT_EQ(f.view.markerCount(), 2);
+    const QImage shot = f.view.grab().toImage();
+    const QSize size = f.view.size();
+    // The line reaches its last point (the thinning keeps the end) and not beyond.
+    EXPECT_EQ(pixel(shot, screenPosition({0, 39.5}, {0, 0}, f.view.zoom(), size)), MapView::trackColor());
+    EXPECT_NE(pixel(shot, screenPosition({0, 45}, {0, 0}, f.view.zoom(), size)), MapView::trackColor());
+    EXPECT_EQ(pixel(shot, screenPosition({30, -30}, {0, 0}, f.view.zoom(), size)), MapView::pinColor());
+
+    // A track across the date line is no line across the whole map.
+    f.view.setTrack({{10, 170}, {10, 179}, {10, -179}, {10, -170}});
+    f.view.setCenter(10, 180, 40, 60, false);
+    const QImage across = f.view.grab().toImage();
+    EXPECT_EQ(pixel(across, screenPosition({10, 180}, {10, 180}, f.view.zoom(), size)), MapView::trackColor());
+    f.view.setTrack({});
+    f.view.setMarkers({});
+    EXPECT_EQ(f.view.trackPointCount(), 0);
+}
+
 TEST(MapView, DrawsServedTilesAndFetchesOnlyVisibleOnes)
 {
     TileServer server;

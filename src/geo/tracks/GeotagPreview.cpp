@@ -52,6 +52,9 @@ QString distanceText(const Placement &placement)
 {
     if (!placement.matched())
         return placement.reason;
+    // A photo given a fix's own place is as far from it in time as it is; that says more than 0 m.
+    if (placement.match.kind == Match::Kind::NearestFix)
+        return QStringLiteral("at a track point %1 away").arg(durationText(placement.match.secondsToFix));
     const double metres = placement.match.distanceMetres;
     if (metres >= 1000)
         return QStringLiteral("%1 km").arg(QString::number(metres / 1000, 'f', 1));

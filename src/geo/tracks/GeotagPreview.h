@@ -24,6 +24,7 @@ QString cameraTimeText(const Placement &placement);   // "2024:06:01 10:00:00", 
 QString timeUsedText(const Placement &placement);     // the UTC instant, "2024-06-01T08:00:00Z"
 QString offsetUsedText(const Placement &placement);   // "+02:00 (OffsetTimeOriginal)"
 QString positionText(const Placement &placement);     // "48.137154, 11.576124, 519 m"
-QString distanceText(const Placement &placement);     // "12 m", or the reason there is no position
+// "12 m"; "at a track point 4 min away" for a photo given a fix's place; or the reason there is none.
+QString distanceText(const Placement &placement);
 
 } // namespace tracks

@@ -7,17 +7,6 @@ namespace tracks {
 
 namespace {
 
-QString durationText(qint64 seconds)
-{
-    if (seconds < 120)
-        return QStringLiteral("%1 s").arg(seconds);
-    if (seconds < 7200)
-        return QStringLiteral("%1 min").arg(seconds / 60);
-    if (seconds < 2 * 86400)
-        return QStringLiteral("%1 h").arg(seconds / 3600);
-    return QStringLiteral("%1 days").arg(seconds / 86400);
-}
-
 Position positionOf(const TrackPoint &point)
 {
     Position p{point.latitude, point.longitude, std::nullopt};
@@ -80,6 +69,20 @@ std::optional<double> interpolatedAltitude(const TrackLog &track, size_t i0, siz
 }
 
 } // namespace
+
+QString durationText(qint64 seconds)
+{
+    if (seconds < 120)
+        return QStringLiteral("%1 s").arg(seconds);
+    if (seconds < 7200)
+        return QStringLiteral("%1 min").arg(seconds / 60);
+    if (seconds < 2 * 86400) {
+        const qint64 minutes = (seconds % 3600) / 60;
+        return minutes == 0 ? QStringLiteral("%1 h").arg(seconds / 3600)
+                            : QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(minutes);
+    }
+    return QStringLiteral("%1 days").arg(seconds / 86400);
+}
 
 QString Match::reason() const
 {

@@ -48,6 +48,9 @@ struct Match
 // was switched off at.
 Match matchInstant(const TrackLog &track, qint64 utcMs, const MatchLimits &limits);
 
+// A span of time as the reasons give it: "45 s", "12 min", "3 h", "2 days".
+QString durationText(qint64 seconds);
+
 // The great-circle distance between two positions in metres (mean earth radius).
 double distanceMetres(double latitude1, double longitude1, double latitude2, double longitude2);
 
