@@ -6,6 +6,7 @@
 #include "app/FileChooser.h"
 #include "app/WidgetNames.h"
 
+#include "catalogue/ExtensionTables.h"
 #include "geo/tracks/TrackFiles.h"
 #include "ui/ApplicationLook.h"
 #include "ui/PRCustomeWindow.h"
@@ -310,7 +311,16 @@ void GeotagWindowController::PreviewGeotagAction()
         clearPreview(tr("The track logs cannot be used: %1").arg(problem));
         return;
     }
-    showPreview(tracks::previewPhotos(selectedPhotoPaths(), *m_track, *settings));
+    QList<tracks::PreviewRow> rows = tracks::previewPhotos(selectedPhotoPaths(), *m_track, *settings);
+    // The walk writes photos; a video in the selection is passed over by it, and the table says
+    // so rather than the image reader's "not an image".
+    for (tracks::PreviewRow &row : rows) {
+        if (ExtensionTables::videoTypeOf(row.path) >= 0) {
+            row.placement = {};
+            row.placement.reason = tr("a video: this window writes photos; lumetag-cli geotag writes videos too");
+        }
+    }
+    showPreview(rows);
 }
 
 void GeotagWindowController::ClockOffsetFromPhotoAction()
