@@ -89,3 +89,57 @@ TEST_F(GeotrackFixture, ClockOffsetMatchesExiftoolGeosync)
                          "offset " + std::to_string(offset));
     }
 }
+
+namespace {
+
+QByteArray nmeaSentence(const QByteArray &body)
+{
+    int sum = 0;
+    for (char c : body)
+        sum ^= uchar(c);
+    return "$" + body + "*" + QByteArray::number(sum, 16).rightJustified(2, '0').toUpper() + "\r\n";
+}
+
+// "ddmm.mmmm" / "dddmm.mmmm" with the hemisphere letter.
+QByteArray nmeaAngle(double value, int degreeDigits, char positive, char negative)
+{
+    const double magnitude = std::fabs(value);
+    const int degrees = int(magnitude);
+    const double minutes = (magnitude - degrees) * 60.0;
+    return QByteArray::number(degrees).rightJustified(degreeDigits, '0')
+           + QByteArray::number(minutes, 'f', 5).rightJustified(8, '0') + ',' + (value < 0 ? negative : positive);
+}
+
+} // namespace
+
+TEST_F(GeotrackFixture, NmeaLogPositionsMatchExiftool)
+{
+    // A logger's RMC and GGA sentences a minute apart across midnight UTC, south and west.
+    QByteArray log;
+    for (int i = 0; i < 8; ++i) {
+        const int minute = (58 + i) % 60, hour = i < 2 ? 23 : 0;
+        const QByteArray time = QByteArray::number(hour).rightJustified(2, '0') + QByteArray::number(minute).rightJustified(2, '0')
+                                + "00.00";
+        const QByteArray date = i < 2 ? "310524" : "010624";
+        const QByteArray lat = nmeaAngle(-22.9068 - 0.0013 * i * i, 2, 'N', 'S');
+        const QByteArray lon = nmeaAngle(-43.1729 + 0.0021 * i, 3, 'E', 'W');
+        log += nmeaSentence("GPRMC," + time + ",A," + lat + "," + lon + ",1.0,90.0," + date + ",,");
+        log += nmeaSentence("GPGGA," + time + "," + lat + "," + lon + ",1,08,0.9," + QByteArray::number(10 + 3 * i) + ".0,M,0.0,M,,");
+    }
+    const QString track = dir.filePath(QStringLiteral("log.nmea"));
+    ASSERT_TRUE(testsupport::writeAll(track, log));
+    // Berlin summer time, UTC+2.
+    const QStringList sources = photos({{"before_midnight.jpg", {"-DateTimeOriginal=2024:06:01 01:58:40"}},
+                                        {"across.jpg", {"-DateTimeOriginal=2024:06:01 01:59:59"}},
+                                        {"after.jpg", {"-DateTimeOriginal=2024:06:01 02:03:21"}},
+                                        {"on_fix.jpg", {"-DateTimeOriginal=2024:06:01 02:05:00"}},
+                                        {"late.jpg", {"-DateTimeOriginal=2024:06:01 03:00:00"}}});
+    const testsupport::CliRun run = geotag({"--track", track}, sources);
+    ASSERT_EQ(run.exitCode, 1) << run.errText().toStdString();
+    const std::vector<Place> ours = placesOf(outputsOf(sources));
+    EXPECT_EQ(std::count_if(ours.begin(), ours.end(), [](const Place &p) { return p.placed; }), 4);
+    ASSERT_TRUE(ours[1].altitude);
+    EXPECT_NEAR(*ours[1].altitude, 13.0 + 3.0 * 59.0 / 60.0, 1e-6) << "altitudes from the GGA sentences";
+    expectSamePlaces(ours, placesOf(exiftoolGeotagged(sources, QStringLiteral("ref"), {"-geotag", track})),
+                     {"before_midnight", "across", "after", "on_fix", "late"}, "nmea");
+}
