@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(t.offset >= 0 && t.length > 0 && t.offset + t.length <= end);
         end = t.offset;
     }
+    const qint64 trailersStart = internal::jpegTrailersStart(bytes.size(), read);
+    FUZZ_CHECK(trailersStart == -1 || (trailersStart >= 2 && trailersStart <= end));
     for (const qint64 delta : {qint64(-7), qint64(4096)}) {
         qint64 from = 0;
         for (const internal::BytePatch &p : internal::movedTrailerPatches(bytes.size(), read, delta)) {

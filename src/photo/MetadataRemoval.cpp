@@ -48,7 +48,7 @@ rewrite::Operation operationFor(What what)
 {
     return [what](const rewrite::PhotoInput &input) {
         rewrite::PhotoPlan plan;
-        // What other programs append after a JPEG's picture is copied as it is, never edited.
+        // What other programs append after a JPEG's picture is copied as it is, never edited inside.
         const QStringList trailers = input.source ? input.source->trailers() : QStringList();
         const auto trailerHolding = [&](std::initializer_list<const char *> names) {
             for (const QString &t : trailers)
@@ -58,7 +58,8 @@ rewrite::Operation operationFor(What what)
             return QString();
         };
         QString kept;
-        if (what == What::All)
+        // Removing everything takes the trailers too, when nothing unknown lies between them and the picture.
+        if (what == What::All && !trailers.isEmpty() && !input.source->trailersFollowThePicture())
             kept = trailers.value(0);
         else if (what == What::Iptc)
             kept = trailerHolding({"AFCP", "FotoStation"});

@@ -248,7 +248,8 @@ TEST(ImageByPath, BrokenFilesAreNoImageAsTheirBytesAreNot)
 // The trailers are found from the end of the file, and once the header before them grows, their
 // offsets from the start of the file are moved with them: exiftool reads the AFCP caption where the
 // directory says without having to adjust it, and the Qualcomm block points at its data still.
-TEST(ImageByPath, TrailersAfterThePictureKeepTheirOffsetsRight)
+// Removing every set takes them all.
+TEST(ImageByPath, TrailersAfterThePictureMoveWithItOrGoWithEverySet)
 {
     QTemporaryDir dir;
     const QString seed = dir.filePath("seed.jpg");
@@ -278,4 +279,15 @@ TEST(ImageByPath, TrailersAfterThePictureKeepTheirOffsetsRight)
     }
     EXPECT_EQ(captions, QStringList{"Trailer words"});
     EXPECT_EQ(warnings, QStringList());
+
+    // Removing every set takes the trailers with it, by either route.
+    const imageio::PropertySet everything{{keys::TIFFDictionary, imageio::nullMarker()},
+                                          {keys::ExifDictionary, imageio::nullMarker()},
+                                          {keys::GPSDictionary, imageio::nullMarker()},
+                                          {keys::IPTCDictionary, imageio::nullMarker()}};
+    const auto stripped = rewriteByPath(path, dir.filePath("stripped.jpg"), everything);
+    ASSERT_TRUE(stripped);
+    EXPECT_EQ(imageiotest::rewrite(bytes, everything), stripped);
+    EXPECT_TRUE(stripped->endsWith("\xFF\xD9"));
+    EXPECT_EQ(imageio::internal::jpegScanData(*stripped), imageio::internal::jpegScanData(jpeg));
 }

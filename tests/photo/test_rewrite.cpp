@@ -104,9 +104,10 @@ TEST_F(RewriteFixture, StripAllLeavesNoMetadataSetsBehind)
 }
 
 // A removal that cannot take out everything it names writes nothing and says why: an XMP packet the
-// toolkit cannot parse still holds the XMP copies, an AFCP trailer after the picture holds IPTC.
-// What the removal can reach it takes, and the trailer it leaves alone stays, its footer naming
-// where it now starts.
+// toolkit cannot parse still holds the XMP copies, an AFCP trailer after the picture holds IPTC
+// (removing everything takes the trailer, unless bytes of no known kind lie before it). What the
+// removal can reach it takes, and the trailer it leaves alone stays, its footer naming where it now
+// starts.
 TEST_F(RewriteFixture, ARemovalThatCannotTakeEverythingItNamesIsRefused)
 {
     const QString plain = taggedJpeg(QStringLiteral("plain.jpg"));
@@ -123,6 +124,10 @@ TEST_F(RewriteFixture, ARemovalThatCannotTakeEverythingItNamesIsRefused)
     const QByteArray trailer = QByteArray("AXS!\0\1\0\0", 8) + be32(0) + "AXS!" + be32(quint32(jpeg.size())) + be32(0);
     const QString withTrailer = sources + QStringLiteral("/afcp.jpg");
     ASSERT_TRUE(testsupport::writeAll(withTrailer, jpeg + trailer));
+    // The same after bytes of no known kind: what they are nobody can tell, so nothing can take them.
+    const QByteArray afterJunk = QByteArray("AXS!\0\1\0\0", 8) + be32(0) + "AXS!" + be32(quint32(jpeg.size() + 5)) + be32(0);
+    const QString withJunk = sources + QStringLiteral("/junk.jpg");
+    ASSERT_TRUE(testsupport::writeAll(withJunk, jpeg + "JUNK!" + afterJunk));
 
     struct Case
     {
@@ -134,8 +139,9 @@ TEST_F(RewriteFixture, ARemovalThatCannotTakeEverythingItNamesIsRefused)
         {brokenXmp, What::Gps, "XMP packet cannot be read"},
         {brokenXmp, What::All, ""},
         {withTrailer, What::Iptc, "AFCP trailer"},
-        {withTrailer, What::All, "AFCP trailer"},
+        {withTrailer, What::All, ""},
         {withTrailer, What::Gps, ""},
+        {withJunk, What::All, "AFCP trailer"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.photo.toStdString() + " " + std::to_string(int(c.what)));
@@ -152,8 +158,10 @@ TEST_F(RewriteFixture, ARemovalThatCannotTakeEverythingItNamesIsRefused)
         ASSERT_EQ(result.written, QStringList{output});
         const QJsonObject tags = testsupport::exiftoolTags(output);
         EXPECT_FALSE(hasTag(tags, "GPS:GPSLatitude"));
-        if (c.photo == withTrailer) {
-            const QByteArray written = testsupport::readAll(output);
+        const QByteArray written = testsupport::readAll(output);
+        if (c.photo == withTrailer && c.what == What::All) {
+            EXPECT_TRUE(written.endsWith("\xFF\xD9")) << "removing everything takes the trailer";
+        } else if (c.photo == withTrailer) {
             const qsizetype at = written.size() - trailer.size();
             EXPECT_EQ(written.sliced(at), trailer.left(16) + be32(quint32(at)) + be32(0)) << "the trailer stays";
         }

@@ -84,15 +84,14 @@ EXCEPTIONS = {
         "its XMP packet holds a property twice, which the XMP toolkit refuses to parse: strip exif, gps and iptc "
         "cannot take their XMP copies out of it and refuse (strip all takes the whole packet)",
     ("libimage-exiftool-perl/t__images__AFCP.jpg", "written"):
-        "IPTC in an AFCP trailer after the picture, which is copied as it is: strip iptc and strip all refuse",
+        "IPTC in an AFCP trailer after the picture, which is copied as it is (strip all takes it): strip iptc refuses",
     ("libimage-exiftool-perl/t__images__FotoStation.jpg", "written"):
-        "IPTC in a FotoStation trailer after the picture, which is copied as it is: strip iptc and strip all refuse",
+        "IPTC in a FotoStation trailer after the picture, which is copied as it is (strip all takes it): strip iptc "
+        "refuses",
     ("libimage-exiftool-perl/t__images__ExifTool.jpg", "written"):
         "exiftool's trailer test: seven trailers stacked after the picture (Samsung, MIE, PhotoMechanic, CanonVRD, "
-        "FotoStation, AFCP), copied as they are: strip exif and exif+gps refuse (the Canon recipe), strip iptc "
-        "(the AFCP and FotoStation IPTC) and strip all",
-    ("libimage-exiftool-perl/t__images__PhotoMechanic.jpg", "written"):
-        "Photo Mechanic's soft edits in a trailer after the picture, which is copied as it is: strip all refuses",
+        "FotoStation, AFCP), copied as they are (strip all takes them): strip exif and exif+gps refuse (the Canon "
+        "recipe), strip iptc (the AFCP and FotoStation IPTC)",
     ("pillow/Tests__images__exif_typeerror.jpg", "*"):
         "its EXIF pointer is typed as text (made so on purpose): exiftool does not follow it in the source but "
         "reads the directory in every output, where it is a real pointer, with the directory's own faults",

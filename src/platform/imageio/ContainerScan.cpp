@@ -396,6 +396,21 @@ QStringList jpegTrailerNames(qint64 size, const ReadAt &read)
     return names;
 }
 
+qint64 jpegTrailersStart(qint64 size, const ReadAt &read)
+{
+    const QList<JpegTrailer> trailers = jpegTrailers(size, read);
+    if (trailers.isEmpty())
+        return -1;
+    // Writers pad a trailer out to an even offset (or more) with zero bytes; those go with it.
+    qint64 start = trailers.last().offset;
+    const QByteArray before = read(std::max<qint64>(0, start - 18), std::min<qint64>(start, 18));
+    qsizetype at = before.size();
+    while (at > 2 && before[at - 1] == '\0')
+        --at;
+    start -= before.size() - at;
+    return at >= 2 && before.mid(at - 2, 2) == QByteArray("\xFF\xD9", 2) ? start : -1;
+}
+
 QList<BytePatch> movedTrailerPatches(qint64 size, const ReadAt &read, qint64 delta)
 {
     QList<BytePatch> patches;

@@ -68,6 +68,10 @@ struct JpegTrailer
 using ReadAt = std::function<QByteArray(qint64, qint64)>;
 QList<JpegTrailer> jpegTrailers(qint64 size, const ReadAt &read);
 QStringList jpegTrailerNames(qint64 size, const ReadAt &read);
+// Where the trailers begin when they follow the end-of-image marker with nothing unknown between
+// (so all of them can go; zero padding before them counts as theirs); -1 when there are none or
+// something else lies before them.
+qint64 jpegTrailersStart(qint64 size, const ReadAt &read);
 
 // The bytes to put over a file's trailers when everything before them moves by delta (the header
 // grew or shrank): AFCP states where its directory and its entries lie as offsets from the start of

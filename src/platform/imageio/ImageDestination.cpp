@@ -57,6 +57,7 @@ struct DestinationState
     QList<AddedImage> images;
     bool finalized = false;
     mutable QString failure; // why finalize failed: the library's text, or the reason a writer of ours gives
+    mutable bool dropTrailers = false; // every set goes: so do a JPEG's trailers, which hold metadata too
 };
 
 namespace {
@@ -102,16 +103,29 @@ bool sameContainer(const QString &written, const QString &source)
     return written == source || (tiffBased(written) && tiffBased(source));
 }
 
-// The patches that keep a JPEG's trailers valid once the bytes before them moved by delta.
-QList<BytePatch> trailerPatches(const AddedImage &first, qint64 delta)
+// What of the source's bytes after the picture goes into the output: the bytes up to end (an
+// offset of the source), with the patches that keep its trailers valid where they now stand.
+struct Tail
 {
-    if (first.type != types::Jpeg || delta == 0)
-        return {};
-    if (first.file)
-        return movedTrailerPatches(first.file->size(), [&](qint64 at, qint64 n) { return first.file->read(at, n); },
-                                   delta);
-    const QByteArray &bytes = first.bytes;
-    return movedTrailerPatches(bytes.size(), [&](qint64 at, qint64 n) { return bytes.mid(at, n); }, delta);
+    QList<BytePatch> patches;
+    qint64 end = 0;
+};
+
+// The tail for a JPEG whose bytes before the trailers moved by delta; a source's bytes up to
+// defaultEnd, unchanged, for other types. Removing every set cuts a JPEG's trailers off.
+Tail tailFor(const DestinationState &s, const AddedImage &first, qint64 delta, qint64 defaultEnd)
+{
+    if (first.type != types::Jpeg)
+        return {{}, defaultEnd};
+    const qint64 size = first.file ? first.file->size() : first.bytes.size();
+    const ReadAt read = first.file ? ReadAt([&](qint64 at, qint64 n) { return first.file->read(at, n); })
+                                   : ReadAt([&](qint64 at, qint64 n) { return first.bytes.mid(at, n); });
+    if (s.dropTrailers) {
+        const qint64 start = jpegTrailersStart(size, read);
+        if (start > 0 && start <= defaultEnd)
+            return {{}, start};
+    }
+    return {delta == 0 ? QList<BytePatch>() : movedTrailerPatches(size, read, delta), defaultEnd};
 }
 
 // bytes with each patch put in at its offset plus shift.
@@ -122,30 +136,35 @@ QByteArray patched(QByteArray bytes, const QList<BytePatch> &patches, qint64 shi
     return bytes;
 }
 
-// A new JPEG held whole, its trailers brought to where they now stand. The trailers are the
-// source's last bytes, copied as they are; when the writer did otherwise they are left alone.
-QByteArray withMovedTrailers(const QByteArray &result, const AddedImage &first, QList<BytePatch> *applied)
+// A new JPEG held whole, its trailers brought to where they now stand (or cut off). The trailers
+// are the source's last bytes, copied as they are; when the writer did otherwise they are left alone.
+QByteArray withTail(const QByteArray &result, const DestinationState &s, const AddedImage &first, Tail *tail)
 {
-    const qint64 delta = qint64(result.size()) - first.bytes.size();
-    const QList<BytePatch> patches = trailerPatches(first, delta);
-    if (patches.isEmpty())
+    const qint64 size = first.bytes.size();
+    const qint64 delta = qint64(result.size()) - size;
+    *tail = tailFor(s, first, delta, size);
+    const qint64 from = tail->end < size ? tail->end : tail->patches.isEmpty() ? size : tail->patches.first().offset;
+    if (from == size)
         return result;
-    const qint64 from = patches.first().offset;
-    if (from + delta < 0 || QByteArrayView(result).sliced(qsizetype(from + delta)) != QByteArrayView(first.bytes).sliced(qsizetype(from)))
+    if (from + delta < 0
+        || QByteArrayView(result).sliced(qsizetype(from + delta)) != QByteArrayView(first.bytes).sliced(qsizetype(from))) {
+        *tail = {{}, size};
         return result;
-    *applied = patches;
-    return patched(result, patches, delta);
+    }
+    if (tail->end < size)
+        return result.left(qsizetype(tail->end + delta));
+    return patched(result, tail->patches, delta);
 }
 
 // The result must still be the same kind of file with every image and, for JPEG, the same scan
-// (with the trailer patches the write made).
-bool resultIsSound(const QByteArray &result, const AddedImage &first, int count, const QList<BytePatch> &patches = {})
+// (with the trailer patches the write made, without the trailers it cut off).
+bool resultIsSound(const QByteArray &result, const AddedImage &first, int count, const Tail &tail)
 {
     const auto check = ImageSource::createWithData(result);
     if (!check || !sameContainer(check->type(), first.type) || check->count() != count)
         return false;
-    if (first.type == types::Jpeg && !patches.isEmpty())
-        return jpegScanView(result) == jpegScanView(patched(first.bytes, patches, 0));
+    if (first.type == types::Jpeg && (!tail.patches.isEmpty() || tail.end < first.bytes.size()))
+        return jpegScanView(result) == jpegScanView(patched(first.bytes.left(qsizetype(tail.end)), tail.patches, 0));
     if (first.type == types::Jpeg)
         return jpegScanView(result) == jpegScanView(first.bytes);
     if (isHeifType(first.type))
@@ -488,6 +507,7 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     // once all of those go, the whole packet goes with them.
     if (removesAllSets)
         image->xmpData().clear();
+    s.dropTrailers = removesAllSets && s.type == types::Jpeg;
     // The const accessor: the other one serialises the XMP (outside the toolkit's lock).
     const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData()) ||
                             (removesAllSets && !std::as_const(*image).xmpPacket().empty());
@@ -552,35 +572,37 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     return result;
 }
 
-// The patches for the source's image data (and what follows it) once it stands at stub.
-QList<BytePatch> runPatches(const AddedImage &first, qsizetype stub)
+// The tail of the source's image data (and what follows it in the run) once it stands at stub.
+Tail runTail(const DestinationState &s, const AddedImage &first, qsizetype stub)
 {
-    QList<BytePatch> patches = trailerPatches(first, qint64(stub) - first.run->fileOffset);
     const qint64 runEnd = first.run->fileOffset + first.run->length;
-    for (const BytePatch &p : patches)
+    Tail tail = tailFor(s, first, qint64(stub) - first.run->fileOffset, runEnd);
+    if (tail.end < first.run->fileOffset)
+        return {{}, runEnd};
+    for (const BytePatch &p : tail.patches)
         if (p.offset < first.run->fileOffset || p.offset + p.bytes.size() > runEnd)
-            return {}; // not in the run: cannot happen for a JPEG, whose run goes to the end
-    return patches;
+            return {{}, runEnd}; // not in the run: cannot happen for a JPEG, whose run goes to the end
+    return tail;
 }
 
 // The whole new file from a rewritten metadata image: its stub replaced by the source's image data.
-QByteArray splicedWhole(const QByteArray &rewritten, const AddedImage &first)
+QByteArray splicedWhole(const DestinationState &s, const QByteArray &rewritten, const AddedImage &first)
 {
     const auto stub = stubOffsetIn(rewritten, first.type);
     if (!stub)
         return {};
-    const QByteArray data = first.file->read(first.run->fileOffset, first.run->length);
-    if (data.size() != first.run->length)
+    const Tail tail = runTail(s, first, *stub);
+    const qint64 length = tail.end - first.run->fileOffset;
+    const QByteArray data = first.file->read(first.run->fileOffset, length);
+    if (data.size() != length)
         return {};
-    const QList<BytePatch> patches = runPatches(first, *stub);
-    return rewritten.left(*stub) + patched(data, patches, -first.run->fileOffset)
+    return rewritten.left(*stub) + patched(data, tail.patches, -first.run->fileOffset)
            + rewritten.sliced(*stub + first.run->stubLength);
 }
 
 // The new metadata, then the source's image data copied from file to file (with the trailer
-// patches in their places), then the rest.
-bool writeSpliced(const QByteArray &rewritten, const AddedImage &first, const QList<BytePatch> &patches,
-                  files::AtomicFile &out)
+// patches in their places, up to the tail's end), then the rest.
+bool writeSpliced(const QByteArray &rewritten, const AddedImage &first, const Tail &tail, files::AtomicFile &out)
 {
     const auto stub = stubOffsetIn(rewritten, first.type);
     if (!stub)
@@ -589,13 +611,13 @@ bool writeSpliced(const QByteArray &rewritten, const AddedImage &first, const QL
     if (!out.write(rewritten.left(*stub)))
         return false;
     qint64 at = run.fileOffset;
-    for (const BytePatch &p : patches) {
+    for (const BytePatch &p : tail.patches) {
         if (!out.copyFrom(first.file->descriptor(), at, p.offset - at) || !out.write(p.bytes))
             return false;
         at = p.offset + p.bytes.size();
     }
-    return out.copyFrom(first.file->descriptor(), at, run.fileOffset + run.length - at)
-           && out.write(rewritten.sliced(*stub + run.stubLength)) && out.flush();
+    return out.copyFrom(first.file->descriptor(), at, tail.end - at) && out.write(rewritten.sliced(*stub + run.stubLength))
+           && out.flush();
 }
 
 // A rewritten metadata image must still be one of its type; its stub is checked when it is spliced.
@@ -607,7 +629,7 @@ bool metadataImageIsSound(const QByteArray &rewritten, const AddedImage &first)
 
 // The written file read back from the disk: same type and image count and, for JPEG and PNG, the
 // very image data of the source (and the trailer patches where they were put).
-bool writtenFileIsSound(const QString &path, const AddedImage &first, int count, const QList<BytePatch> &patches)
+bool writtenFileIsSound(const QString &path, const AddedImage &first, int count, const Tail &tail)
 {
     const auto check = ImageSource::createWithPath(path);
     if (!check || !sameContainer(check->type(), first.type) || check->count() != count)
@@ -617,18 +639,18 @@ bool writtenFileIsSound(const QString &path, const AddedImage &first, int count,
     if (!first.run) // the rest was checked in memory before it was written
         return true;
     const std::optional<LeftOutRun> &run = check->state().run;
-    if (!run || run->length != first.run->length)
+    if (!run || run->length != tail.end - first.run->fileOffset)
         return false;
     const int from = first.file->descriptor(), to = check->state().file->descriptor();
     const qint64 shift = run->fileOffset - first.run->fileOffset;
     qint64 at = first.run->fileOffset;
-    for (const BytePatch &p : patches) {
+    for (const BytePatch &p : tail.patches) {
         if (!sameRange(from, at, to, at + shift, p.offset - at)
             || check->state().file->read(p.offset + shift, p.bytes.size()) != p.bytes)
             return false;
         at = p.offset + p.bytes.size();
     }
-    return sameRange(from, at, to, at + shift, first.run->fileOffset + first.run->length - at);
+    return sameRange(from, at, to, at + shift, tail.end - at);
 }
 
 // The HEIF file put together in out: the source's runs copied from file to file, the new bytes
@@ -677,20 +699,22 @@ bool finalizeIntoFile(const DestinationState &s)
     QByteArray result = rewriteMetadata(s);
     if (result.isEmpty())
         return false;
-    QList<BytePatch> patches;
+    Tail tail;
     if (first.run) {
         if (!metadataImageIsSound(result, first))
             return false;
         const auto stub = stubOffsetIn(result, first.type);
-        patches = stub ? runPatches(first, *stub) : QList<BytePatch>();
-        if (!writeSpliced(result, first, patches, *s.file))
+        if (!stub)
+            return false;
+        tail = runTail(s, first, *stub);
+        if (!writeSpliced(result, first, tail, *s.file))
             return false;
     } else {
-        result = withMovedTrailers(result, first, &patches);
-        if (!resultIsSound(result, first, s.count, patches) || !s.file->write(result) || !s.file->flush())
+        result = withTail(result, s, first, &tail);
+        if (!resultIsSound(result, first, s.count, tail) || !s.file->write(result) || !s.file->flush())
             return false;
     }
-    return writtenFileIsSound(s.file->temporaryPath(), first, s.count, patches);
+    return writtenFileIsSound(s.file->temporaryPath(), first, s.count, tail);
 }
 
 QImage decodeForTiff(const AddedImage &added)
@@ -857,14 +881,14 @@ bool ImageDestination::finalize()
         if (first.run) {
             if (!internal::metadataImageIsSound(result, first))
                 return false;
-            result = internal::splicedWhole(result, first);
+            result = internal::splicedWhole(s, result, first);
             if (result.isEmpty())
                 return false;
         } else {
-            QList<internal::BytePatch> patches;
+            internal::Tail tail;
             if (!result.isEmpty())
-                result = internal::withMovedTrailers(result, first, &patches);
-            if (result.isEmpty() || !internal::resultIsSound(result, first, s.count, patches))
+                result = internal::withTail(result, s, first, &tail);
+            if (result.isEmpty() || !internal::resultIsSound(result, first, s.count, tail))
                 return false;
         }
         *s.out = result;

@@ -226,6 +226,16 @@ QStringList ImageSource::trailers() const
     return internal::jpegTrailerNames(bytes.size(), [&](qint64 at, qint64 n) { return bytes.mid(at, n); });
 }
 
+bool ImageSource::trailersFollowThePicture() const
+{
+    if (m_state->type != types::Jpeg)
+        return false;
+    if (const std::shared_ptr<internal::SourceFile> &file = m_state->file)
+        return internal::jpegTrailersStart(file->size(), [&](qint64 at, qint64 n) { return file->read(at, n); }) >= 0;
+    const QByteArray &bytes = m_state->bytes;
+    return internal::jpegTrailersStart(bytes.size(), [&](qint64 at, qint64 n) { return bytes.mid(at, n); }) >= 0;
+}
+
 bool ImageSource::hasUnreadableXmp() const
 {
     // The const accessor gives the packet as read; the other one serialises the parsed XMP anew,

@@ -67,8 +67,12 @@ public:
     // the XMP copies of a removed set cannot be taken out of it.
     bool hasUnreadableXmp() const;
     // The trailers other programs append to a JPEG after its picture ("AFCP", "FotoStation",
-    // "CanonVRD"), last first; empty for other types. The writers copy them as they are.
+    // "CanonVRD", "PhotoMechanic", "MIE", "Samsung"), last first; empty for other types. The writers
+    // copy them as they are (moving the offsets they hold), except that removing every set drops them.
     QStringList trailers() const;
+    // True when those trailers follow the picture's end marker with nothing unknown between, so a
+    // removal of everything can take them all.
+    bool trailersFollowThePicture() const;
 
     internal::SourceState &state() const { return *m_state; }
 
