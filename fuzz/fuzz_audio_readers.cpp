@@ -22,10 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The extension decides between FLAC and MP3 for a file that starts with an ID3v2 tag.
     const QString path = fuzzsupport::writeInput(QStringLiteral("input.flac"), bytes);
-    QString why;
-    const auto info = readAudioFileInfo(path, &why);
+    const auto info = readAudioFileInfo(path);
     if (!info) {
-        FUZZ_CHECK(!why.isEmpty());
+        FUZZ_CHECK(!info.error().isEmpty());
         return 0;
     }
     if (info->format != QLatin1String("flac"))

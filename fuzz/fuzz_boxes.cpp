@@ -32,10 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     const QString path = fuzzsupport::writeInput(QStringLiteral("input.m4a"), bytes);
-    QString why;
-    const auto items = mp4::readItems(path, &why);
+    const auto items = mp4::readItems(path);
     if (!items) {
-        FUZZ_CHECK(!why.isEmpty());
+        FUZZ_CHECK(!items.error().isEmpty());
         return 0;
     }
     const QString output = fuzzsupport::outputPath(QStringLiteral("output.m4a"));

@@ -13,12 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes = fuzzsupport::bytesOf(data, size);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QString why;
-    const auto range = id3::audioRange(buffer, &why);
+    const auto range = id3::audioRange(buffer);
     if (range)
         FUZZ_CHECK(range->begin >= 0 && range->begin < range->end && range->end <= bytes.size());
     else
-        FUZZ_CHECK(!why.isEmpty());
+        FUZZ_CHECK(!range.error().isEmpty());
 
     const QString path = fuzzsupport::writeInput(QStringLiteral("input.mp3"), bytes);
     (void)mediawriters::mp3Problem(path);

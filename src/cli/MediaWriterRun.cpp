@@ -51,8 +51,8 @@ ArtworkOption readArtworkOption(const Invocation &invocation)
         return artwork;
     artwork.path = invocation.value(QStringLiteral("artwork"));
     QFile file;
-    if (QString problem; !files::openRegularFile(file, artwork.path, &problem)) {
-        artwork.error = QStringLiteral("%1: %2").arg(artwork.path, problem);
+    if (const files::Result<void> opened = files::openRegularFile(file, artwork.path); !opened) {
+        artwork.error = QStringLiteral("%1: %2").arg(artwork.path, opened.error());
         return artwork;
     }
     QImageReader reader(&file);

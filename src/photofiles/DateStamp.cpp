@@ -49,8 +49,10 @@ Decoded decode(const QString &path)
 {
     Decoded d;
     QFile file;
-    if (!files::openRegularFile(file, path, &d.error))
+    if (const files::Result<void> opened = files::openRegularFile(file, path); !opened) {
+        d.error = opened.error();
         return d;
+    }
     QImageReader reader(&file);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kDecodeLimitMegabytes);

@@ -66,9 +66,8 @@ TEST_F(AudioInfo, KeysFromEachFormatsOwnTags)
         SCOPED_TRACE(c.name);
         const QString file = path(c.name);
         ASSERT_TRUE(makeTone(file, Tagged + c.extra, 0.3));
-        QString error;
-        const auto info = readAudioFileInfo(file, &error);
-        ASSERT_TRUE(info) << error.toStdString();
+        const auto info = readAudioFileInfo(file);
+        ASSERT_TRUE(info) << info.error().toStdString();
         ASSERT_TRUE(info->info);
         for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
             EXPECT_EQ(info->info->value(it.key(), "<missing>"), it.value()) << it.key().toStdString();
@@ -144,9 +143,9 @@ TEST_F(AudioInfo, BrokenInputsGiveErrors)
     ASSERT_TRUE(makeTone(wav, Tagged, 0.3));
     const QByteArray bytes = readAll(wav);
 
-    QString error;
-    EXPECT_FALSE(readAudioFileInfo(path("missing.wav"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const auto missing = readAudioFileInfo(path("missing.wav"));
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(missing.error().isEmpty());
     ASSERT_TRUE(writeAll(path("text.wav"), "just some text"));
     EXPECT_FALSE(readAudioFileInfo(path("text.wav")));
 

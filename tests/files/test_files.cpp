@@ -406,10 +406,9 @@ TEST(HostileInputOpen, OnlyRegularFilesOpen)
         EXPECT_EQ(problem, c.reason ? QString::fromLatin1(c.reason) : QString());
 
         QFile file;
-        QString error;
-        const bool opened = openRegularFile(file, path, &error);
-        EXPECT_EQ(opened, c.reason == nullptr);
-        EXPECT_EQ(error, problem);
+        const files::Result<void> opened = openRegularFile(file, path);
+        EXPECT_EQ(opened.ok(), c.reason == nullptr);
+        EXPECT_EQ(opened.error(), problem);
         if (opened) {
             EXPECT_EQ(file.readAll(), "bytes");
             // The descriptor reads as an ordinary blocking one and is not inherited by tools.

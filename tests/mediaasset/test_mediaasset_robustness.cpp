@@ -45,14 +45,13 @@ TEST(MediaRobustness, BrokenFilesGiveAnErrorValue)
         SCOPED_TRACE(c.name);
         const QString p = dir.filePath(c.name);
         ASSERT_TRUE(writeAll(p, c.bytes));
-        QString error;
-        EXPECT_FALSE(MediaAsset::open(p, &error));
-        EXPECT_FALSE(error.isEmpty());
+        const auto asset = MediaAsset::open(p);
+        EXPECT_FALSE(asset);
+        EXPECT_FALSE(asset.error().isEmpty());
         EXPECT_FALSE(mp4::rewriteMetadata(p, dir.filePath("out.m4a"), {}, mp4::Container::M4A).ok);
         EXPECT_FALSE(QFile::exists(dir.filePath("out.m4a")));
     }
-    QString error;
-    EXPECT_FALSE(MediaAsset::open(dir.filePath("does-not-exist.mp3"), &error));
+    EXPECT_FALSE(MediaAsset::open(dir.filePath("does-not-exist.mp3")));
 }
 
 TEST(MediaRobustness, CountsAndLengthsInsideBoxesAreChecked)
@@ -125,16 +124,14 @@ TEST(MediaRobustness, MutatedFixturesNeverCrashTheReaders)
             const std::string trace = QStringLiteral("%1 round %2").arg(QFileInfo(fixture).fileName()).arg(round).toStdString();
             SCOPED_TRACE(trace);
 
-            QString error;
-            if (MediaAsset::open(p, &error))
+            if (const auto asset = MediaAsset::open(p))
                 ++read;
             else {
                 ++refused;
-                EXPECT_FALSE(error.isEmpty());
+                EXPECT_FALSE(asset.error().isEmpty());
             }
-            error.clear();
-            if (!audioinfo::readAudioFileInfo(p, &error))
-                EXPECT_FALSE(error.isEmpty());
+            if (const auto info = audioinfo::readAudioFileInfo(p); !info)
+                EXPECT_FALSE(info.error().isEmpty());
             if (ext == QLatin1String("m4a") || ext == QLatin1String("mov")) {
                 QFile::remove(rewritten);
                 const mp4::RewriteResult r = mp4::rewriteMetadata(p, rewritten, {}, mp4::Container::M4A);

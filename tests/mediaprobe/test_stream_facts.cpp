@@ -190,8 +190,8 @@ TEST_F(StreamFactsAgree, MoviesFromTheHeaderSayWhatTheDecodersSay)
     for (const auto &[name, arguments] : cases) {
         ASSERT_TRUE(make(name, arguments)) << name.toStdString();
         SCOPED_TRACE(name.toStdString());
-        const auto header = probeStreamFacts(path(name), nullptr, ProbeDepth::Header);
-        const auto decoded = probeStreamFacts(path(name), nullptr, ProbeDepth::Decode);
+        const auto header = probeStreamFacts(path(name), ProbeDepth::Header);
+        const auto decoded = probeStreamFacts(path(name), ProbeDepth::Decode);
         ASSERT_TRUE(header && decoded);
         EXPECT_EQ(header->durationSeconds, decoded->durationSeconds);
         EXPECT_EQ(header->audioBitRate, decoded->audioBitRate);
@@ -235,9 +235,9 @@ TEST(StreamFacts, TagWithoutMediaGivesNone)
     // A tag size that points far past the end.
     ASSERT_TRUE(writeAll(dir.filePath("huge-tag.mp3"), QByteArray("ID3\x03\x00\x00\x7f\x7f\x7f\x7f", 10) + "xyz"));
     for (const char *name : {"tag-only.mp3", "text.wav", "huge-tag.mp3"}) {
-        QString error;
-        EXPECT_FALSE(probeStreamFacts(dir.filePath(name), &error)) << name;
-        EXPECT_FALSE(error.isEmpty()) << name;
+        const auto facts = probeStreamFacts(dir.filePath(name));
+        EXPECT_FALSE(facts) << name;
+        EXPECT_FALSE(facts.error().isEmpty()) << name;
     }
 }
 
@@ -251,7 +251,7 @@ TEST(StreamFacts, FileNamesThatLookLikeProtocolAddressesAreProbedAsFiles)
     ASSERT_TRUE(QFile::rename(dir.filePath("named.wav"), dir.filePath(odd)));
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    const std::optional<StreamFacts> facts = probeStreamFacts(odd);
+    const files::Result<StreamFacts> facts = probeStreamFacts(odd);
     QDir::setCurrent(previous);
     ASSERT_TRUE(facts);
     ASSERT_TRUE(facts->durationSeconds);

@@ -34,9 +34,8 @@ char firstSignificantByte(QFile &file)
 ReadResult readTrackFile(const QString &path)
 {
     QFile file;
-    QString problem;
-    if (!files::openRegularFile(file, path, &problem))
-        return refused(problem);
+    if (const files::Result<void> opened = files::openRegularFile(file, path); !opened)
+        return refused(opened.error());
     switch (firstSignificantByte(file)) {
     case '<':
         return readGpx(file);

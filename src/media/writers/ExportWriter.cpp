@@ -117,10 +117,9 @@ ItemResult run(const IKImageItem &item, const AudioPanel &panel, const QString &
     if (!output.ok())
         return ItemResult::skipped(output.error);
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
-    QString error;
-    const auto asset = mediaasset::MediaAsset::open(item.filePath, &error);
+    const auto asset = mediaasset::MediaAsset::open(item.filePath);
     if (!asset)
-        return ItemResult::skipped(error.isEmpty() ? QStringLiteral("the file cannot be read") : error);
+        return ItemResult::skipped(asset.error().isEmpty() ? QStringLiteral("the file cannot be read") : asset.error());
 
     if (asset->format() == QLatin1String("ogg")) {
         ItemResult result = writeOgg(item, panel, output.path, removal);

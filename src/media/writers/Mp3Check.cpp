@@ -87,9 +87,8 @@ qint64 leadingTagsEnd(const uchar *data, qint64 size)
 QString mp3Problem(const QString &path)
 {
     QFile file;
-    QString problem;
-    if (!files::openRegularFile(file, path, &problem))
-        return QStringLiteral("the file cannot be read: %1").arg(problem);
+    if (const files::Result<void> opened = files::openRegularFile(file, path); !opened)
+        return QStringLiteral("the file cannot be read: %1").arg(opened.error());
     const qint64 size = file.size();
     if (size == 0)
         return QStringLiteral("the file is empty");

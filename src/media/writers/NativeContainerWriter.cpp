@@ -106,8 +106,8 @@ bool isInfoList(QFile &file, const ChunkRef &chunk)
 // device is refused instead of waited on or read without end.
 QString openSource(QFile &file, const QString &source)
 {
-    if (QString problem; !files::openRegularFile(file, source, &problem))
-        return QStringLiteral("the file cannot be read: %1").arg(problem);
+    if (const files::Result<void> opened = files::openRegularFile(file, source); !opened)
+        return QStringLiteral("the file cannot be read: %1").arg(opened.error());
     return {};
 }
 

@@ -6,7 +6,6 @@
 #include <QtMath>
 
 #include <memory>
-#include <optional>
 
 namespace mediawriters {
 
@@ -18,10 +17,10 @@ bool sameLength(double a, double b)
     return qAbs(a - b) <= qMax(0.1, 0.01 * qMax(a, b));
 }
 
-QString difference(const mediaasset::StreamFacts &source, const std::optional<mediaasset::StreamFacts> &output)
+QString difference(const mediaasset::StreamFacts &source, const files::Result<mediaasset::StreamFacts> &output)
 {
     if (!output)
-        return QStringLiteral("the written file cannot be read back as media");
+        return QStringLiteral("the written file cannot be read back as media: %1").arg(output.error());
     if (output->audioStreams != source.audioStreams)
         return QStringLiteral("the written file has %1 audio streams where the source has %2")
             .arg(output->audioStreams)
@@ -52,7 +51,7 @@ QString mediaDifference(const QString &source, const QString &output)
 
 files::OutputCheck sameMediaAs(const QString &source, const QString &output)
 {
-    auto facts = std::make_shared<const std::optional<mediaasset::StreamFacts>>(mediaasset::probeStreamFacts(source));
+    auto facts = std::make_shared<const files::Result<mediaasset::StreamFacts>>(mediaasset::probeStreamFacts(source));
     const QString expected = QFileInfo(output).absoluteFilePath();
     return [facts, expected](const QString &written, const QString &target) -> QString {
         if (!*facts || QFileInfo(target).absoluteFilePath() != expected)

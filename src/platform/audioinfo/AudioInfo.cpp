@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <exception>
+
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
 #include <taglib/oggfile.h>
@@ -107,15 +109,12 @@ void fromKeyValues(const chunks::TextPairs &texts, InfoDictionary &info)
     }
 }
 
-std::optional<AudioFileInfo> readFlac(const QString &path, QString *error)
+files::Result<AudioFileInfo> readFlac(const QString &path)
 {
     try {
         TagLib::FLAC::File file(files::nativePath(path).constData(), false);
-        if (!file.isValid()) {
-            if (error)
-                *error = QStringLiteral("not a FLAC file");
-            return std::nullopt;
-        }
+        if (!file.isValid())
+            return files::Failure{QStringLiteral("not a FLAC file")};
         AudioFileInfo out;
         out.format = QStringLiteral("flac");
         QFile raw;
@@ -131,23 +130,20 @@ std::optional<AudioFileInfo> readFlac(const QString &path, QString *error)
         }
         out.artwork = xiph::artworkOf(file.pictureList());
         return out;
+    } catch (const std::exception &e) {
+        return files::Failure{QStringLiteral("FLAC file could not be read: %1").arg(QString::fromLocal8Bit(e.what()))};
     } catch (...) {
-        if (error)
-            *error = QStringLiteral("FLAC file could not be read");
-        return std::nullopt;
+        return files::Failure{QStringLiteral("FLAC file could not be read")};
     }
 }
 
-std::optional<AudioFileInfo> readOgg(const QString &path, QString *error)
+files::Result<AudioFileInfo> readOgg(const QString &path)
 {
     try {
         const std::unique_ptr<TagLib::Ogg::File> file = ogg::open(path);
         TagLib::Ogg::XiphComment *comment = file ? ogg::commentOf(*file) : nullptr;
-        if (!file || !file->isValid()) {
-            if (error)
-                *error = QStringLiteral("not an Ogg Vorbis, Opus, Speex or FLAC file");
-            return std::nullopt;
-        }
+        if (!file || !file->isValid())
+            return files::Failure{QStringLiteral("not an Ogg Vorbis, Opus, Speex or FLAC file")};
         AudioFileInfo out;
         out.format = QStringLiteral("ogg");
         if (comment && (!comment->isEmpty() || !comment->pictureList().isEmpty())) {
@@ -158,10 +154,10 @@ std::optional<AudioFileInfo> readOgg(const QString &path, QString *error)
             out.artwork = xiph::artworkOf(comment->pictureList());
         }
         return out;
+    } catch (const std::exception &e) {
+        return files::Failure{QStringLiteral("Ogg file could not be read: %1").arg(QString::fromLocal8Bit(e.what()))};
     } catch (...) {
-        if (error)
-            *error = QStringLiteral("Ogg file could not be read");
-        return std::nullopt;
+        return files::Failure{QStringLiteral("Ogg file could not be read")};
     }
 }
 
@@ -178,20 +174,16 @@ void addId3(const QByteArray &tag, AudioFileInfo &out, InfoDictionary &info)
 
 } // namespace
 
-std::optional<AudioFileInfo> readAudioFileInfo(const QString &path, QString *error)
+files::Result<AudioFileInfo> readAudioFileInfo(const QString &path)
 {
     QFile file;
-    QString problem;
-    if (!files::openRegularFile(file, path, &problem)) {
-        if (error)
-            *error = QStringLiteral("cannot open %1: %2").arg(path, problem);
-        return std::nullopt;
-    }
+    if (const files::Result<void> opened = files::openRegularFile(file, path); !opened)
+        return files::Failure{QStringLiteral("cannot open %1: %2").arg(path, opened.error())};
     const Format format = chunks::sniff(file.peek(16), path);
     if (format == Format::Flac)
-        return readFlac(path, error);
+        return readFlac(path);
     if (format == Format::Ogg)
-        return readOgg(path, error);
+        return readOgg(path);
 
     AudioFileInfo out;
     InfoDictionary info;
@@ -226,15 +218,10 @@ std::optional<AudioFileInfo> readAudioFileInfo(const QString &path, QString *err
         texts = chunks::ChunkTexts{{}, leadingId3Tag(path)};
         break;
     default:
-        if (error)
-            *error = QStringLiteral("no audio format read here");
-        return std::nullopt;
+        return files::Failure{QStringLiteral("no audio format read here")};
     }
-    if (!texts) {
-        if (error)
-            *error = QStringLiteral("the file's chunks cannot be read");
-        return std::nullopt;
-    }
+    if (!texts)
+        return files::Failure{QStringLiteral("the file's chunks cannot be read")};
     info = out.nativeInfo;
     if (!texts->texts.isEmpty())
         out.info = InfoDictionary();

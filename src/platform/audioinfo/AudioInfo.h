@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "platform/files/FileResult.h"
+#include "platform/files/Result.h"
 
 #include <optional>
 
@@ -26,8 +27,8 @@ struct AudioFileInfo
     InfoDictionary nativeInfo;
 };
 
-// None when the file cannot be opened or is no audio format read here.
-std::optional<AudioFileInfo> readAudioFileInfo(const QString &path, QString *error = nullptr);
+// None, with the reason, when the file cannot be opened or is no audio format read here.
+files::Result<AudioFileInfo> readAudioFileInfo(const QString &path);
 
 // Writes source to output (the two may be the same file) with the given keys set in its FLAC
 // info dictionary (Vorbis comments; keys not given keep their values) and, when artwork is

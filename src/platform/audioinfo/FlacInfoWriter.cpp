@@ -63,10 +63,10 @@ files::FileResult writeFlacInfo(const QString &source, const QString &output, co
                                 const std::optional<QByteArray> &artwork)
 {
     QFile in;
-    QString error;
-    if (!files::openRegularFile(in, source, &error) || in.size() > MaxFlacSize) {
-        return files::FileResult::failure(error.isEmpty() ? QStringLiteral("cannot read %1").arg(source)
-                                                          : QStringLiteral("cannot read %1: %2").arg(source, error));
+    const files::Result<void> opened = files::openRegularFile(in, source);
+    if (!opened || in.size() > MaxFlacSize) {
+        return files::FileResult::failure(opened ? QStringLiteral("cannot read %1").arg(source)
+                                                 : QStringLiteral("cannot read %1: %2").arg(source, opened.error()));
     }
     const QByteArray bytes = in.readAll();
     in.close();

@@ -19,9 +19,8 @@ constexpr qint64 MaxFlacSize = 2LL * 1024 * 1024 * 1024;
 files::FileResult writeFlacWithoutTags(const QString &source, const QString &output)
 {
     QFile in;
-    QString error;
-    if (!files::openRegularFile(in, source, &error))
-        return files::FileResult::failure(QStringLiteral("the file cannot be read: %1").arg(error));
+    if (const files::Result<void> opened = files::openRegularFile(in, source); !opened)
+        return files::FileResult::failure(QStringLiteral("the file cannot be read: %1").arg(opened.error()));
     if (in.size() > MaxFlacSize)
         return files::FileResult::failure(QStringLiteral("the file cannot be read"));
     const QByteArray bytes = in.readAll();

@@ -25,10 +25,10 @@ files::FileResult rewriteOgg(const QString &source, const QString &output,
                              const std::function<void(TagLib::Ogg::XiphComment &)> &edit)
 {
     QFile in;
-    QString problem;
-    if (!files::openRegularFile(in, source, &problem) || in.size() > MaxOggSize)
-        return files::FileResult::failure(problem.isEmpty() ? QStringLiteral("cannot read %1").arg(source)
-                                                            : QStringLiteral("cannot read %1: %2").arg(source, problem));
+    const files::Result<void> opened = files::openRegularFile(in, source);
+    if (!opened || in.size() > MaxOggSize)
+        return files::FileResult::failure(opened ? QStringLiteral("cannot read %1").arg(source)
+                                                 : QStringLiteral("cannot read %1: %2").arg(source, opened.error()));
     const QByteArray bytes = in.readAll();
     in.close();
     QByteArray written;

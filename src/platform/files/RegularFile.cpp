@@ -27,36 +27,30 @@ QString kindOf(mode_t mode)
     return QStringLiteral("a special file");
 }
 
-void setError(QString *error, const QString &text)
+QString systemError()
 {
-    if (error)
-        *error = text;
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
 
-int openRegularFileDescriptor(const QString &path, QString *error)
+Result<int> openRegularFileDescriptor(const QString &path)
 {
-    if (path.isEmpty()) {
-        setError(error, QStringLiteral("No file name"));
-        return -1;
-    }
+    if (path.isEmpty())
+        return Failure{QStringLiteral("No file name")};
     // O_NONBLOCK: opening a named pipe with no writer would otherwise wait for one.
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
-        return -1;
-    }
+    if (fd < 0)
+        return Failure{systemError()};
     struct stat status{};
     if (::fstat(fd, &status) != 0) {
-        setError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        const QString why = systemError();
         ::close(fd);
-        return -1;
+        return Failure{why};
     }
     if (!S_ISREG(status.st_mode)) {
-        setError(error, QStringLiteral("not a regular file: ") + kindOf(status.st_mode));
         ::close(fd);
-        return -1;
+        return Failure{QStringLiteral("not a regular file: ") + kindOf(status.st_mode)};
     }
     // Reads of a regular file never block anyway; clear the flag so that nothing downstream sees
     // EAGAIN semantics it does not expect.
@@ -66,26 +60,24 @@ int openRegularFileDescriptor(const QString &path, QString *error)
     return fd;
 }
 
-bool openRegularFile(QFile &file, const QString &path, QString *error)
+Result<void> openRegularFile(QFile &file, const QString &path)
 {
-    const int fd = openRegularFileDescriptor(path, error);
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        setError(error, file.errorString());
-        ::close(fd);
-        return false;
+    const Result<int> fd = openRegularFileDescriptor(path);
+    if (!fd)
+        return Failure{fd.error()};
+    if (!file.open(*fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(*fd);
+        return Failure{file.errorString()};
     }
-    return true;
+    return {};
 }
 
 QString regularFileProblem(const QString &path)
 {
-    QString error;
-    const int fd = openRegularFileDescriptor(path, &error);
-    if (fd < 0)
-        return error;
-    ::close(fd);
+    const Result<int> fd = openRegularFileDescriptor(path);
+    if (!fd)
+        return fd.error();
+    ::close(*fd);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,13 +14,13 @@ namespace files {
 // without end; both are refused with a reason instead. The check is made on the opened
 // descriptor (fstat), so a name swapped between a check and the open cannot slip through.
 
-// Opens path read-only (close-on-exec). Answers the descriptor, or -1 with the reason in error
+// Opens path read-only (close-on-exec). Answers the descriptor, or the reason there is none
 // ("not a regular file: a named pipe", or the system's text). The caller closes it.
-int openRegularFileDescriptor(const QString &path, QString *error = nullptr);
+Result<int> openRegularFileDescriptor(const QString &path);
 
 // Opens file read-only on such a descriptor (the QFile closes it). file must not be open yet;
 // after a QFile is opened on a descriptor its fileName() is empty, so keep the path yourself.
-bool openRegularFile(QFile &file, const QString &path, QString *error = nullptr);
+Result<void> openRegularFile(QFile &file, const QString &path);
 
 // For a library that opens the path itself (Exiv2, TagLib, FFmpeg, id3lib): empty when path is
 // a regular file that can be opened for reading, otherwise the reason. Check right before the

@@ -374,12 +374,11 @@ files::FileResult retagLocked(const QString &path, const TagContent &content)
 files::FileResult copyAudio(const QString &source, files::AtomicFile &work)
 {
     QFile in;
-    QString why;
-    if (!files::openRegularFile(in, source, &why))
-        return files::FileResult::failure(QStringLiteral("cannot read %1: %2").arg(source, why));
-    const std::optional<AudioRange> range = audioRange(in, &why);
+    if (const files::Result<void> opened = files::openRegularFile(in, source); !opened)
+        return files::FileResult::failure(QStringLiteral("cannot read %1: %2").arg(source, opened.error()));
+    const files::Result<AudioRange> range = audioRange(in);
     if (!range)
-        return files::FileResult::failure(why);
+        return files::FileResult::failure(range.error());
     // The audio is copied by the kernel where it can, never held in memory.
     if (!work.copyFrom(in.handle(), range->begin, range->size()) || !work.flush())
         return files::FileResult::failure(work.errorString());

@@ -106,13 +106,9 @@ Peeled tagEndingAt(QIODevice &file, qint64 begin, qint64 end)
 
 } // namespace
 
-std::optional<AudioRange> audioRange(QIODevice &file, QString *error)
+files::Result<AudioRange> audioRange(QIODevice &file)
 {
-    const auto fail = [error](const QString &why) -> std::optional<AudioRange> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+    const auto fail = [](const QString &why) { return files::Failure{why}; };
     const qint64 size = file.size();
     AudioRange range{0, size};
     for (;;) {

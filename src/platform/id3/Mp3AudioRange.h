@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/files/Result.h"
+
 #include <QString>
 #include <QtGlobal>
 
 class QIODevice;
-
-#include <optional>
 
 // Where the audio of an MP3 file lies once every tag around it is set aside: ID3v2 tags at the
 // start (several in a row, with or without footer), and at the end any sequence of ID3v1
@@ -24,6 +24,6 @@ struct AudioRange
 // file is open for reading and seekable; only the few bytes of the tags' headers and footers
 // are read. None, with the reason, when a tag's own length runs past the file or over another
 // tag, or when nothing is left between the tags.
-std::optional<AudioRange> audioRange(QIODevice &file, QString *error = nullptr);
+files::Result<AudioRange> audioRange(QIODevice &file);
 
 } // namespace id3

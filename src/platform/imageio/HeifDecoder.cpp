@@ -27,12 +27,12 @@ using Handle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_re
 Context openContext(const QString &path, std::shared_ptr<internal::SourceFile> &file, QString *error)
 {
     Context context(nullptr, &heif_context_free);
-    QString openError;
-    file = internal::SourceFile::open(path, &openError);
-    if (!file) {
-        *error = openError;
+    auto opened = internal::SourceFile::open(path);
+    if (!opened) {
+        *error = opened.error();
         return context;
     }
+    file = *std::move(opened);
     const QByteArray bytes = file->mapped();
     if (bytes.isEmpty()) {
         *error = QStringLiteral("the file cannot be mapped");

@@ -680,8 +680,8 @@ bool writtenHeifIsSound(const DestinationState &s, const heif::Plan &plan)
 {
     const AddedImage &first = s.images.first();
     const QString path = s.file->temporaryPath();
-    const std::shared_ptr<SourceFile> written = SourceFile::open(path);
-    const QByteArray bytes = written ? written->mapped() : QByteArray();
+    const auto written = SourceFile::open(path);
+    const QByteArray bytes = written ? (*written)->mapped() : QByteArray();
     if (bytes.isEmpty() || !heif::holdsPlan(plan, first.bytes, bytes, &s.failure))
         return false;
     const auto check = ImageSource::createWithPath(path);

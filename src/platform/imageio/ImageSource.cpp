@@ -124,11 +124,11 @@ std::unique_ptr<ImageSource> ImageSource::createWithPath(const QString &path, So
             *failure = {kind, reason};
         return nullptr;
     };
-    QString error;
     auto state = std::make_unique<internal::SourceState>();
-    state->file = internal::SourceFile::open(path, &error);
-    if (!state->file)
-        return fail(SourceFailure::Kind::Unreadable, error);
+    auto opened = internal::SourceFile::open(path);
+    if (!opened)
+        return fail(SourceFailure::Kind::Unreadable, opened.error());
+    state->file = *std::move(opened);
     if (state->file->size() == 0)
         return fail(SourceFailure::Kind::Empty);
     bool broken = false;

@@ -168,19 +168,18 @@ std::optional<MetadataImage> pngMetadataImage(const SourceFile &file, bool *brok
 
 } // namespace
 
-std::shared_ptr<SourceFile> SourceFile::open(const QString &path, QString *error)
+files::Result<std::shared_ptr<SourceFile>> SourceFile::open(const QString &path)
 {
-    const int fd = files::openRegularFileDescriptor(path, error);
-    if (fd < 0)
-        return nullptr;
+    const files::Result<int> fd = files::openRegularFileDescriptor(path);
+    if (!fd)
+        return files::Failure{fd.error()};
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        return nullptr;
+    if (::fstat(*fd, &st) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(*fd);
+        return files::Failure{why};
     }
-    return std::shared_ptr<SourceFile>(new SourceFile(fd, qint64(st.st_size)));
+    return std::shared_ptr<SourceFile>(new SourceFile(*fd, qint64(st.st_size)));
 }
 
 SourceFile::~SourceFile()

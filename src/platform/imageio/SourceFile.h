@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,8 +17,8 @@ namespace imageio::internal {
 class SourceFile
 {
 public:
-    // None when path is no regular file that can be read (error says why).
-    static std::shared_ptr<SourceFile> open(const QString &path, QString *error = nullptr);
+    // None, with the reason, when path is no regular file that can be read.
+    static files::Result<std::shared_ptr<SourceFile>> open(const QString &path);
     ~SourceFile();
     SourceFile(const SourceFile &) = delete;
     SourceFile &operator=(const SourceFile &) = delete;

@@ -45,35 +45,28 @@ void appendAudioFileItems(const audioinfo::InfoDictionary &info, MetadataItems &
 
 } // namespace
 
-std::optional<MediaAsset> MediaAsset::open(const QString &path, QString *error)
+files::Result<MediaAsset> MediaAsset::open(const QString &path)
 {
     QFile file;
-    QString problem;
-    if (!files::openRegularFile(file, path, &problem)) {
-        if (error)
-            *error = QStringLiteral("cannot open %1: %2").arg(path, problem);
-        return std::nullopt;
-    }
+    if (const files::Result<void> opened = files::openRegularFile(file, path); !opened)
+        return files::Failure{QStringLiteral("cannot open %1: %2").arg(path, opened.error())};
     const QByteArray head = file.peek(16);
     file.close();
 
     MediaAsset asset;
     asset.m_path = path;
     if (isIsoMedia(head)) {
-        auto items = mp4::readItems(path, error);
+        auto items = mp4::readItems(path);
         if (!items)
-            return std::nullopt;
+            return files::Failure{items.error()};
         asset.m_format = QStringLiteral("mp4");
         asset.m_items = std::move(*items);
         return asset;
     }
     const Format format = audioinfo::chunks::sniff(head, path);
     if (format == Format::Unknown) {
-        if (head.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("empty file");
-            return std::nullopt;
-        }
+        if (head.isEmpty())
+            return files::Failure{QStringLiteral("empty file")};
         asset.m_format = QStringLiteral("other");
         return asset;
     }
@@ -82,9 +75,9 @@ std::optional<MediaAsset> MediaAsset::open(const QString &path, QString *error)
         appendId3(audioinfo::leadingId3Tag(path), asset.m_items);
         return asset;
     }
-    const auto info = audioinfo::readAudioFileInfo(path, error);
+    const auto info = audioinfo::readAudioFileInfo(path);
     if (!info)
-        return std::nullopt;
+        return files::Failure{info.error()};
     asset.m_format = info->format;
     if (format == Format::Wave || format == Format::Aiff) {
         QFile again;

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/files/Result.h"
 #include "platform/mediaasset/MetadataItem.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace mediaasset {
 
@@ -18,9 +17,9 @@ namespace mediaasset {
 class MediaAsset
 {
 public:
-    // None, with a reason in error, when the file cannot be read or its structure is broken.
+    // None, with the reason, when the file cannot be read or its structure is broken.
     // A readable file of a format without metadata gives an asset with no items.
-    static std::optional<MediaAsset> open(const QString &path, QString *error = nullptr);
+    static files::Result<MediaAsset> open(const QString &path);
 
     const QString &path() const { return m_path; }
     // "mp3", "mp4", "aiff", "wav", "caf", "flac", "au", or "other".

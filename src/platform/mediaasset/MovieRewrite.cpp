@@ -102,9 +102,8 @@ bool readAt(QFile &file, qint64 offset, qint64 length, QByteArray *out)
 QString checkWritten(const QString &path, QFile &source, const Layout &layout, const MoovPlan &plan)
 {
     QFile out;
-    QString problem;
-    if (!files::openRegularFile(out, path, &problem))
-        return QStringLiteral("the new file cannot be read back: %1").arg(problem);
+    if (const files::Result<void> opened = files::openRegularFile(out, path); !opened)
+        return QStringLiteral("the new file cannot be read back: %1").arg(opened.error());
     QString error;
     const auto written = layoutOf(out, &error);
     if (!written)
@@ -151,9 +150,8 @@ QString checkWritten(const QString &path, QFile &source, const Layout &layout, c
 QString movieRewriteProblem(const QString &source)
 {
     QFile in;
-    QString problem;
-    if (!files::openRegularFile(in, source, &problem))
-        return QStringLiteral("cannot open the file: %1").arg(problem);
+    if (const files::Result<void> opened = files::openRegularFile(in, source); !opened)
+        return QStringLiteral("cannot open the file: %1").arg(opened.error());
     QString error;
     const auto layout = layoutOf(in, &error);
     if (!layout)
@@ -172,9 +170,8 @@ MovieRewriteResult rewriteMovieMetadata(const QString &source, const QString &ou
 {
     MovieRewriteResult result;
     QFile in;
-    QString problem;
-    if (!files::openRegularFile(in, source, &problem)) {
-        result.error = QStringLiteral("cannot open the file: %1").arg(problem);
+    if (const files::Result<void> opened = files::openRegularFile(in, source); !opened) {
+        result.error = QStringLiteral("cannot open the file: %1").arg(opened.error());
         return result;
     }
     const auto layout = layoutOf(in, &result.error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/Result.h"
 #include "platform/mediaasset/MetadataItem.h"
 #include "platform/mediaasset/Mp4Boxes.h"
 
@@ -19,7 +20,7 @@ enum class Container { M4A, M4V, QuickTime };
 
 // The items of a file's first moov, in box order. None (with a reason) when the file has no
 // moov or its boxes do not fit together.
-std::optional<MetadataItems> readItems(const QString &path, QString *error = nullptr);
+files::Result<MetadataItems> readItems(const QString &path);
 MetadataItems itemsFromMoov(const Box &moov);
 
 // The movie header's creation time (UTC); none when the file has none or it is 0 ("not set").

@@ -350,17 +350,12 @@ MetadataItems itemsFromMoov(const Box &moov)
 
 namespace {
 
-std::optional<Box> readMoov(const QString &path, QString *error)
+files::Result<Box> readMoov(const QString &path)
 {
-    auto fail = [error](const QString &why) -> std::optional<Box> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+    auto fail = [](const QString &why) { return files::Failure{why}; };
     QFile file;
-    QString problem;
-    if (!files::openRegularFile(file, path, &problem))
-        return fail(QStringLiteral("cannot open %1: %2").arg(path, problem));
+    if (const files::Result<void> opened = files::openRegularFile(file, path); !opened)
+        return fail(QStringLiteral("cannot open %1: %2").arg(path, opened.error()));
     // A file cut off after its moov (a test file, an interrupted copy) still has readable metadata.
     bool cutOff = false;
     const auto boxes = scanTopLevel(file, &cutOff);
@@ -380,24 +375,24 @@ std::optional<Box> readMoov(const QString &path, QString *error)
         auto moov = parseBox("moov", payload);
         if (!moov)
             return fail(QStringLiteral("moov boxes do not fit together"));
-        return moov;
+        return *std::move(moov);
     }
     return fail(QStringLiteral("no moov box"));
 }
 
 } // namespace
 
-std::optional<MetadataItems> readItems(const QString &path, QString *error)
+files::Result<MetadataItems> readItems(const QString &path)
 {
-    const auto moov = readMoov(path, error);
+    const auto moov = readMoov(path);
     if (!moov)
-        return std::nullopt;
+        return files::Failure{moov.error()};
     return itemsFromMoov(*moov);
 }
 
 std::optional<QDateTime> movieCreationTime(const QString &path)
 {
-    const auto moov = readMoov(path, nullptr);
+    const auto moov = readMoov(path);
     const Box *mvhd = moov ? moov->child("mvhd") : nullptr;
     if (!mvhd)
         return std::nullopt;

@@ -346,9 +346,8 @@ RewriteResult rewriteMetadata(const QString &source, const QString &output, cons
 {
     RewriteResult result;
     QFile in;
-    QString problem;
-    if (!files::openRegularFile(in, source, &problem)) {
-        result.error = QStringLiteral("cannot open %1: %2").arg(source, problem);
+    if (const files::Result<void> opened = files::openRegularFile(in, source); !opened) {
+        result.error = QStringLiteral("cannot open %1: %2").arg(source, opened.error());
         return result;
     }
     const auto boxes = scanTopLevel(in);

@@ -1,4 +1,5 @@
 #include "platform/mediaasset/Remux.h"
+#include "platform/mediaasset/LibraryErrors.h"
 
 #include "platform/files/NativeNames.h"
 #include "platform/files/RegularFile.h"
@@ -16,6 +17,8 @@ extern "C" {
 namespace mediaasset {
 
 namespace {
+
+using internal::libraryErrorText;
 
 struct InputCloser
 {
@@ -52,13 +55,6 @@ const char *muxerName(mp4::Container container)
     return "mp4";
 }
 
-QString averror(int code)
-{
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return QString::fromUtf8(buf);
-}
-
 files::FileResult fail(const QString &why)
 {
     return files::FileResult::failure(why);
@@ -84,16 +80,16 @@ files::FileResult remuxPassthrough(const QString &input, const QString &output, 
         return fail(QStringLiteral("cannot open %1: %2").arg(input, problem));
     int rc = avformat_open_input(&rawIn, inName.constData(), nullptr, nullptr);
     if (rc < 0)
-        return fail(QStringLiteral("cannot open %1: %2").arg(input, averror(rc)));
+        return fail(QStringLiteral("cannot open %1: %2").arg(input, libraryErrorText(rc)));
     std::unique_ptr<AVFormatContext, InputCloser> in(rawIn);
     if ((rc = avformat_find_stream_info(in.get(), nullptr)) < 0)
-        return fail(QStringLiteral("no stream information: %1").arg(averror(rc)));
+        return fail(QStringLiteral("no stream information: %1").arg(libraryErrorText(rc)));
 
     AVFormatContext *rawOut = nullptr;
     const QByteArray outName = fileUrl(output);
     rc = avformat_alloc_output_context2(&rawOut, nullptr, muxerName(container), outName.constData());
     if (rc < 0 || !rawOut)
-        return fail(QStringLiteral("no muxer: %1").arg(averror(rc)));
+        return fail(QStringLiteral("no muxer: %1").arg(libraryErrorText(rc)));
     std::unique_ptr<AVFormatContext, OutputCloser> out(rawOut);
     // Only the streams are wanted; metadata is written as items afterwards.
     out->flags |= AVFMT_FLAG_BITEXACT;
@@ -124,9 +120,9 @@ files::FileResult remuxPassthrough(const QString &input, const QString &output, 
         return fail(QStringLiteral("no audio or video stream to copy"));
 
     if ((rc = avio_open(&out->pb, outName.constData(), AVIO_FLAG_WRITE)) < 0)
-        return fail(QStringLiteral("cannot write %1: %2").arg(output, averror(rc)));
+        return fail(QStringLiteral("cannot write %1: %2").arg(output, libraryErrorText(rc)));
     if ((rc = avformat_write_header(out.get(), nullptr)) < 0)
-        return fail(QStringLiteral("the container refused the streams: %1").arg(averror(rc)));
+        return fail(QStringLiteral("the container refused the streams: %1").arg(libraryErrorText(rc)));
 
     // What the source's index promises per copied stream, to tell a whole copy from one that a
     // damaged sample cut short (the demuxer then ends as if the file ended).
@@ -149,15 +145,15 @@ files::FileResult remuxPassthrough(const QString &input, const QString &output, 
         packet->pos = -1;
         ++copied[size_t(target)];
         if ((rc = av_interleaved_write_frame(out.get(), packet.get())) < 0)
-            return fail(QStringLiteral("writing a packet failed: %1").arg(averror(rc)));
+            return fail(QStringLiteral("writing a packet failed: %1").arg(libraryErrorText(rc)));
     }
     if (rc != AVERROR_EOF)
-        return fail(QStringLiteral("reading the source failed: %1").arg(averror(rc)));
+        return fail(QStringLiteral("reading the source failed: %1").arg(libraryErrorText(rc)));
     if ((rc = av_write_trailer(out.get())) < 0)
-        return fail(QStringLiteral("finishing the file failed: %1").arg(averror(rc)));
+        return fail(QStringLiteral("finishing the file failed: %1").arg(libraryErrorText(rc)));
     // Closing flushes FFmpeg's buffer: a full disk shows here.
     if ((rc = avio_closep(&out->pb)) < 0)
-        return fail(QStringLiteral("cannot write %1: %2").arg(output, averror(rc)));
+        return fail(QStringLiteral("cannot write %1: %2").arg(output, libraryErrorText(rc)));
     for (size_t s = 0; s < promised.size(); ++s) {
         if (promised[s] > 0 && copied[s] != promised[s])
             return fail(QStringLiteral("the source is damaged: the copy of stream %1 stopped after %2 of %3 packets")

@@ -1,4 +1,5 @@
 #include "platform/mediaasset/StreamFacts.h"
+#include "platform/mediaasset/LibraryErrors.h"
 
 #include "platform/files/RegularFile.h"
 #include "platform/mediaasset/MetadataKeys.h"
@@ -291,17 +292,17 @@ FactsCache &factsCache()
     return cache;
 }
 
-std::optional<StreamFacts> probeFile(const QString &path, QString *error, ProbeDepth depth);
+files::Result<StreamFacts> probeFile(const QString &path, ProbeDepth depth);
 
 } // namespace
 
-std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error, ProbeDepth depth)
+files::Result<StreamFacts> probeStreamFacts(const QString &path, ProbeDepth depth)
 {
     const std::optional<FileState> before = stateOf(path, depth);
     if (before)
         if (std::optional<StreamFacts> known = factsCache().find(*before))
-            return known;
-    std::optional<StreamFacts> facts = probeFile(path, error, depth);
+            return *std::move(known);
+    files::Result<StreamFacts> facts = probeFile(path, depth);
     // Kept only when the file did not change while it was read.
     if (facts && before && stateOf(path, depth) == before)
         factsCache().insert(*before, *facts);
@@ -310,43 +311,33 @@ std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error,
 
 namespace {
 
-std::optional<StreamFacts> probeFile(const QString &path, QString *error, ProbeDepth depth)
+files::Result<StreamFacts> probeFile(const QString &path, ProbeDepth depth)
 {
+    using internal::libraryErrorText;
     // "file:" keeps FFmpeg from reading a name such as "subfile,…:x.wav" or "http:…" as a protocol address.
     const QByteArray name = QByteArrayLiteral("file:") + files::nativePath(path);
     Input in;
     // FFmpeg would wait on a named pipe and read a device without end.
-    if (const QString problem = files::regularFileProblem(path); !problem.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("no media container: %1: %2").arg(path, problem);
-        return std::nullopt;
-    }
+    if (const QString problem = files::regularFileProblem(path); !problem.isEmpty())
+        return files::Failure{QStringLiteral("no media container: %1: %2").arg(path, problem)};
     // One reader for the tag check and the demuxer, so the file is opened once here.
-    if (avio_open(&in.io, name.constData(), AVIO_FLAG_READ) < 0) {
-        if (error)
-            *error = QStringLiteral("no media container: %1").arg(path);
-        return std::nullopt;
-    }
+    if (const int rc = avio_open(&in.io, name.constData(), AVIO_FLAG_READ); rc < 0)
+        return files::Failure{QStringLiteral("no media container: %1: %2").arg(path, libraryErrorText(rc))};
     const AVInputFormat *format = demuxerAfterTags(in.io, name);
     if (!format)
         format = isoMediaDemuxer(in.io);
     in.ctx = avformat_alloc_context();
     if (!in.ctx)
-        return std::nullopt;
+        return files::Failure{QStringLiteral("out of memory")};
     in.ctx->pb = in.io;
     // On failure the context is freed and set to null; the reader stays ours to close.
-    if (avformat_open_input(&in.ctx, name.constData(), format, nullptr) < 0) {
-        if (error)
-            *error = QStringLiteral("no media container: %1").arg(path);
-        return std::nullopt;
-    }
+    if (const int rc = avformat_open_input(&in.ctx, name.constData(), format, nullptr); rc < 0)
+        return files::Failure{QStringLiteral("no media container: %1: %2").arg(path, libraryErrorText(rc))};
     AVFormatContext *ctx = in.ctx;
     if (headerSuffices(ctx) || (depth == ProbeDepth::Header && movHeaderSuffices(ctx))) {
         timingsFromStreams(ctx);
-    } else if (avformat_find_stream_info(ctx, nullptr) < 0) {
-        if (error)
-            *error = QStringLiteral("no stream information: %1").arg(path);
-        return std::nullopt;
+    } else if (const int rc = avformat_find_stream_info(ctx, nullptr); rc < 0) {
+        return files::Failure{QStringLiteral("no stream information: %1: %2").arg(path, libraryErrorText(rc))};
     }
     StreamFacts facts;
     if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)

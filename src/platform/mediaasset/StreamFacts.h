@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Result.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -33,10 +35,9 @@ struct StreamFacts
 // gives them all (the usual case); Decode always has the streams' decoders confirm them.
 enum class ProbeDepth { Header, Decode };
 
-// None when the file cannot be opened or is no media container FFmpeg knows; the kind is
-// then still available through kindOf.
-std::optional<StreamFacts> probeStreamFacts(const QString &path, QString *error = nullptr,
-                                            ProbeDepth depth = ProbeDepth::Header);
+// None, with the reason (the media library's own text where it gave one), when the file cannot
+// be opened or is no media container FFmpeg knows; the kind is then still available through kindOf.
+files::Result<StreamFacts> probeStreamFacts(const QString &path, ProbeDepth depth = ProbeDepth::Header);
 
 QString kindOf(const QString &path);
 

@@ -137,9 +137,8 @@ struct Converter
 QString readWhole(const QString &path, QByteArray &bytes)
 {
     QFile file;
-    QString error;
-    if (!files::openRegularFile(file, path, &error))
-        return QStringLiteral("the file cannot be read: %1").arg(error);
+    if (const files::Result<void> opened = files::openRegularFile(file, path); !opened)
+        return QStringLiteral("the file cannot be read: %1").arg(opened.error());
     if (file.size() > kMaxFileBytes)
         return QStringLiteral("the file is larger than %1 MiB").arg(kMaxFileBytes / (1024 * 1024));
     bytes = file.read(kMaxFileBytes + 1);
