@@ -11,17 +11,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzzsupport::bytesOf(data, size);
-    const plist::ReadResult read = plist::parse(bytes);
-    if (!read.ok())
+    const auto read = plist::parse(bytes);
+    if (!read)
         return 0;
-    const plist::XmlResult xml = plist::toXml(read.value);
-    if (!xml.ok())
+    const auto xml = plist::toXml(*read);
+    if (!xml)
         return 0;
-    const plist::ReadResult again = plist::parse(xml.xml);
+    const auto again = plist::parse(*xml);
     FUZZ_CHECK(again.ok());
-    const plist::XmlResult second = plist::toXml(again.value);
+    const auto second = plist::toXml(*again);
     FUZZ_CHECK(second.ok());
-    const plist::ReadResult third = plist::parse(second.xml);
-    FUZZ_CHECK(third.ok() && plist::toXml(third.value).xml == second.xml);
+    const auto third = plist::parse(*second);
+    FUZZ_CHECK(third.ok() && plist::toXml(*third).value_or(QByteArray()) == *second);
     return 0;
 }

@@ -178,10 +178,10 @@ PrepareResult prepare(Kind kind, const QVariantMap &file)
 
 PrepareResult prepareFromFile(Kind kind, const QString &plistPath)
 {
-    const plist::DictionaryResult read = plist::readDictionaryFile(plistPath);
-    if (!read.ok())
-        return Refusal{read.error};
-    return prepare(kind, read.value);
+    const files::Result<QVariantMap> read = plist::readDictionaryFile(plistPath);
+    if (!read)
+        return Refusal{read.error()};
+    return prepare(kind, *read);
 }
 
 Outcome completeImport(Kind kind, int returnCode, const QStringList &chosenFiles, const Selection &photos)

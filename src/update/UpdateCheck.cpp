@@ -45,12 +45,12 @@ CheckResult judge(const QByteArray &body, const QString &currentVersion, const Q
     CheckResult result;
     result.currentVersion = currentVersion;
     result.downloadPage = downloadPage;
-    const plist::DictionaryResult list = plist::parseDictionary(body);
-    if (!list.ok()) {
-        result.failure = QStringLiteral("the version list is not a property-list dictionary (%1)").arg(list.error);
+    const files::Result<QVariantMap> list = plist::parseDictionary(body);
+    if (!list) {
+        result.failure = QStringLiteral("the version list is not a property-list dictionary (%1)").arg(list.error());
         return result;
     }
-    const QVariant latest = list.value.value(QStringLiteral("lastestVersion"));
+    const QVariant latest = list->value(QStringLiteral("lastestVersion"));
     if (!latest.isValid()) {
         result.failure = QStringLiteral("the version list has no \"lastestVersion\"");
         return result;
@@ -60,7 +60,7 @@ CheckResult judge(const QByteArray &body, const QString &currentVersion, const Q
         return result;
     }
     // The notes are optional: a list without them shows none.
-    const QVariant notes = list.value.value(QStringLiteral("WhatsNew"));
+    const QVariant notes = list->value(QStringLiteral("WhatsNew"));
     result.latestVersion = latest.toString().trimmed();
     result.whatsNew = notes.typeId() == QMetaType::QString ? releaseNotesText(notes.toString()) : QString();
     result.outcome = CompareOneString(result.latestVersion, currentVersion) ? Outcome::Newer : Outcome::UpToDate;

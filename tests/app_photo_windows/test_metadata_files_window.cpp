@@ -47,20 +47,20 @@ TEST_F(PhotoWindowTest, ExifAndGpsExportedFromOnePhotoAreAppliedOntoAnotherFromX
     trigger(*app, "exportExifGPSMenuItem");
     const QString exported = storage + QStringLiteral("/ExportExifandGPSInfo.plist");
     ASSERT_TRUE(QFileInfo::exists(exported));
-    const plist::DictionaryResult entries = plist::readDictionaryFile(exported);
-    ASSERT_TRUE(entries.ok()) << entries.error.toStdString();
-    EXPECT_EQ(entries.value.keys(), QStringList{QStringLiteral("harbour.jpg")});
+    const files::Result<QVariantMap> entries = plist::readDictionaryFile(exported);
+    ASSERT_TRUE(entries.ok()) << entries.error().toStdString();
+    EXPECT_EQ(entries->keys(), QStringList{QStringLiteral("harbour.jpg")});
     ASSERT_FALSE(revealer->calls().isEmpty());
     EXPECT_EQ(revealer->calls().constLast().paths, QStringList{exported});
     EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("ExportExifandGPSInfo.plist")));
 
     // The current photo's complete set, in a file named after it.
     trigger(*app, "exportSingleMenuItem");
-    const plist::DictionaryResult single = plist::readDictionaryFile(storage + QStringLiteral("/harbour.plist"));
-    ASSERT_TRUE(single.ok()) << single.error.toStdString();
-    EXPECT_EQ(single.value.value(QStringLiteral("{GPS}")).toMap().value(QStringLiteral("LatitudeRef")).toString(),
+    const files::Result<QVariantMap> single = plist::readDictionaryFile(storage + QStringLiteral("/harbour.plist"));
+    ASSERT_TRUE(single.ok()) << single.error().toStdString();
+    EXPECT_EQ(single->value(QStringLiteral("{GPS}")).toMap().value(QStringLiteral("LatitudeRef")).toString(),
               QStringLiteral("S"));
-    EXPECT_TRUE(single.value.contains(QStringLiteral("{Exif}")));
+    EXPECT_TRUE(single->contains(QStringLiteral("{Exif}")));
 
     // The same file in the binary form, made by an independent writer.
     const QString binary = file(QStringLiteral("binary.plist"));
@@ -120,11 +120,11 @@ TEST_F(PhotoWindowTest, TheTemplateButtonWritesTheEditorFieldsAndTheTemplateImpo
     NotificationCenter::defaultCenter().post(Notes::MybuttonMouseDown, widget<PRButton>(*app, "editTemplateBtn"));
     settle();
     const QString templatePath = storage + QStringLiteral("/templatefile.plist");
-    const plist::DictionaryResult dictionary = plist::readDictionaryFile(templatePath);
-    ASSERT_TRUE(dictionary.ok()) << dictionary.error.toStdString();
-    EXPECT_EQ(dictionary.value.value(QStringLiteral("Artist")).toString(), QStringLiteral("Bea"));
-    EXPECT_EQ(dictionary.value.value(QStringLiteral("Latitude")).toDouble(), double(float(-33.8688)));
-    EXPECT_EQ(dictionary.value.value(QStringLiteral("LatitudeRef")).toString(), QStringLiteral("S"));
+    const files::Result<QVariantMap> dictionary = plist::readDictionaryFile(templatePath);
+    ASSERT_TRUE(dictionary.ok()) << dictionary.error().toStdString();
+    EXPECT_EQ(dictionary->value(QStringLiteral("Artist")).toString(), QStringLiteral("Bea"));
+    EXPECT_EQ(dictionary->value(QStringLiteral("Latitude")).toDouble(), double(float(-33.8688)));
+    EXPECT_EQ(dictionary->value(QStringLiteral("LatitudeRef")).toString(), QStringLiteral("S"));
 
     // The typed fields went into the template, not into the photo: showing another photo asks.
     QTimer::singleShot(0, [] {

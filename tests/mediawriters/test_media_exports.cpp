@@ -19,9 +19,9 @@ namespace {
 
 QVariantMap readBack(const QString &path)
 {
-    const plist::DictionaryResult r = plist::readDictionaryFile(path);
-    EXPECT_TRUE(r.ok()) << r.error.toStdString();
-    return r.value;
+    const files::Result<QVariantMap> r = plist::readDictionaryFile(path);
+    EXPECT_TRUE(r.ok()) << r.error().toStdString();
+    return r.value_or(QVariantMap());
 }
 
 TEST(MediaExports, MetadataListHoldsOneEntryPerNameWithOnlyFilledFields)

@@ -40,7 +40,7 @@ TEST_F(PhotofilesCli, ExportWritesOneFileAndReportsWhatItLeftOut)
     const CliRun r = run({QStringLiteral("export"), QStringLiteral("exif+gps"), a, b});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), out(QStringLiteral("ExportExifandGPSInfo.plist")).toUtf8());
-    EXPECT_EQ(plist::readDictionaryFile(out(QStringLiteral("ExportExifandGPSInfo.plist"))).value.keys(),
+    EXPECT_EQ(plist::readDictionaryFile(out(QStringLiteral("ExportExifandGPSInfo.plist"))).value().keys(),
               (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.png")}));
 
     const CliRun missing = run({QStringLiteral("export"), QStringLiteral("tiff"), a, dir.filePath(QStringLiteral("none.jpg"))});
@@ -62,7 +62,7 @@ TEST_F(PhotofilesCli, ATemplateFromOnePhotoIsAppliedOntoAnother)
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const QString templ = out(QStringLiteral("templatefile.plist"));
     EXPECT_EQ(made.out.trimmed(), templ.toUtf8());
-    const QVariantMap read = plist::readDictionaryFile(templ).value;
+    const QVariantMap read = plist::readDictionaryFile(templ).value();
     EXPECT_EQ(read.value(QStringLiteral("Artist")), QStringLiteral("Cleo"));
     EXPECT_EQ(read.value(QStringLiteral("Make")), QStringLiteral("Acme")) << "fields not given keep the photo's text";
 
@@ -129,7 +129,7 @@ struct ApplyBadInput : PhotofilesCli
     {
         const CliRun made = run({QStringLiteral("export"), kind, photo});
         EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
-        QVariantMap file = plist::readDictionaryFile(QString::fromUtf8(made.out.trimmed())).value;
+        QVariantMap file = plist::readDictionaryFile(QString::fromUtf8(made.out.trimmed())).value();
         QFile::remove(QString::fromUtf8(made.out.trimmed()));
         QVariantMap entry = file.value(file.firstKey()).toMap();
         edit(entry);

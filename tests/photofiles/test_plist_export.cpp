@@ -25,9 +25,9 @@ imageio::PropertySet propertiesOf(const QString &path)
 
 QVariantMap readBack(const QString &path)
 {
-    const plist::DictionaryResult r = plist::readDictionaryFile(path);
-    EXPECT_TRUE(r.ok()) << r.error.toStdString();
-    return r.value;
+    const files::Result<QVariantMap> r = plist::readDictionaryFile(path);
+    EXPECT_TRUE(r.ok()) << r.error().toStdString();
+    return r.value_or(QVariantMap());
 }
 
 } // namespace
@@ -79,7 +79,7 @@ TEST_F(PlistExportTest, EachLayoutHoldsItsShapePerFileNameAndTheLaterPhotoWins)
         EXPECT_EQ(file.keys(), (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("holiday.png")}));
         const QVariantMap entry = file.value(QStringLiteral("IMG_0001.JPG")).toMap();
         // The entry is what the reader gave for the later photo (both through the same XML form).
-        EXPECT_EQ(entry, plist::parse(plist::toXml(c.jpegEntry).xml).value.toMap());
+        EXPECT_EQ(entry, plist::parse(plist::toXml(c.jpegEntry).value()).value().toMap());
         EXPECT_FALSE(entry.isEmpty());
         if (c.layout != Layout::All) {
             EXPECT_EQ(file.value(QStringLiteral("holiday.png")).toMap(), QVariantMap{})
@@ -146,7 +146,7 @@ TEST_F(PlistExportTest, TheCurrentPhotoIsWrittenUnderItsOwnNameIntoACreatedFolde
     const ExportResult r = exportCurrent(QStringLiteral("IMG_0001.JPG"), current, folder, &revealer);
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.path, folder + QStringLiteral("/IMG_0001.plist"));
-    EXPECT_EQ(readBack(r.path), plist::parse(plist::toXml(current).xml).value.toMap());
+    EXPECT_EQ(readBack(r.path), plist::parse(plist::toXml(current).value()).value().toMap());
     ASSERT_EQ(revealer.calls().size(), 1);
     EXPECT_EQ(revealer.calls().at(0).rootFolder, dir.filePath(QStringLiteral("new")));
 
@@ -175,7 +175,7 @@ TEST(TemplateExport, EveryKeyIsWrittenWithSignedSinglePrecisionCoordinates)
     EXPECT_TRUE(xml.contains("<key>Longitude</key>\n\t<real>151.2093048095703</real>")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<key>Altitude</key>\n\t<string></string>")) << "an empty field is an empty text";
 
-    const QVariantMap read = plist::readDictionaryFile(r.path).value;
+    const QVariantMap read = plist::readDictionaryFile(r.path).value();
     EXPECT_EQ(read.size(), 18);
     EXPECT_EQ(read.value(keys::GPSLatitudeRef), QStringLiteral("S"));
     EXPECT_EQ(read.value(keys::GPSLongitudeRef), QStringLiteral("E"));
@@ -188,7 +188,7 @@ TEST(TemplateExport, EveryKeyIsWrittenWithSignedSinglePrecisionCoordinates)
     fields.latitude = QStringLiteral("north");
     fields.longitude = QString();
     ASSERT_TRUE(exportTemplate(fields, dir.filePath(QStringLiteral("storage")), nullptr).ok());
-    const QVariantMap again = plist::readDictionaryFile(r.path).value;
+    const QVariantMap again = plist::readDictionaryFile(r.path).value();
     EXPECT_EQ(again.value(keys::GPSLatitude).toDouble(), 0.0);
     EXPECT_EQ(again.value(keys::GPSLatitudeRef), QStringLiteral("N"));
     EXPECT_EQ(again.value(keys::GPSLongitudeRef), QStringLiteral("E"));

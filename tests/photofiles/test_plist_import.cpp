@@ -187,7 +187,7 @@ TEST(TemplateMerge, RulesPerSet)
     QVariantMap templ = blank;
     templ.insert(keys::GPSLatitude, -33.86880111694336);
     const QVariantMap g = imageio::subset(templatemerge::mergedSets({}, templ), keys::GPSDictionary);
-    EXPECT_TRUE(plist::toXml(g).xml.contains("<real>33.86880111694336</real>"));
+    EXPECT_TRUE(plist::toXml(g).value().contains("<real>33.86880111694336</real>"));
 }
 
 TEST_F(PlistImportTest, ATemplateFromTheEditorLandsInThePhotoAndKeepsItsFileDates)

@@ -171,8 +171,8 @@ TEST(PlistWriter, WritesThePlatformLayout)
                           {"Nested", QVariantMap{{"List", QVariantList{QVariantMap{}, QVariantList{}}}}},
                           {"When", QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC)}};
     const auto xml = plist::toXml(set);
-    ASSERT_TRUE(xml.ok()) << xml.error.toStdString();
-    EXPECT_EQ(xml.xml.toStdString(),
+    ASSERT_TRUE(xml.ok()) << xml.error().toStdString();
+    EXPECT_EQ(xml->toStdString(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
               "<plist version=\"1.0\">\n"
@@ -217,22 +217,22 @@ TEST(PlistWriter, RejectsValuesAPlistCannotHoldAndKeepsTheOldFile)
 TEST(PlistRoundTrip, KeepsTypesAndValues)
 {
     const auto xml = plist::toXml(sampleSet());
-    ASSERT_TRUE(xml.ok()) << xml.error.toStdString();
-    const auto read = plist::parseDictionary(xml.xml);
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    expectSameTree(read.value, sampleAsRead());
+    ASSERT_TRUE(xml.ok()) << xml.error().toStdString();
+    const auto read = plist::parseDictionary(*xml);
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    expectSameTree(*read, sampleAsRead());
 }
 
 TEST(PlistRoundTrip, BinaryAndLibplistXmlReadLikeOurXml)
 {
-    const QByteArray ours = plist::toXml(sampleSet()).xml;
+    const QByteArray ours = plist::toXml(sampleSet()).value();
     const QVariant expected = sampleAsRead();
     for (bool binary : {true, false}) {
         const QByteArray other = viaLibplist(ours, binary);
         ASSERT_FALSE(other.isEmpty());
         const auto read = plist::parseDictionary(other);
-        ASSERT_TRUE(read.ok()) << read.error.toStdString();
-        expectSameTree(read.value, expected, binary ? "binary" : "xml");
+        ASSERT_TRUE(read.ok()) << read.error().toStdString();
+        expectSameTree(*read, expected, binary ? "binary" : "xml");
     }
 }
 
@@ -255,8 +255,8 @@ TEST(PlistRoundTrip, AgreesWithAnIndependentImplementation)
               "-33.86880111694336 float 6 int 103 2024-01-02T03:04:05 ' line\\r\\nnext' False");
 
     const auto binary = plist::readDictionaryFile(dir.filePath("set.bin"));
-    ASSERT_TRUE(binary.ok()) << binary.error.toStdString();
-    expectSameTree(binary.value, sampleAsRead());
+    ASSERT_TRUE(binary.ok()) << binary.error().toStdString();
+    expectSameTree(*binary, sampleAsRead());
 }
 
 TEST(PlistReader, ReadsAHandWrittenPlatformFile)
@@ -297,8 +297,8 @@ TEST(PlistReader, ReadsAHandWrittenPlatformFile)
                            "</dict>\n"
                            "</plist>\n";
     const auto read = plist::parseDictionary(xml);
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    const QVariantMap photo = read.value.value("IMG_0001.JPG").toMap();
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    const QVariantMap photo = read->value("IMG_0001.JPG").toMap();
     expectSameTree(photo, QVariantMap{
         {"{TIFF}", QVariantMap{{"Artist", QStringLiteral("Jane & John")}, {"Orientation", qint64(1)}, {"XResolution", 72.0}}},
         {"Thumb", QByteArray("\x00\x01\x02\x03\x04\x05\x06\x07", 8)},
@@ -366,7 +366,7 @@ TEST(PlistReader, RejectsBadInputWithAReason)
         timer.start();
         const auto read = plist::parseDictionary(c.bytes);
         EXPECT_FALSE(read.ok()) << c.name;
-        EXPECT_TRUE(read.error.contains(c.reason)) << c.name << ": " << read.error.toStdString();
+        EXPECT_TRUE(read.error().contains(c.reason)) << c.name << ": " << read.error().toStdString();
         EXPECT_LT(timer.elapsed(), 2000) << c.name;
     }
 }
@@ -387,8 +387,8 @@ TEST(PlistReader, XmlKeepsWhatOtherWritersWrote)
                            "<key>noZone</key><date>2019-07-01T10:00:00</date>"
                            "</dict>\r\n</plist>\r\n";
     const auto read = plist::parseDictionary(xml);
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    const QVariantMap &v = read.value;
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    const QVariantMap &v = *read;
     EXPECT_EQ(v.value("crlf"), QStringLiteral("line\r\nnext\r"));
     EXPECT_EQ(v.value("cdata"), QStringLiteral("a <b>\r\nc"));
     EXPECT_EQ(v.value("hex"), qint64(31));
@@ -401,20 +401,20 @@ TEST(PlistReader, XmlKeepsWhatOtherWritersWrote)
     EXPECT_EQ(v.value("noZone"), v.value("when")); // UTC, whatever the local zone
     // The same list through libplist's binary writer reads the same.
     const auto binary = plist::parseDictionary(viaLibplist(xml, true));
-    ASSERT_TRUE(binary.ok()) << binary.error.toStdString();
+    ASSERT_TRUE(binary.ok()) << binary.error().toStdString();
     for (const char *key : {"crlf", "cdata", "hex", "negative", "unsigned", "dup", "when"})
-        EXPECT_EQ(binary.value.value(key), v.value(key)) << key;
+        EXPECT_EQ(binary->value(key), v.value(key)) << key;
 }
 
 TEST(PlistReader, CharacterReferencesOtherThanNulAreRead)
 {
     const auto read = plist::parseDictionary(
         "<plist version=\"1.0\"><dict><key>a&#10;</key><string>&#x100;&#48;</string></dict></plist>");
-    ASSERT_TRUE(read.ok()) << read.error.toStdString();
-    EXPECT_EQ(read.value.value("a\n").toString(), QString::fromUtf8("\u0100" "0"));
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_EQ(read->value("a\n").toString(), QString::fromUtf8("\u0100" "0"));
     const auto binary = plist::parseDictionary(binaryList({dictOf(1, 2), asciiString("k"), QByteArray("\x61\x01\x00", 3)}));
-    ASSERT_TRUE(binary.ok()) << binary.error.toStdString();
-    EXPECT_EQ(binary.value.value("k").toString(), QString(QChar(0x100)));
+    ASSERT_TRUE(binary.ok()) << binary.error().toStdString();
+    EXPECT_EQ(binary->value("k").toString(), QString(QChar(0x100)));
 }
 
 TEST(PlistReader, DepthAtTheLimitIsAccepted)
@@ -422,9 +422,9 @@ TEST(PlistReader, DepthAtTheLimitIsAccepted)
     QByteArray xml = "<plist version=\"1.0\">" + QByteArray("<dict><key>k</key>").repeated(plist::kMaxDepth - 1)
                      + "<dict/>" + QByteArray("</dict>").repeated(plist::kMaxDepth - 1) + "</plist>";
     const auto read = plist::parseDictionary(xml);
-    EXPECT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_TRUE(read.ok()) << read.error().toStdString();
     const auto binary = plist::parseDictionary(viaLibplist(xml, true));
-    EXPECT_TRUE(binary.ok()) << binary.error.toStdString();
+    EXPECT_TRUE(binary.ok()) << binary.error().toStdString();
 
     const QByteArray deeper = "<plist version=\"1.0\">" + QByteArray("<array>").repeated(plist::kMaxDepth + 1)
                               + QByteArray("</array>").repeated(plist::kMaxDepth + 1) + "</plist>";
@@ -435,19 +435,19 @@ TEST(PlistReader, DepthAtTheLimitIsAccepted)
 TEST(PlistReader, FileErrors)
 {
     QTemporaryDir dir;
-    EXPECT_TRUE(plist::readFile(dir.filePath("absent.plist")).error.contains("cannot be read"));
+    EXPECT_TRUE(plist::readFile(dir.filePath("absent.plist")).error().contains("cannot be read"));
 
     QFile huge(dir.filePath("huge.plist"));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize(plist::kMaxFileBytes + 1)); // sparse: nothing is written
     huge.close();
-    EXPECT_TRUE(plist::readFile(huge.fileName()).error.contains("larger than 64 MiB"));
+    EXPECT_TRUE(plist::readFile(huge.fileName()).error().contains("larger than 64 MiB"));
 
     // Not files: refused at the open instead of blocking on the pipe or reading without end.
     ASSERT_TRUE(testsupport::makeFifo(dir.filePath("pipe.plist")));
     ASSERT_TRUE(testsupport::makeLinkToDevZero(dir.filePath("zero.plist")));
-    EXPECT_TRUE(plist::readFile(dir.filePath("pipe.plist")).error.contains("not a regular file"));
-    EXPECT_TRUE(plist::readFile(dir.filePath("zero.plist")).error.contains("not a regular file"));
+    EXPECT_TRUE(plist::readFile(dir.filePath("pipe.plist")).error().contains("not a regular file"));
+    EXPECT_TRUE(plist::readFile(dir.filePath("zero.plist")).error().contains("not a regular file"));
 }
 
 } // namespace

@@ -26,6 +26,7 @@ public:
     Result(Failure failure) : m_error(std::move(failure.reason)) {}
 
     bool has_value() const { return m_value.has_value(); }
+    bool ok() const { return has_value(); }
     explicit operator bool() const { return has_value(); }
 
     const T &operator*() const & { return *m_value; }

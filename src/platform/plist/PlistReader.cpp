@@ -149,15 +149,15 @@ QString readWhole(const QString &path, QByteArray &bytes)
 
 } // namespace
 
-ReadResult parse(const QByteArray &bytes)
+files::Result<QVariant> parse(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
-        return {{}, QStringLiteral("the file is empty")};
+        return files::Failure{QStringLiteral("the file is empty")};
     if (bytes.size() > kMaxFileBytes)
-        return {{}, QStringLiteral("the file is larger than %1 MiB").arg(kMaxFileBytes / (1024 * 1024))};
+        return files::Failure{QStringLiteral("the file is larger than %1 MiB").arg(kMaxFileBytes / (1024 * 1024))};
     const bool binary = detail::looksBinary(bytes);
     if (QString reason = binary ? detail::checkBinary(bytes) : detail::checkXml(bytes); !reason.isEmpty())
-        return {{}, reason};
+        return files::Failure{reason};
 
     if (!binary)
         return detail::parseXml(bytes);
@@ -165,41 +165,41 @@ ReadResult parse(const QByteArray &bytes)
     plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &raw);
     const Node root(raw);
     if (!root)
-        return {{}, QStringLiteral("not a property list")};
+        return files::Failure{QStringLiteral("not a property list")};
     Converter converter;
     QVariant value = converter.convert(root.get(), 0);
     if (!converter.error.isEmpty())
-        return {{}, converter.error};
-    return {value, {}};
+        return files::Failure{converter.error};
+    return value;
 }
 
-ReadResult readFile(const QString &path)
+files::Result<QVariant> readFile(const QString &path)
 {
     QByteArray bytes;
     if (QString reason = readWhole(path, bytes); !reason.isEmpty())
-        return {{}, reason};
+        return files::Failure{reason};
     return parse(bytes);
 }
 
 namespace {
 
-DictionaryResult asDictionary(ReadResult read)
+files::Result<QVariantMap> asDictionary(const files::Result<QVariant> &read)
 {
-    if (!read.ok())
-        return {{}, read.error};
-    if (read.value.metaType() != QMetaType::fromType<QVariantMap>())
-        return {{}, QStringLiteral("the top level is not a dictionary")};
-    return {read.value.toMap(), {}};
+    if (!read)
+        return files::Failure{read.error()};
+    if (read->metaType() != QMetaType::fromType<QVariantMap>())
+        return files::Failure{QStringLiteral("the top level is not a dictionary")};
+    return read->toMap();
 }
 
 } // namespace
 
-DictionaryResult parseDictionary(const QByteArray &bytes)
+files::Result<QVariantMap> parseDictionary(const QByteArray &bytes)
 {
     return asDictionary(parse(bytes));
 }
 
-DictionaryResult readDictionaryFile(const QString &path)
+files::Result<QVariantMap> readDictionaryFile(const QString &path)
 {
     return asDictionary(readFile(path));
 }

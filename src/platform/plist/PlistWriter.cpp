@@ -244,27 +244,27 @@ private:
 
 } // namespace
 
-XmlResult toXml(const QVariant &value)
+files::Result<QByteArray> toXml(const QVariant &value)
 {
     XmlWriter writer;
     writer.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                  "<plist version=\"1.0\">\n";
     if (isNullMarker(value))
-        return {{}, QStringLiteral("the null marker alone cannot be written to a property list")};
+        return files::Failure{QStringLiteral("the null marker alone cannot be written to a property list")};
     writer.value(value, 0, QString());
     if (!writer.error.isEmpty())
-        return {{}, writer.error};
+        return files::Failure{writer.error};
     writer.out.append("</plist>\n");
-    return {writer.out, {}};
+    return writer.out;
 }
 
 files::FileResult writeXmlFile(const QString &path, const QVariant &value)
 {
-    const XmlResult xml = toXml(value);
-    if (!xml.ok())
-        return files::FileResult::failure(xml.error);
-    return files::AtomicFile::writeWhole(path, xml.xml);
+    const files::Result<QByteArray> xml = toXml(value);
+    if (!xml)
+        return files::FileResult::failure(xml.error());
+    return files::AtomicFile::writeWhole(path, *xml);
 }
 
 } // namespace plist

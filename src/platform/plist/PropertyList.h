@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "platform/files/FileResult.h"
+#include "platform/files/Result.h"
 
 // Property-list files as QVariant trees:
 //   dict → QVariantMap   array → QVariantList   string → QString   integer → qint64
@@ -21,38 +22,17 @@ inline constexpr int kMaxDepth = 64;
 inline constexpr quint64 kMaxValues = 2'000'000;
 inline constexpr quint64 kMaxExpandedBytes = 256ull * 1024 * 1024;
 
-struct ReadResult
-{
-    QVariant value;
-    QString error; // empty on success
-    bool ok() const { return error.isEmpty(); }
-};
-
-struct DictionaryResult
-{
-    QVariantMap value;
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-};
-
-struct XmlResult
-{
-    QByteArray xml;
-    QString error;
-    bool ok() const { return error.isEmpty(); }
-};
-
-// Any top-level value.
-ReadResult parse(const QByteArray &bytes);
-ReadResult readFile(const QString &path);
+// Any top-level value, or why there is none.
+files::Result<QVariant> parse(const QByteArray &bytes);
+files::Result<QVariant> readFile(const QString &path);
 
 // The files this program exchanges always have a dictionary at the top.
-DictionaryResult parseDictionary(const QByteArray &bytes);
-DictionaryResult readDictionaryFile(const QString &path);
+files::Result<QVariantMap> parseDictionary(const QByteArray &bytes);
+files::Result<QVariantMap> readDictionaryFile(const QString &path);
 
 // XML property list 1.0 in the platform's layout. Dictionary keys come out sorted; an
 // imageio null marker is left out; a value of a type a property list cannot hold is an error.
-XmlResult toXml(const QVariant &value);
+files::Result<QByteArray> toXml(const QVariant &value);
 // Written whole to a temporary file beside path and renamed into place.
 files::FileResult writeXmlFile(const QString &path, const QVariant &value);
 

@@ -18,7 +18,7 @@ class Reader
 public:
     explicit Reader(const QByteArray &bytes) : m_xml(bytes) {}
 
-    ReadResult run()
+    files::Result<QVariant> run()
     {
         if (!nextElement())
             return failed();
@@ -43,12 +43,12 @@ public:
         if (m_xml.hasError() && m_error.isEmpty())
             m_error = kNotAPlist;
         if (!m_error.isEmpty())
-            return {{}, m_error};
-        return {value, {}};
+            return files::Failure{m_error};
+        return value;
     }
 
 private:
-    ReadResult failed() { return {{}, m_error.isEmpty() ? kNotAPlist : m_error}; }
+    files::Failure failed() { return {m_error.isEmpty() ? kNotAPlist : m_error}; }
 
     // Moves to the next start element inside the current one; false at its end (or on an error,
     // or on text between elements).
@@ -305,7 +305,7 @@ private:
 
 } // namespace
 
-ReadResult parseXml(const QByteArray &bytes)
+files::Result<QVariant> parseXml(const QByteArray &bytes)
 {
     return Reader(CarriageReturns::kept(bytes)).run();
 }

@@ -10,6 +10,6 @@ namespace plist::detail {
 // new dictionary key against all earlier ones, so a list with a million keys took minutes. This
 // reader is one pass over the bytes (Qt's bounds-checked XML tokenizer), with the same types as
 // the binary path. The bytes have passed checkXml already.
-ReadResult parseXml(const QByteArray &bytes);
+files::Result<QVariant> parseXml(const QByteArray &bytes);
 
 } // namespace plist::detail
