@@ -65,30 +65,37 @@ int BackupCheck::StartFixTMDiskandVolumeAction(int row, StepView &view)
     return 0;
 }
 
+QStringList BackupCheck::showListing(StepView &view, const ServiceAnswer &answer, const QString &noneText) const
+{
+    note(view, answer);
+    QStringList lines;
+    if (answer.ok) {
+        lines = answer.lines;
+        if (lines.isEmpty())
+            view.notes.append(say(noneText));
+    }
+    view.backupList = lines;
+    return lines;
+}
+
+StepView &BackupCheck::listStep(StepView &view, const QString &columnTitle, const QString &stepText)
+{
+    view.pane = Pane::BackupList;
+    view.columnTitle = say(columnTitle);
+    view.stepText = say(stepText);
+    ++m_tag;
+    return view;
+}
+
 void BackupCheck::getallTimeMachineBackups(StepView &view)
 {
-    TMBackupNodesArray.clear();
-    const ServiceAnswer answer = m_service.listBackups();
-    note(view, answer);
-    if (answer.ok) {
-        TMBackupNodesArray = answer.lines;
-        if (answer.lines.isEmpty())
-            view.notes.append(say(QStringLiteral("Time Machine lists no backups.")));
-    }
-    view.backupList = TMBackupNodesArray;
+    TMBackupNodesArray = showListing(view, m_service.listBackups(), QStringLiteral("Time Machine lists no backups."));
 }
 
 void BackupCheck::getallTimeMachineBackupLocalSnapShots(StepView &view)
 {
-    TMBackupLocalSnapArray.clear();
-    const ServiceAnswer answer = m_service.listLocalSnapshots();
-    note(view, answer);
-    if (answer.ok) {
-        TMBackupLocalSnapArray = answer.lines;
-        if (answer.lines.isEmpty())
-            view.notes.append(say(QStringLiteral("Time Machine lists no local snapshots.")));
-    }
-    view.backupList = TMBackupLocalSnapArray;
+    TMBackupLocalSnapArray = showListing(view, m_service.listLocalSnapshots(),
+                                         QStringLiteral("Time Machine lists no local snapshots."));
 }
 
 void BackupCheck::DeleteRecentLocalBackupSnopwithStr(const QString &date, StepView &view)
@@ -122,19 +129,13 @@ StepView BackupCheck::StartStepButtonAction(int selectedRow)
         return view;
     }
     case 1:
-        view.pane = Pane::BackupList;
-        view.columnTitle = say(QStringLiteral("Time Machine Backups"));
         getallTimeMachineBackups(view);
-        view.stepText = say(QStringLiteral("Step 3: Analyze and check Time Machine's backups."));
-        m_tag = 2;
-        return view;
+        return listStep(view, QStringLiteral("Time Machine Backups"),
+                        QStringLiteral("Step 3: Analyze and check Time Machine's backups."));
     case 2:
-        view.pane = Pane::BackupList;
-        view.columnTitle = say(QStringLiteral("Time Machine Backup Localshots"));
         getallTimeMachineBackupLocalSnapShots(view);
-        view.stepText = say(QStringLiteral("Step 4: Analyze and check Time Machine's local backup snapshots."));
-        m_tag = 3;
-        return view;
+        return listStep(view, QStringLiteral("Time Machine Backup Localshots"),
+                        QStringLiteral("Step 4: Analyze and check Time Machine's local backup snapshots."));
     case 3:
         view.startLogScan = true;
         view.pane = Pane::Log;

@@ -73,6 +73,10 @@ public:
 private:
     QString say(const QString &text) const; // a text of the check, naming this service
     void note(StepView &view, const ServiceAnswer &answer) const;
+    // The lines of a listing, shown in the backup list; an empty listing says noneText.
+    QStringList showListing(StepView &view, const ServiceAnswer &answer, const QString &noneText) const;
+    // A step that shows a list under columnTitle; the next press runs the next step.
+    StepView &listStep(StepView &view, const QString &columnTitle, const QString &stepText);
     void getallTimeMachineBackups(StepView &view);
     void getallTimeMachineBackupLocalSnapShots(StepView &view);
     void DeleteRecentLocalBackupSnopwithStr(const QString &date, StepView &view);
