@@ -29,6 +29,17 @@ struct CommandSpec
     int minFiles = 1;
     QList<OptionSpec> options;
     QString details;      // further lines for --help
+
+    // A command that works on no FILE (the parser refuses any that are given).
+    static CommandSpec withoutFiles(const QString &name, const QString &summary)
+    {
+        CommandSpec s;
+        s.name = name;
+        s.summary = summary;
+        s.files.clear();
+        s.minFiles = 0;
+        return s;
+    }
 };
 
 // A parsed command line of one command.

@@ -19,11 +19,9 @@ class UpdateCheckCommand : public Command
 public:
     CommandSpec spec() const override
     {
-        CommandSpec s;
-        s.name = QStringLiteral("update check");
-        s.summary = QStringLiteral("ask the maker's server for a newer version, as the Check for Update command does");
-        s.files = QString();
-        s.minFiles = 0;
+        CommandSpec s = CommandSpec::withoutFiles(
+            QStringLiteral("update check"),
+            QStringLiteral("ask the maker's server for a newer version, as the Check for Update command does"));
         s.options = {
             {QStringLiteral("url"), QStringLiteral("URL"), QStringLiteral("the version list's HTTPS address (default: the web host's)")},
             {QStringLiteral("current"), QStringLiteral("V"), QStringLiteral("the running version to compare with (default: this program's)")},
@@ -39,9 +37,6 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        if (!invocation.files.isEmpty())
-            return context.usageError(QStringLiteral("update check takes no FILE"));
-
         update::CheckRequest request;
         request.currentVersion = invocation.has(QStringLiteral("current")) ? invocation.value(QStringLiteral("current"))
                                                                            : QStringLiteral(LUMETAG_VERSION);

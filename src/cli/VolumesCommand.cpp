@@ -14,11 +14,9 @@ class VolumesCommand : public Command
 public:
     CommandSpec spec() const override
     {
-        CommandSpec s;
-        s.name = QStringLiteral("volumes");
-        s.summary = QStringLiteral("survey the mounted volumes: the system disk and the disks that could take backups");
-        s.files = QString();
-        s.minFiles = 0;
+        CommandSpec s = CommandSpec::withoutFiles(
+            QStringLiteral("volumes"),
+            QStringLiteral("survey the mounted volumes: the system disk and the disks that could take backups"));
         s.details = QStringLiteral(
             "Prints JSON: \"systemDisk\" (name, format, sizes of the volume mounted at /, or null),\n"
             "\"backupDisks\" (the candidate backup disks, in mount order) and \"localSnapshots\", each\n"
@@ -27,10 +25,8 @@ public:
         return s;
     }
 
-    int run(const Invocation &invocation, Context &context) override
+    int run(const Invocation &, Context &context) override
     {
-        if (!invocation.files.isEmpty())
-            return context.usageError(QStringLiteral("volumes takes no FILE"));
         const volumes::SystemVolumeSource source;
         json::print(context.out(), diagnostics::surveyToJson(diagnostics::readLocalDiskandVolume(source.mountedVolumes())));
         return ExitOk;
