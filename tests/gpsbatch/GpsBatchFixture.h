@@ -4,10 +4,10 @@
 #include "photo/DateOperations.h"
 #include "photo/RewritePipeline.h"
 #include "platform/files/FileDates.h"
-#include "platform/reveal/RecordingRevealer.h"
+#include "support/ExiftoolTags.h"
 #include "support/ImageFixtures.h"
+#include "support/PhotoWorkspace.h"
 #include "support/QtPrinters.h"
-#include "support/StorageWorkspace.h"
 #include "support/Tools.h"
 
 #include <QDir>
@@ -19,26 +19,18 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::exiftoolTagsOf;
+using testsupport::tagNumber;
+using testsupport::tagText;
+
 // Photos made and tagged in a source folder, an empty storage folder beside it, and the walk run
 // over them with a recording revealer.
-struct GpsBatchFixture : ::testing::Test
+struct GpsBatchFixture : testsupport::PhotoWorkspaceFixture
 {
-    testsupport::StorageWorkspace dir;
-    QString sources;
-    QString storage;
-    reveal::RecordingRevealer revealer;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        sources = dir.sources();
-        storage = dir.storage();
-    }
-
     // A JPEG tagged by exiftool with the given assignments ("-DateTimeOriginal=…").
     QString photo(const QString &name, const QStringList &assignments)
     {
-        const QString path = sources + QLatin1Char('/') + name;
+        const QString path = pathIn(name);
         EXPECT_TRUE(testsupport::makeImage(path, "jpg", QSize(32, 24)));
         if (!assignments.isEmpty())
             EXPECT_TRUE(testsupport::exiftoolSet(path, assignments));
@@ -50,7 +42,7 @@ struct GpsBatchFixture : ::testing::Test
     {
         QStringList paths, arguments;
         for (const auto &[name, assignments] : tagged) {
-            const QString path = sources + QLatin1Char('/') + name;
+            const QString path = pathIn(name);
             EXPECT_TRUE(testsupport::makeImage(path, "jpg", QSize(32, 24)));
             if (!arguments.isEmpty())
                 arguments << QStringLiteral("-execute");
@@ -70,51 +62,19 @@ struct GpsBatchFixture : ::testing::Test
         if (!ready)
             return {};
         rewrite::Request r;
-        for (int i = 0; i < paths.size(); ++i) {
-            r.catalogue.append(IKImageItem::fromPath(paths.at(i)));
-            r.selection.append(i);
-        }
+        r.catalogue = items(paths);
+        r.selection = all(paths);
         r.storageFolder = storage;
         r.choices = ready->choices;
         r.operation = ready->operation;
         r.revealer = &revealer;
         return rewrite::run(r);
     }
-
-    QString out(const QString &name) const { return storage + QLatin1Char('/') + name; }
 };
 
 inline QDateTime localTime(int y, int mo, int d, int h, int mi, int s)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
-}
-
-inline QString tagText(const QJsonObject &tags, const char *key)
-{
-    return tags.value(QLatin1String(key)).toVariant().toString();
-}
-
-inline double tagNumber(const QJsonObject &tags, const char *key)
-{
-    return tags.value(QLatin1String(key)).toDouble();
-}
-
-// exiftool -j -G1 -n of many files with one run, in the order given.
-inline QList<QJsonObject> exiftoolTagsOf(const QStringList &paths)
-{
-    const testsupport::ToolResult r =
-        testsupport::runTool(QStringLiteral("exiftool"), QStringList{"-j", "-G1", "-n"} + paths);
-    QList<QJsonObject> tags;
-    const QJsonArray array = QJsonDocument::fromJson(r.out).array();
-    for (const QString &path : paths) {
-        QJsonObject found;
-        for (const QJsonValue &entry : array) {
-            if (entry.toObject().value(QStringLiteral("SourceFile")).toString() == path)
-                found = entry.toObject();
-        }
-        tags << found;
-    }
-    return tags;
 }
 
 inline QDateTime sourceCreation(const QString &path)

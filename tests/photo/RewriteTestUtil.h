@@ -2,10 +2,10 @@
 
 #include "catalogue/IKImageItem.h"
 #include "photo/RewritePipeline.h"
-#include "platform/reveal/RecordingRevealer.h"
+#include "support/ExiftoolTags.h"
 #include "support/ImageFixtures.h"
+#include "support/PhotoWorkspace.h"
 #include "support/QtPrinters.h"
-#include "support/StorageWorkspace.h"
 #include "support/Tools.h"
 
 #include <QDir>
@@ -14,27 +14,16 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::hasTag;
+using testsupport::tagText;
+
 // A source folder with tagged photos and an empty storage folder beside it.
-struct RewriteFixture : ::testing::Test
+struct RewriteFixture : testsupport::PhotoWorkspaceFixture
 {
-    testsupport::StorageWorkspace dir;
-    QString sources;
-    QString storage;
-    reveal::RecordingRevealer revealer;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        sources = dir.sources();
-        storage = dir.storage();
-    }
-
     // A JPEG with EXIF dates, TIFF make/model/artist, GPS south-west and IPTC title and keywords.
     QString taggedJpeg(const QString &name, const QString &folder = {})
     {
-        const QString base = folder.isEmpty() ? sources : folder;
-        QDir().mkpath(base);
-        const QString path = base + QLatin1Char('/') + name;
+        const QString path = pathIn(name, folder);
         EXPECT_TRUE(testsupport::makeImage(path, "jpg", QSize(64, 48)));
         EXPECT_TRUE(testsupport::exiftoolSet(path, {
             QStringLiteral("-DateTimeOriginal=2018:07:08 09:10:11"), QStringLiteral("-CreateDate=2018:07:08 09:10:12"),
@@ -51,22 +40,12 @@ struct RewriteFixture : ::testing::Test
                              QList<int> selection = {})
     {
         rewrite::Request r;
-        for (const QString &p : paths)
-            r.catalogue.append(IKImageItem::fromPath(p));
-        if (selection.isEmpty()) {
-            for (int i = 0; i < paths.size(); ++i)
-                selection.append(i);
-        }
-        r.selection = selection;
+        r.catalogue = items(paths);
+        r.selection = selection.isEmpty() ? all(paths) : selection;
         r.storageFolder = storage;
         r.choices = choices;
         r.operation = std::move(operation);
         r.revealer = &revealer;
         return r;
     }
-
-    QString out(const QString &name) const { return storage + QLatin1Char('/') + name; }
 };
-
-inline bool hasTag(const QJsonObject &tags, const char *key) { return tags.contains(QLatin1String(key)); }
-inline QString tagText(const QJsonObject &tags, const char *key) { return tags.value(QLatin1String(key)).toVariant().toString(); }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "catalogue/IKImageItem.h"
-#include "platform/reveal/RecordingRevealer.h"
+#include "support/ExiftoolTags.h"
 #include "support/ImageFixtures.h"
+#include "support/PhotoWorkspace.h"
 #include "support/QtPrinters.h"
-#include "support/StorageWorkspace.h"
 #include "support/Tools.h"
 
 #include <QDir>
@@ -15,28 +15,12 @@
 
 #include <gtest/gtest.h>
 
+using testsupport::groupOf;
+using testsupport::tagText;
+
 // A source folder for generated photos and an empty storage folder beside it.
-struct PhotofilesFixture : ::testing::Test
+struct PhotofilesFixture : testsupport::PhotoWorkspaceFixture
 {
-    testsupport::StorageWorkspace dir;
-    QString sources;
-    QString storage;
-    reveal::RecordingRevealer revealer;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        sources = dir.sources();
-        storage = dir.storage();
-    }
-
-    QString pathIn(const QString &name, const QString &folder = {}) const
-    {
-        const QString base = folder.isEmpty() ? sources : folder;
-        QDir().mkpath(base);
-        return base + QLatin1Char('/') + name;
-    }
-
     QString plainImage(const QString &name, const char *format = "jpg", const QString &folder = {})
     {
         const QString path = pathIn(name, folder);
@@ -59,39 +43,4 @@ struct PhotofilesFixture : ::testing::Test
         }));
         return path;
     }
-
-    static QList<IKImageItemPtr> items(const QStringList &paths)
-    {
-        QList<IKImageItemPtr> list;
-        for (const QString &p : paths)
-            list.append(IKImageItem::fromPath(p));
-        return list;
-    }
-
-    static QList<int> all(const QStringList &paths)
-    {
-        QList<int> selection;
-        for (int i = 0; i < paths.size(); ++i)
-            selection.append(i);
-        return selection;
-    }
-
-    QString out(const QString &name) const { return storage + QLatin1Char('/') + name; }
 };
-
-// The tags of one exiftool group ("ExifIFD", "GPS", …) as group-less names.
-inline QJsonObject groupOf(const QJsonObject &tags, const QString &group)
-{
-    QJsonObject result;
-    const QString prefix = group + QLatin1Char(':');
-    for (auto it = tags.begin(); it != tags.end(); ++it) {
-        if (it.key().startsWith(prefix))
-            result.insert(it.key().mid(prefix.size()), it.value());
-    }
-    return result;
-}
-
-inline QString tagText(const QJsonObject &tags, const char *key)
-{
-    return tags.value(QLatin1String(key)).toVariant().toString();
-}
