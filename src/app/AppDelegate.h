@@ -182,6 +182,9 @@ public:
     void reloadLocalBrowser();
     // Hands chosen or dropped media paths to the import (the installed starter, or the page's).
     void handOverToMediaImporter(const QStringList &paths);
+    // Chosen or dropped paths into the catalogue: photos into the browser (reloaded), audio and
+    // video to the media import; special files are refused on the status line.
+    void importChosenFiles(const QStringList &paths);
     // The editing hook: the first edit of a field since it was filled or left raises the change
     // flag of its group (its objectName decides which). Answers that editing may begin.
     bool controlTextShouldBeginEditing(QWidget *control);

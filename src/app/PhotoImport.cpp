@@ -76,6 +76,26 @@ void AppDelegate::openPanelDidEnd(int returnCode, const QStringList &paths)
 {
     if (returnCode != 1)
         return;
+    importChosenFiles(paths);
+    if (!paths.isEmpty()) {
+        blocalMode = true;
+        // Show what was imported rather than leaving the hint over it.
+        updateLeftPane();
+    }
+    if (!storagelocation.isEmpty())
+        QDir().mkpath(storagelocation);
+}
+
+void AppDelegate::openPanelDidEnd1(int returnCode1, const QStringList &paths)
+{
+    if (returnCode1 != 1 || paths.isEmpty())
+        return;
+    handOverToMediaImporter(paths);
+    blocalMode = true;
+}
+
+void AppDelegate::importChosenFiles(const QStringList &paths)
+{
     QList<IKImageItemPtr> items;
     // A named pipe or a device under a photo's name would hang the browser or exhaust its memory.
     QStringList refused;
@@ -94,21 +114,6 @@ void AppDelegate::openPanelDidEnd(int returnCode, const QStringList &paths)
         handOverToMediaImporter(media);
     localPhotoItemArray.append(items);
     reloadLocalBrowser();
-    if (!paths.isEmpty()) {
-        blocalMode = true;
-        // Show what was imported rather than leaving the hint over it.
-        updateLeftPane();
-    }
-    if (!storagelocation.isEmpty())
-        QDir().mkpath(storagelocation);
-}
-
-void AppDelegate::openPanelDidEnd1(int returnCode1, const QStringList &paths)
-{
-    if (returnCode1 != 1 || paths.isEmpty())
-        return;
-    handOverToMediaImporter(paths);
-    blocalMode = true;
 }
 
 void AppDelegate::handOverToMediaImporter(const QStringList &paths)

@@ -6,7 +6,6 @@
 #include "app/WidgetNames.h"
 
 #include "photo/PropertyTreeModel.h"
-#include "platform/files/RegularFile.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FactGrid.h"
 #include "ui/map/MapTileLoader.h"
@@ -343,24 +342,7 @@ void PhotoPageController::photoDropped(NSDragImageBrowserView *browser)
     for (const QUrl &url : browser->geturlArray())
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
-    // A named pipe or a device under a photo's name would hang the browser or exhaust its memory.
-    QStringList refused;
-    QList<IKImageItemPtr> items;
-    QStringList media;
-    for (const QString &path : files::regularFilesOnly(paths, &refused)) {
-        IKImageItemPtr item = IKImageItem::fromPath(path);
-        // Audio and video are read by the media import and listed on their own page.
-        if (isAudioOrVideoItem(*item))
-            media.append(path);
-        else
-            items.append(item);
-    }
-    if (!refused.isEmpty())
-        m_app.showStatus(tr("Not imported: %1").arg(refused.join(QStringLiteral("; "))));
-    if (!media.isEmpty())
-        m_app.handOverToMediaImporter(media);
-    m_app.localPhotoItemArray.append(items);
-    m_app.reloadLocalBrowser();
+    m_app.importChosenFiles(paths);
     m_app.updateLeftPane();
     // The first item of the whole catalogue, not the first dropped one, becomes the selection.
     const QModelIndex first = localBrowserModel->index(0);
