@@ -69,17 +69,8 @@ struct GeotrackFixture : ::testing::Test
     // JPEGs tagged with one exiftool run (name → assignments), in the given order.
     QStringList photos(const QList<std::pair<QString, QStringList>> &tagged)
     {
-        QStringList paths, arguments;
-        for (const auto &[name, assignments] : tagged) {
-            const QString path = dir.source(name);
-            EXPECT_TRUE(testsupport::makeImage(path, "jpg", QSize(16, 12)));
-            if (!arguments.isEmpty())
-                arguments << QStringLiteral("-execute");
-            arguments << assignments << path;
-            paths << path;
-        }
-        arguments << QStringLiteral("-common_args") << QStringLiteral("-q") << QStringLiteral("-overwrite_original");
-        EXPECT_TRUE(testsupport::runTool(QStringLiteral("exiftool"), arguments).ok());
+        const QStringList paths = testsupport::makeTaggedJpegs(dir.sources(), tagged, QSize(16, 12));
+        EXPECT_EQ(paths.size(), tagged.size());
         return paths;
     }
 

@@ -40,17 +40,9 @@ struct GpsBatchFixture : testsupport::PhotoWorkspaceFixture
     // Many tagged JPEGs with one exiftool run (name → its assignments), in the given order.
     QStringList photos(const QList<std::pair<QString, QStringList>> &tagged)
     {
-        QStringList paths, arguments;
-        for (const auto &[name, assignments] : tagged) {
-            const QString path = pathIn(name);
-            EXPECT_TRUE(testsupport::makeImage(path, "jpg", QSize(32, 24)));
-            if (!arguments.isEmpty())
-                arguments << QStringLiteral("-execute");
-            arguments << assignments << path;
-            paths << path;
-        }
-        arguments << QStringLiteral("-common_args") << QStringLiteral("-q") << QStringLiteral("-overwrite_original");
-        EXPECT_TRUE(testsupport::runTool(QStringLiteral("exiftool"), arguments).ok());
+        QDir().mkpath(sources);
+        const QStringList paths = testsupport::makeTaggedJpegs(sources, tagged, QSize(32, 24));
+        EXPECT_EQ(paths.size(), tagged.size());
         return paths;
     }
 

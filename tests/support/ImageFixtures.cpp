@@ -44,4 +44,22 @@ bool exiftoolSet(const QString &path, const QStringList &assignments)
     return runTool(QStringLiteral("exiftool"), args).ok();
 }
 
+QStringList makeTaggedJpegs(const QString &folder, const QList<std::pair<QString, QStringList>> &tagged, QSize size)
+{
+    QStringList paths, arguments;
+    for (const auto &[name, assignments] : tagged) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!makeImage(path, "jpg", size))
+            return {};
+        if (!arguments.isEmpty())
+            arguments << QStringLiteral("-execute");
+        arguments << assignments << path;
+        paths << path;
+    }
+    arguments << QStringLiteral("-common_args") << QStringLiteral("-q") << QStringLiteral("-overwrite_original");
+    if (!runTool(QStringLiteral("exiftool"), arguments).ok())
+        return {};
+    return paths;
+}
+
 } // namespace testsupport
