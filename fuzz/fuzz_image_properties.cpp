@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!internal::jpegScanData(bytes).isEmpty());
         // Leaving out the JFIF segment keeps a complete JPEG.
         FUZZ_CHECK(internal::scanJpeg(internal::jpegWithoutJfif(bytes)).has_value());
+        // MPF offsets move only when the distance to the scan changed, and bytes are never added.
+        FUZZ_CHECK(internal::jpegWithMovedMpfOffsets(bytes, bytes) == bytes);
+        FUZZ_CHECK(internal::jpegWithMovedMpfOffsets(bytes, internal::jpegWithoutJfif(bytes)).size() == bytes.size());
     }
     if (const auto chunks = internal::pngChunks(bytes)) {
         for (const internal::PngChunk &chunk : *chunks)

@@ -183,6 +183,52 @@ TEST_F(ImageioFidelity, ALongThumbnailDirectoryFollowsTheRewrittenIfd0)
     EXPECT_EQ(exiftoolBinary(copy, "-ThumbnailImage"), readAll(thumb));
 }
 
+// A JPEG with a second picture after its own, which its MPF segment points at by an offset from
+// the segment's header (as phones and cameras store a large preview or a depth map). An edit adds
+// segments after the MPF segment: the offset and the first picture's length move with them.
+QByteArray withMpfPicture(const QByteArray &jpeg, const QByteArray &second)
+{
+    const auto be = [](quint32 v, int n) {
+        QByteArray o;
+        for (int i = n - 1; i >= 0; --i)
+            o.append(char(v >> (8 * i)));
+        return o;
+    };
+    const auto segment = [&](quint32 firstSize, quint32 secondAt) {
+        QByteArray tiff = QByteArray("MM\0*", 4) + be(8, 4) + be(3, 2);
+        tiff += be(0xB000, 2) + be(7, 2) + be(4, 4) + "0100";
+        tiff += be(0xB001, 2) + be(4, 2) + be(1, 4) + be(2, 4);
+        tiff += be(0xB002, 2) + be(7, 2) + be(32, 4) + be(50, 4) + be(0, 4);
+        tiff += be(0x20030000, 4) + be(firstSize, 4) + be(0, 4) + be(0, 4);
+        tiff += be(0, 4) + be(quint32(second.size()), 4) + be(secondAt, 4) + be(0, 4);
+        const QByteArray payload = "MPF" + QByteArray(1, '\0') + tiff;
+        return QByteArray("\xFF\xE2", 2) + be(quint32(payload.size() + 2), 2) + payload;
+    };
+    const qsizetype at = 2; // right after SOI, before the segments an edit changes
+    const qsizetype size = jpeg.size() + segment(0, 0).size();
+    const QByteArray first = jpeg.left(at) + segment(quint32(size), quint32(size - at - 8)) + jpeg.mid(at);
+    return first + second;
+}
+
+TEST_F(ImageioFidelity, MpfPicturesAfterTheFirstAreFoundAfterAnEdit)
+{
+    const QString path = file("mpf.jpg"), secondPath = file("second.jpg");
+    ASSERT_TRUE(makeImage(path, "jpg") && makeImage(secondPath, "jpg", QSize(16, 12)));
+    const QByteArray second = readAll(secondPath);
+    const QString source = written("mpo.jpg", withMpfPicture(readAll(path), second));
+    ASSERT_EQ(exiftoolBinary(source, "-MPImage2"), second);
+    const PropertySet overlay{{keys::IPTCDictionary, QVariantMap{{keys::IPTCKeywords, QStringList{"one", "two"}}}},
+                              {keys::TIFFDictionary, QVariantMap{{keys::TIFFArtist, "Ann"}}}};
+    const auto out = rewrite(readAll(source), overlay);
+    ASSERT_TRUE(out);
+    ASSERT_GT(out->size(), readAll(source).size());
+    const QString copy = written("mpo-out.jpg", *out);
+    EXPECT_EQ(exiftoolBinary(copy, "-MPImage2"), second);
+    EXPECT_EQ(exiftoolTags(copy, {"-a", "-MPImage1:MPImageLength"}).value("MPImage1:MPImageLength").toInt(),
+              out->size() - second.size());
+    EXPECT_EQ(newWarnings(copy, source).join(QStringLiteral("; ")).toStdString(), "");
+}
+
 // The TIFF format exiftool finds for IFD0's ImageWidth ("int32u", "int16u", …); empty when there is none.
 QString imageWidthFormat(const QString &path)
 {

@@ -119,7 +119,7 @@ NOT_WRITABLE = re.compile(r"this file type cannot be written")
 # Tags that say where a file lives or how it is laid out rather than what it says.
 VOLATILE = re.compile(
     r"^(SourceFile|System:.*|ExifTool:.*|Composite:.*|File:(FileSize|CurrentIPTCDigest|ExifByteOrder)"
-    r"|.*:(\w*Offsets?|\w*Start|ThumbnailLength|PreviewImageLength|JpgFromRawLength)"
+    r"|.*:(\w*Offsets?|\w*Start|ThumbnailLength|PreviewImageLength|JpgFromRawLength|MPImageLength)"
     r"|.*:(Copy\d+:)?(ThumbnailImage|PreviewImage|JpgFromRaw|OtherImage)"
     r"|XMP-x:XMPToolkit|File:Warning"
     # A simple WebP becomes an extended one to hold EXIF or XMP: the container must say so.

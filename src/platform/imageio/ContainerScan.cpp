@@ -474,6 +474,87 @@ QList<BytePatch> movedTrailerPatches(qint64 size, const ReadAt &read, qint64 del
     return patches;
 }
 
+namespace {
+
+// Where the MPF segment's header (its TIFF byte-order mark) and its MP entries' table lie in a
+// JPEG, and the scan's start.
+struct MpfPlace
+{
+    qsizetype header = -1;
+    qsizetype entries = -1; // of the first entry
+    quint32 count = 0;
+    bool big = false;
+    qsizetype scan = -1;
+};
+
+std::optional<MpfPlace> mpfPlace(const QByteArray &b)
+{
+    const auto segments = jpegSegments(b);
+    if (!segments)
+        return std::nullopt;
+    MpfPlace place;
+    place.scan = segments->last().offset;
+    for (const Segment &s : *segments) {
+        if (s.marker != 0xE2 || s.length < 16 || b.mid(s.offset + 4, 4) != QByteArray("MPF\0", 4))
+            continue;
+        const qsizetype h = s.offset + 8, end = s.offset + s.length;
+        const QByteArray order = b.mid(h, 4);
+        if (order != QByteArray("II*\0", 4) && order != QByteArray("MM\0*", 4))
+            return std::nullopt;
+        place.big = order[0] == 'M';
+        auto u16 = [&](qsizetype at) { return place.big ? be16(b, at) : uint(uchar(b[at])) | (uint(uchar(b[at + 1])) << 8); };
+        auto u32 = [&](qsizetype at) { return place.big ? be32(b, at) : le32(b, at); };
+        if (h + 8 > end)
+            return std::nullopt;
+        const qint64 ifd = h + qint64(u32(h + 4));
+        if (ifd + 2 > end)
+            return std::nullopt;
+        const qint64 n = u16(ifd);
+        if (ifd + 2 + 12 * n > end)
+            return std::nullopt;
+        for (qint64 i = 0; i < n; ++i) {
+            const qsizetype e = qsizetype(ifd + 2 + 12 * i);
+            if (u16(e) != 0xB002) // MPEntry: 16 bytes per picture
+                continue;
+            const quint32 length = u32(e + 4);
+            const qint64 at = h + qint64(u32(e + 8));
+            if (length % 16 != 0 || length <= 4 || at + length > end)
+                return std::nullopt;
+            place.header = h;
+            place.entries = qsizetype(at);
+            place.count = length / 16;
+            return place;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QByteArray jpegWithMovedMpfOffsets(const QByteArray &jpeg, const QByteArray &source)
+{
+    const auto now = mpfPlace(jpeg), before = mpfPlace(source);
+    if (!now || !before || now->count != before->count || now->big != before->big)
+        return jpeg;
+    const qint64 delta = qint64(now->scan - now->header) - qint64(before->scan - before->header);
+    const qint64 grown = qint64(now->scan) - qint64(before->scan);
+    if (delta == 0 && grown == 0)
+        return jpeg;
+    QByteArray out = jpeg;
+    for (quint32 i = 0; i < now->count; ++i) {
+        const qsizetype at = now->entries + 16 * qsizetype(i);
+        const quint32 size = now->big ? be32(out, at + 4) : le32(out, at + 4);
+        const quint32 offset = now->big ? be32(out, at + 8) : le32(out, at + 8);
+        // The first picture, which the offsets count from, is this file up to its end marker.
+        const qint64 value = offset == 0 ? qint64(size) + grown : qint64(offset) + delta;
+        if ((offset == 0 && size == 0) || value <= 0 || value > qint64(0xffffffffu))
+            continue;
+        putU32(out, at + (offset == 0 ? 4 : 8), quint32(value), now->big);
+    }
+    return out;
+}
+
 int tiffPageCount(const QByteArray &b)
 {
     if (b.size() < 8)

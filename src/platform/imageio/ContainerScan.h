@@ -85,6 +85,13 @@ struct BytePatch
 };
 QList<BytePatch> movedTrailerPatches(qint64 size, const ReadAt &read, qint64 delta);
 
+// A JPEG's MPF segment (APP2 "MPF") points at the further pictures after the first one's end by
+// offsets from its own header: when the segments between it and the scan change size, those move.
+// The new JPEG (or its part up to the scan) with the offsets of its MPF entries moved by how much
+// that distance changed against the source's; unchanged when either has no MPF segment that can be
+// followed.
+QByteArray jpegWithMovedMpfOffsets(const QByteArray &jpeg, const QByteArray &source);
+
 // Number of IFDs in the main chain of a TIFF structure (0 when none can be read).
 int tiffPageCount(const QByteArray &bytes);
 

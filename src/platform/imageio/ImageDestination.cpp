@@ -569,6 +569,9 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
         if (result.isEmpty())
             return {};
     }
+    // New segments go after the MPF segment; the pictures it points at past the scan move with them.
+    if (s.type == types::Jpeg)
+        result = jpegWithMovedMpfOffsets(result, first.bytes);
     return result;
 }
 
