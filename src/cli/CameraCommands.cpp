@@ -67,18 +67,29 @@ std::optional<int> openDevice(const Invocation &invocation, Context &context, ca
     return std::nullopt;
 }
 
-// The photos and movies of the device, in its order; a listing failure is reported.
-std::optional<int> listedItems(Context &context, camera::CameraConnection &connection, const devices::DeviceInfo &device,
-                               QList<devices::ListedItem> *items)
+// A device opened and its photos and movies listed in its order, as every item command starts.
+struct OpenedCamera
 {
-    const QString error = devices::listItems(connection, [items](const devices::ListedItem &item) {
-        items->append(item);
+    camera::CameraConnection connection;
+    devices::DeviceInfo device;
+    QList<devices::ListedItem> items;
+    std::optional<int> listingFailed; // the listing stopped short (reported): the exit status it gives
+};
+
+// An exit status when the device cannot be opened.
+std::optional<int> openAndList(const Invocation &invocation, Context &context, OpenedCamera &opened)
+{
+    if (const std::optional<int> status = openDevice(invocation, context, opened.connection, &opened.device))
+        return status;
+    const QString error = devices::listItems(opened.connection, [&opened](const devices::ListedItem &item) {
+        opened.items.append(item);
         return true;
     });
-    if (error.isEmpty())
-        return std::nullopt;
-    context.message(QStringLiteral("camera: %1: %2").arg(device.name, error));
-    return ExitSkipped;
+    if (!error.isEmpty()) {
+        context.message(QStringLiteral("camera: %1: %2").arg(opened.device.name, error));
+        opened.listingFailed = ExitSkipped;
+    }
+    return std::nullopt;
 }
 
 // The items the NAMEs pick, in list order: a NAME is an item's name as the device gives it, its
@@ -163,14 +174,11 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        camera::CameraConnection connection;
-        devices::DeviceInfo device;
-        if (const std::optional<int> status = openDevice(invocation, context, connection, &device))
+        OpenedCamera opened;
+        if (const std::optional<int> status = openAndList(invocation, context, opened))
             return *status;
-        QList<devices::ListedItem> items;
-        const std::optional<int> failed = listedItems(context, connection, device, &items);
         QJsonArray out;
-        for (const devices::ListedItem &item : items) {
+        for (const devices::ListedItem &item : opened.items) {
             QJsonObject o{{QStringLiteral("fileName"), item.plainName},
                           {QStringLiteral("deviceName"), item.file.displayName()},
                           {QStringLiteral("devicePath"), item.file.devicePath()},
@@ -183,7 +191,7 @@ public:
             out.append(o);
         }
         json::print(context.out(), out);
-        return failed.value_or(ExitOk);
+        return opened.listingFailed.value_or(ExitOk);
     }
 };
 
@@ -206,14 +214,11 @@ public:
         const StorageFolder storage = context.storageFolder();
         if (!storage.ok())
             return context.usageError(storage.error);
-        camera::CameraConnection connection;
-        devices::DeviceInfo device;
-        if (const std::optional<int> status = openDevice(invocation, context, connection, &device))
+        OpenedCamera opened;
+        if (const std::optional<int> status = openAndList(invocation, context, opened))
             return *status;
-        QList<devices::ListedItem> items;
-        const std::optional<int> failed = listedItems(context, connection, device, &items);
-        for (const devices::ListedItem &item : picked(items, invocation.files, context)) {
-            const QImage picture = devices::makeThumbnail(connection, item);
+        for (const devices::ListedItem &item : picked(opened.items, invocation.files, context)) {
+            const QImage picture = devices::makeThumbnail(opened.connection, item);
             if (picture.isNull()) {
                 context.message(QStringLiteral("%1: no thumbnail on the device").arg(item.file.devicePath()));
                 continue;
@@ -228,7 +233,7 @@ public:
             else
                 context.skip(item.file.devicePath(), written.ok() ? QStringLiteral("%1 appeared meanwhile").arg(path) : written.error);
         }
-        return failed ? *failed : context.status();
+        return opened.listingFailed ? *opened.listingFailed : context.status();
     }
 };
 
@@ -254,17 +259,14 @@ public:
         const StorageFolder storage = context.storageFolder();
         if (!storage.ok())
             return context.usageError(storage.error);
-        camera::CameraConnection connection;
-        devices::DeviceInfo device;
-        if (const std::optional<int> status = openDevice(invocation, context, connection, &device))
+        OpenedCamera opened;
+        if (const std::optional<int> status = openAndList(invocation, context, opened))
             return *status;
-        QList<devices::ListedItem> items;
-        const std::optional<int> failed = listedItems(context, connection, device, &items);
         const bool intoCatalogue = invocation.has(QStringLiteral("into-catalogue"));
         QJsonArray records;
-        for (const devices::ListedItem &item : picked(items, invocation.files, context)) {
+        for (const devices::ListedItem &item : picked(opened.items, invocation.files, context)) {
             const devices::DownloadResult result =
-                devices::downloadItem(connection, item.file, storage.path, item.file.displayName());
+                devices::downloadItem(opened.connection, item.file, storage.path, item.file.displayName());
             if (!result.ok()) {
                 context.skip(item.file.devicePath(), result.error);
                 continue;
@@ -280,7 +282,7 @@ public:
         }
         if (intoCatalogue)
             json::print(context.out(), records);
-        return failed ? *failed : context.status();
+        return opened.listingFailed ? *opened.listingFailed : context.status();
     }
 };
 
@@ -302,14 +304,12 @@ public:
 
     int run(const Invocation &invocation, Context &context) override
     {
-        camera::CameraConnection connection;
-        devices::DeviceInfo device;
-        if (const std::optional<int> status = openDevice(invocation, context, connection, &device))
+        OpenedCamera opened;
+        if (const std::optional<int> status = openAndList(invocation, context, opened))
             return *status;
-        QList<devices::ListedItem> items;
-        if (const std::optional<int> failed = listedItems(context, connection, device, &items))
-            return *failed;
-        const QList<devices::ListedItem> chosen = picked(items, invocation.files, context);
+        if (opened.listingFailed)
+            return *opened.listingFailed;
+        const QList<devices::ListedItem> chosen = picked(opened.items, invocation.files, context);
         if (chosen.isEmpty())
             return context.status();
         if (!invocation.has(QStringLiteral("yes")) && !confirmed(context, chosen.size())) {
@@ -317,7 +317,7 @@ public:
             return ExitSkipped;
         }
         for (const devices::ListedItem &item : chosen) {
-            const QString error = devices::deleteItem(connection, item.file);
+            const QString error = devices::deleteItem(opened.connection, item.file);
             if (error.isEmpty())
                 context.out() << item.file.devicePath() << Qt::endl;
             else
