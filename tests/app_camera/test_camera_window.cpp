@@ -5,25 +5,16 @@
 #include "platform/camera/DetectedDevice.h"
 #include "support/AppFixture.h"
 #include "support/CameraCard.h"
+#include "support/WaitFor.h"
 #include "ui/Pictures.h"
 
-#include <QDeadlineTimer>
 #include <QItemSelectionModel>
 #include <QMutex>
 #include <QTimer>
 
-namespace {
+using testsupport::waitFor;
 
-bool waitFor(const std::function<bool()> &done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+namespace {
 
 // Answers the next modal message box by clicking the button with this text.
 void answerNextAlert(const QString &buttonText, QString *seenText)

@@ -6,9 +6,9 @@
 #include "devices/DeviceBrowser.h"
 #include "devices/ThumbnailFolder.h"
 #include "support/Tools.h"
+#include "support/WaitFor.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -17,18 +17,9 @@
 
 using namespace devices;
 
-namespace {
+using testsupport::waitFor;
 
-bool waitFor(const std::function<bool()> &done, int ms = 30000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+namespace {
 
 } // namespace
 
