@@ -461,9 +461,14 @@ QList<BytePatch> movedTrailerPatches(qint64 size, const ReadAt &read, qint64 del
                 continue;
             BytePatch patch{*qdio, block.left(12 + 8 * qsizetype(count))};
             bool fits = true;
+            // Each entry: where a piece of the trailer's data starts and ends in the file; one that
+            // points elsewhere is left to its reader.
             for (qsizetype at = 12; fits && at < patch.bytes.size(); at += 4) {
+                const quint32 offset = le32(patch.bytes, at);
                 quint32 to = 0;
-                fits = moved(le32(patch.bytes, at), &to);
+                if (qint64(offset) < t.offset || qint64(offset) > end)
+                    continue;
+                fits = moved(offset, &to);
                 putU32(patch.bytes, at, to, false);
             }
             if (fits)
