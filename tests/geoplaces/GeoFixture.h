@@ -41,18 +41,21 @@ protected:
                 QStringLiteral("-GPSLongitudeRef=%1").arg(longitude < 0 ? "W" : "E")};
     }
 
-    // The command in English (the data's own names) unless a language is given.
+    // The command in English (the data's own names) unless a language is given. Its cache folder
+    // is the test's own: the first run reads the place data, later ones what it kept.
     testsupport::CliRun cli(QStringList arguments, const QString &language = {})
     {
         testsupport::CliOptions options;
         options.extra.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         options.extra.insert(QStringLiteral("LANGUAGE"), language);
+        options.extra.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome());
         arguments.prepend(workspace.storage());
         arguments.prepend(QStringLiteral("--storage"));
         return testsupport::runCli(arguments, options);
     }
 
     QString out(const QString &name) const { return workspace.output(name); }
+    QString cacheHome() const { return workspace.filePath(QStringLiteral("cache")); }
 
     static QString text(const QJsonObject &tags, const char *key) { return tags.value(QLatin1String(key)).toVariant().toString(); }
 

@@ -99,6 +99,28 @@ TEST_F(GeoFixture, PhotosAtSeaOrWithoutPositionAreSkippedWithTheReason)
     EXPECT_EQ(cli({QStringLiteral("places"), QStringLiteral("--max-distance"), QStringLiteral("-1"), offshore}).exitCode, 2);
 }
 
+TEST_F(GeoFixture, WarmStartsAnswerAsColdOnesInEachLanguage)
+{
+    const QString munich = photo(QStringLiteral("m.jpg"), at(48.14, 11.58));
+    const QString kyiv = photo(QStringLiteral("k.jpg"), at(50.4547, 30.5238));
+    const auto answer = [&](const QString &language) {
+        const CliRun r = cli({QStringLiteral("places"), QStringLiteral("--dry-run"), munich, kyiv}, language);
+        EXPECT_EQ(r.exitCode, 0) << r.errText().toStdString();
+        return QJsonDocument::fromJson(r.out).array();
+    };
+    // Cold in English, cold in German, then each warm from its own kept file.
+    const QJsonArray english = answer({}), german = answer(QStringLiteral("de"));
+    EXPECT_EQ(QDir(cacheHome() + QStringLiteral("/Lumetag/Lumetag/places")).entryList({QStringLiteral("*.cache")}, QDir::Files).size(), 2);
+    EXPECT_EQ(answer({}), english);
+    EXPECT_EQ(answer(QStringLiteral("de")), german);
+    const auto city = [](const QJsonArray &a, int i) { return a[i].toObject().value("place").toObject().value("City").toString(); };
+    EXPECT_EQ(city(english, 0), QStringLiteral("Munich"));
+    EXPECT_EQ(city(german, 0), QStringLiteral("München"));
+    EXPECT_EQ(city(english, 1), QStringLiteral("Kyiv"));
+    // The data's older zone name, kept where the zone database knows it only as a link.
+    EXPECT_EQ(german[1].toObject().value("place").toObject().value("timeZone").toString(), QStringLiteral("Europe/Kiev"));
+}
+
 TEST_F(GeoFixture, DryRunPrintsThePlacesInTheUsersLanguageAndWritesNothing)
 {
     const QString munich = photo(QStringLiteral("m.jpg"), at(48.14, 11.58));

@@ -1,5 +1,7 @@
 #include "geo/places/GeonamesData.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
 
@@ -9,7 +11,10 @@
 #include <geonames.h>
 #pragma pop_macro("signals")
 
+#include <clocale>
 #include <cmath>
+#include <dlfcn.h>
+#include <libintl.h>
 
 namespace places::internal {
 
@@ -54,7 +59,6 @@ QList<Place> readGeonamesCities()
         return cities;
     cities.reserve(count);
     Interned intern;
-    QHash<QString, bool> zoneKnown;
     for (int i = 0; i < count; ++i) {
         GeonamesCity *city = geonames_get_city(i);
         if (!city)
@@ -71,17 +75,50 @@ QList<Place> readGeonamesCities()
         geonames_city_free(city);
         if (place.name.isEmpty() || !usablePosition(place.latitude, place.longitude))
             continue;
-        // A zone the system's database does not know gives no offset: keep the place, not the zone.
-        // The data uses older names too (Europe/Kiev), which the database keeps as links but does
-        // not list: only opening the zone tells.
+        cities.append(std::move(place));
+    }
+    return cities;
+}
+
+void dropUnknownZones(QList<Place> &places)
+{
+    // A zone the system's database does not know gives no offset: keep the place, not the zone.
+    // The data uses older names too (Europe/Kiev), which the database keeps as links but does
+    // not list: only opening the zone tells.
+    QHash<QString, bool> zoneKnown;
+    for (Place &place : places) {
         auto known = zoneKnown.constFind(place.timeZone);
         if (known == zoneKnown.constEnd())
             known = zoneKnown.insert(place.timeZone, zoneExists(place.timeZone.toUtf8()));
         if (!*known)
             place.timeZone.clear();
-        cities.append(std::move(place));
     }
-    return cities;
+}
+
+QByteArray geonamesDataKey()
+{
+    // The library translates each name with g_dgettext: what it gives depends on the language
+    // list, the message locale and (GLib's own rule) on the program's text domain. Those, as
+    // gettext sees them now, are the first line: the cache keeps one file per language.
+    const char *messages = std::setlocale(LC_MESSAGES, nullptr);
+    const char *domain = textdomain(nullptr);
+    QByteArray key = "LANGUAGE=" + qgetenv("LANGUAGE") + " LC_MESSAGES=" + QByteArray(messages ? messages : "")
+                     + " domain=" + QByteArray(domain ? domain : "") + '\n';
+    key.replace('\0', ' ');
+    // The catalogue gettext picks for that language, known by its header (its language and
+    // revision), and the default domain's own header, which GLib's rule looks at.
+    key += "catalogue=" + QCryptographicHash::hash(dgettext("geonames", ""), QCryptographicHash::Sha256).toHex();
+    key += " program=" + QByteArray(*gettext("") ? "translated" : "none") + '\n';
+    // The cities themselves are compiled into the library: its file, size and date name them.
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void *>(&geonames_get_n_cities), &info) || !info.dli_fname)
+        return {};
+    const QFileInfo library(QString::fromLocal8Bit(info.dli_fname));
+    if (!library.exists())
+        return {};
+    key += "library=" + library.canonicalFilePath().toUtf8() + ' ' + QByteArray::number(library.size()) + ' '
+           + QByteArray::number(library.lastModified().toMSecsSinceEpoch()) + '\n';
+    return key;
 }
 
 } // namespace places::internal

@@ -1,6 +1,9 @@
 #include "geo/places/PlaceIndex.h"
 
 #include "geo/places/GeonamesData.h"
+#include "geo/places/PlaceCache.h"
+
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +60,13 @@ PlaceIndex::PlaceIndex(QList<Place> places) : m_places(std::move(places))
 
 const PlaceIndex &PlaceIndex::geonames()
 {
-    static const PlaceIndex index(internal::readGeonamesCities());
+    static const PlaceIndex index([] {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QList<Place> cities = internal::cachedPlaces(folder.isEmpty() ? QString() : folder + QStringLiteral("/places"),
+                                                     internal::geonamesDataKey(), internal::readGeonamesCities);
+        internal::dropUnknownZones(cities);
+        return cities;
+    }());
     return index;
 }
 

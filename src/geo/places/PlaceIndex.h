@@ -22,7 +22,9 @@ class PlaceIndex
 public:
     explicit PlaceIndex(QList<Place> places);
 
-    // The index of every city of the GeoNames data, built on first use.
+    // The index of every city of the GeoNames data, built on first use: from the places kept in
+    // the user's cache folder when they are of this data and language, else from the data (and
+    // then kept for the next process).
     static const PlaceIndex &geonames();
 
     // The place nearest to the position within maxDistanceKm; none when there is none, or when
