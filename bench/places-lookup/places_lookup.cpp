@@ -1,5 +1,6 @@
-// Times the place index: building it from the GeoNames data once, then the nearest place and the
-// zone for 1,000 photo positions (near towns, and anywhere on the globe), best of 25 rounds.
+// Times the place index: building it once (from the GeoNames data, or from the places a former
+// start kept in the cache folder), then the nearest place and the zone for 1,000 photo positions
+// (near towns, and anywhere on the globe), best of 25 rounds.
 #include "geo/places/PlaceIndex.h"
 #include "geo/places/TimeZones.h"
 
