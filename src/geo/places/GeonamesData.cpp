@@ -104,7 +104,6 @@ QByteArray geonamesDataKey()
     const char *domain = textdomain(nullptr);
     QByteArray key = "LANGUAGE=" + qgetenv("LANGUAGE") + " LC_MESSAGES=" + QByteArray(messages ? messages : "")
                      + " domain=" + QByteArray(domain ? domain : "") + '\n';
-    key.replace('\0', ' ');
     // The catalogue gettext picks for that language, known by its header (its language and
     // revision), and the default domain's own header, which GLib's rule looks at.
     key += "catalogue=" + QCryptographicHash::hash(dgettext("geonames", ""), QCryptographicHash::Sha256).toHex();
