@@ -138,20 +138,16 @@ void DateWindowController::ChangeDateExifFromPhoto()
 
 void DateWindowController::ClickDateChangedSaveAction()
 {
-    const dateops::PrepareResult prepared = dateops::saveAsExifDates(orignalDatelab->text(), diginalDatelab->text());
-    if (const auto *refusal = std::get_if<dateops::Refusal>(&prepared)) {
-        m_app.showAlert(changeDateWindow, QStringLiteral("invalidDateAlert"),
-                  tr(refusal->message.toUtf8().constData()),
-                  tr(refusal->information.toUtf8().constData()));
-        return;
-    }
-    const auto &save = std::get<dateops::Prepared>(prepared);
-    m_app.runPhotoWalk(tr("Save capture dates"), save.choices, save.operation, [this] { changeDateWindow->hide(); });
+    runSave(tr("Save capture dates"), dateops::saveAsExifDates(orignalDatelab->text(), diginalDatelab->text()));
 }
 
 void DateWindowController::ClickCreatedDateChangedSaveAction()
 {
-    const dateops::PrepareResult prepared = dateops::saveAsFileDates(orignalDatelab->text());
+    runSave(tr("Save file dates"), dateops::saveAsFileDates(orignalDatelab->text()));
+}
+
+void DateWindowController::runSave(const QString &title, const dateops::PrepareResult &prepared)
+{
     if (const auto *refusal = std::get_if<dateops::Refusal>(&prepared)) {
         m_app.showAlert(changeDateWindow, QStringLiteral("invalidDateAlert"),
                   tr(refusal->message.toUtf8().constData()),
@@ -159,7 +155,7 @@ void DateWindowController::ClickCreatedDateChangedSaveAction()
         return;
     }
     const auto &save = std::get<dateops::Prepared>(prepared);
-    m_app.runPhotoWalk(tr("Save file dates"), save.choices, save.operation, [this] { changeDateWindow->hide(); });
+    m_app.runPhotoWalk(title, save.choices, save.operation, [this] { changeDateWindow->hide(); });
 }
 
 void DateWindowController::pressSaveButton()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photo/DateOperations.h"
+
 #include <QObject>
 
 class AppDelegate;
@@ -29,6 +31,9 @@ public:
 
 private:
     void build();
+    // A refused date is said in the window's alert; a prepared save runs over the selection and
+    // closes the window once it is done.
+    void runSave(const QString &title, const dateops::PrepareResult &prepared);
 
     AppDelegate &m_app;
     QDialog *changeDateWindow = nullptr;
