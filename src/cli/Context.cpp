@@ -94,4 +94,13 @@ QList<IKImageItemPtr> Context::catalogueOf(const QStringList &files)
     return items;
 }
 
+QList<int> Context::everyItemOf(const QList<IKImageItemPtr> &catalogue)
+{
+    QList<int> selection;
+    selection.reserve(catalogue.size());
+    for (int i = 0; i < catalogue.size(); ++i)
+        selection.append(i);
+    return selection;
+}
+
 } // namespace cli

@@ -53,6 +53,8 @@ public:
     // The FILEs as the catalogue the window would hold: in the order given, all selected; the
     // first is the current item.
     static QList<IKImageItemPtr> catalogueOf(const QStringList &files);
+    // The selection of every item of such a catalogue, in order.
+    static QList<int> everyItemOf(const QList<IKImageItemPtr> &catalogue);
 
 private:
     QTextStream &m_out;

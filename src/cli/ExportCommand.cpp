@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 #include "cli/CommandRegistry.h"
 #include "cli/Context.h"
+#include "cli/PhotoWalk.h"
 #include "photofiles/PlistExport.h"
 #include "platform/reveal/Revealer.h"
 
@@ -54,20 +55,12 @@ public:
         if (!storage.ok())
             return context.usageError(storage.error);
         const QList<IKImageItemPtr> catalogue = Context::catalogueOf(invocation.files);
-        QList<int> selection;
-        for (int i = 0; i < catalogue.size(); ++i)
-            selection.append(i);
         reveal::NullRevealer revealer;
         const plistexport::ExportResult result =
-            plistexport::exportSelected(*layout, catalogue, selection, storage.path, &revealer);
+            plistexport::exportSelected(*layout, catalogue, Context::everyItemOf(catalogue), storage.path, &revealer);
         for (const rewrite::Skipped &skipped : result.skipped)
             context.skip(skipped.path, skipped.reason);
-        if (!result.ok()) {
-            context.message(result.error);
-            return ExitSkipped;
-        }
-        context.written(result.path);
-        return context.status();
+        return reportListWritten(result, context);
     }
 };
 

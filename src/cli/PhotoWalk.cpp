@@ -37,8 +37,7 @@ int runPhotoOperation(const Invocation &invocation, Context &context, const rewr
     reveal::NullRevealer revealer;
     rewrite::Request request;
     request.catalogue = Context::catalogueOf(invocation.files);
-    for (int i = 0; i < request.catalogue.size(); ++i)
-        request.selection.append(i);
+    request.selection = Context::everyItemOf(request.catalogue);
     request.storageFolder = storage.path;
     request.choices = choices;
     request.operation = operation;
@@ -61,6 +60,16 @@ int runPhotoOperation(const Invocation &invocation, Context &context, const rewr
 int refuse(Context &context, const QString &message, const QString &information)
 {
     return context.usageError(information.isEmpty() ? message : message + QStringLiteral(": ") + information);
+}
+
+int reportListWritten(const plistexport::ExportResult &result, Context &context)
+{
+    if (!result.ok()) {
+        context.message(result.error);
+        return ExitSkipped;
+    }
+    context.written(result.path);
+    return context.status();
 }
 
 } // namespace cli

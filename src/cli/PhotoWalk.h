@@ -4,6 +4,7 @@
 #include "catalogue/IKImageItem.h"
 #include "photo/PhotoDisplay.h"
 #include "photo/RewritePipeline.h"
+#include "photofiles/PlistExport.h"
 
 #include <QString>
 
@@ -31,6 +32,10 @@ struct SinglePhoto
     bool ok() const { return item != nullptr; }
 };
 SinglePhoto showSinglePhoto(const Invocation &invocation, Context &context, const QString &commandName);
+
+// A property list written for the FILEs: its path printed, or why none was written (then the
+// status says files were skipped). Answers the exit status.
+int reportListWritten(const plistexport::ExportResult &result, Context &context);
 
 // A refused value (an alert of the window): its texts on stderr, and the usage status.
 int refuse(Context &context, const QString &message, const QString &information);

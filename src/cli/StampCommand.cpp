@@ -71,11 +71,9 @@ public:
         if (!storage.ok())
             return context.usageError(storage.error);
         const QList<IKImageItemPtr> catalogue = Context::catalogueOf(invocation.files);
-        QList<int> selection;
-        for (int i = 0; i < catalogue.size(); ++i)
-            selection.append(i);
         reveal::NullRevealer revealer;
-        const datestamp::Result result = datestamp::AddDateOnPhoto(catalogue, selection, storage.path, style, &revealer);
+        const datestamp::Result result =
+            datestamp::AddDateOnPhoto(catalogue, Context::everyItemOf(catalogue), storage.path, style, &revealer);
         for (const QString &path : result.written)
             context.written(path);
         for (const rewrite::Skipped &skipped : result.skipped)

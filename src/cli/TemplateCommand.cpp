@@ -50,13 +50,7 @@ public:
         fields.gpsDate = typed.gpsDate.text;
         fields.gpsTime = typed.gpsTime.text;
         reveal::NullRevealer revealer;
-        const plistexport::ExportResult result = plistexport::exportTemplate(fields, photo.storageFolder, &revealer);
-        if (!result.ok()) {
-            context.message(result.error);
-            return ExitSkipped;
-        }
-        context.written(result.path);
-        return context.status();
+        return reportListWritten(plistexport::exportTemplate(fields, photo.storageFolder, &revealer), context);
     }
 };
 
