@@ -14,6 +14,8 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/xiphcomment.h>
 
+#include <exception>
+
 namespace audioinfo {
 
 namespace {
@@ -100,6 +102,8 @@ files::FileResult writeFlacInfo(const QString &source, const QString &output, co
         if (!startsAsFlac(written)) {
             return files::FileResult::failure(QStringLiteral("FLAC tags could not be written"));
         }
+    } catch (const std::exception &e) {
+        return files::FileResult::failure(QStringLiteral("FLAC tags could not be written: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
         return files::FileResult::failure(QStringLiteral("FLAC tags could not be written"));
     }

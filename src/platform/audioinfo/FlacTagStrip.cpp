@@ -10,6 +10,8 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/xiphcomment.h>
 
+#include <exception>
+
 namespace audioinfo {
 
 namespace {
@@ -39,6 +41,8 @@ files::FileResult writeFlacWithoutTags(const QString &source, const QString &out
             return files::FileResult::failure(QStringLiteral("the FLAC file could not be rewritten"));
         const TagLib::ByteVector *data = stream.data();
         stripped = QByteArray(data->data(), qsizetype(data->size()));
+    } catch (const std::exception &e) {
+        return files::FileResult::failure(QStringLiteral("the FLAC file could not be rewritten: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
         return files::FileResult::failure(QStringLiteral("the FLAC file could not be rewritten"));
     }

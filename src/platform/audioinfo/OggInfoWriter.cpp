@@ -12,6 +12,7 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/xiphcomment.h>
 
+#include <exception>
 #include <functional>
 
 namespace audioinfo {
@@ -43,6 +44,8 @@ files::FileResult rewriteOgg(const QString &source, const QString &output,
             return files::FileResult::failure(QStringLiteral("the Ogg comments could not be written"));
         const TagLib::ByteVector *data = stream.data();
         written = QByteArray(data->data(), qsizetype(data->size()));
+    } catch (const std::exception &e) {
+        return files::FileResult::failure(QStringLiteral("the Ogg comments could not be written: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
         return files::FileResult::failure(QStringLiteral("the Ogg comments could not be written"));
     }
