@@ -18,10 +18,11 @@ bool makeTone(const QString &out, const QStringList &outputArguments, double sec
                      + outputArguments + QStringList{out});
 }
 
-bool makeClip(const QString &out, const QStringList &outputArguments)
+bool makeClip(const QString &out, const QStringList &outputArguments, const QStringList &extraInputs)
 {
     return runFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=duration=1:size=64x48:rate=10", "-f", "lavfi", "-i",
-                                 "sine=frequency=440:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}
+                                 "sine=frequency=440:duration=1"}
+                     + extraInputs + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}
                      + outputArguments + QStringList{out});
 }
 

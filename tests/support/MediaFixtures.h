@@ -14,7 +14,8 @@ bool runFfmpeg(const QStringList &arguments);
 bool makeTone(const QString &out, const QStringList &outputArguments = {}, double seconds = 1.0);
 
 // A small test-pattern video with a tone, same conventions.
-bool makeClip(const QString &out, const QStringList &outputArguments = {});
+// A one-second H.264/AAC clip; extraInputs come after the picture (0) and sound (1) inputs.
+bool makeClip(const QString &out, const QStringList &outputArguments = {}, const QStringList &extraInputs = {});
 
 // A small PNG made by Qt, for cover art.
 QByteArray makePng(int width = 16, int height = 12);

@@ -172,17 +172,45 @@ struct Fixture
 {
     const char *name;
     QStringList ffmpegArguments;
+    QStringList extraInputs; // CHAPTERS and SUBTITLES stand for the files below
 };
 
+const char *const ChapterList = ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=One\n"
+                                "[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\nEND=1000\ntitle=Two\n";
+const char *const SubtitleList = "1\n00:00:00,000 --> 00:00:00,800\nHello\n";
+
 // Movies as cameras, phones and editors leave them: moov at the front or the end, a timecode
-// track, a chapter (text) track, QuickTime metadata keys already there.
+// track, a chapter track with a subtitle track, QuickTime metadata keys already there.
 const Fixture Movies[] = {
     {"front.mov", {"-movflags", "+faststart", "-timecode", "01:00:00:00", "-metadata", "title=Old"}},
     {"end.mp4", {"-metadata", "title=Old", "-metadata", "comment=kept comment"}},
     {"phone.mov", {"-movflags", "use_metadata_tags+faststart", "-metadata", "com.apple.quicktime.make=Apple",
                    "-metadata", "com.apple.quicktime.creationdate=2019-01-01T10:00:00+0100",
                    "-metadata", "com.apple.quicktime.location.ISO6709=+48.8566+002.3522+035.000/"}},
+    {"edited.mov",
+     {"-map", "0:v", "-map", "1:a", "-map", "3:s", "-map_chapters", "2", "-c:s", "mov_text", "-metadata", "title=Old"},
+     {"-f", "ffmetadata", "-i", "CHAPTERS", "-i", "SUBTITLES"}},
 };
+
+// The clip of a fixture, its chapter and subtitle inputs written beside it.
+bool makeMovie(const Fixture &f, const QString &path)
+{
+    QStringList inputs = f.extraInputs;
+    const QString chapters = path + QStringLiteral(".chapters.txt"), subtitles = path + QStringLiteral(".srt");
+    for (QString &a : inputs) {
+        if (a == QLatin1String("CHAPTERS") || a == QLatin1String("SUBTITLES")) {
+            const bool isChapters = a == QLatin1String("CHAPTERS");
+            a = isChapters ? chapters : subtitles;
+            QFile file(a);
+            if (!file.open(QIODevice::WriteOnly) || file.write(isChapters ? ChapterList : SubtitleList) < 0)
+                return false;
+        }
+    }
+    const bool made = testsupport::makeClip(path, f.ffmpegArguments, inputs);
+    QFile::remove(chapters);
+    QFile::remove(subtitles);
+    return made;
+}
 
 } // namespace
 
@@ -194,7 +222,7 @@ TEST(VideoSave, WritesTheItemsAndKeepsEveryStream)
         SCOPED_TRACE(f.name);
         testsupport::StorageWorkspace ws;
         const QString src = ws.source(f.name);
-        ASSERT_TRUE(testsupport::makeClip(src, f.ffmpegArguments));
+        ASSERT_TRUE(makeMovie(f, src));
         const QByteArray before = testsupport::sha256Of(src);
         const IKImageItemPtr item = itemOf(src);
 

@@ -134,9 +134,14 @@ QString checkWritten(const QString &path, QFile &source, const Layout &layout, c
         return QStringLiteral("the new moov box does not read back: %1").arg(tablesError);
     if (*tables != plan.newOffsets)
         return QStringLiteral("the new file's chunk offsets are not where the media data is");
+    // A sample never reaches into the source's moov, which is what changed: the last chunk before a
+    // moov at the end may be shorter than the sample (a chapter title, a subtitle).
+    const qint64 moovBegin = layout.boxes[layout.moovIndex].offset;
     for (const auto &[from, to] : plan.samplePairs) {
         QByteArray a, b;
-        const qint64 n = qMin<qint64>(16, source.size() - qint64(from));
+        qint64 n = qMin<qint64>(16, source.size() - qint64(from));
+        if (qint64(from) < moovBegin)
+            n = qMin<qint64>(n, moovBegin - qint64(from));
         if (n <= 0)
             continue;
         if (!readAt(source, qint64(from), n, &a) || !readAt(out, qint64(to), n, &b) || a != b)
