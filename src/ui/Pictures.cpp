@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 
 static void initUiResources()
@@ -119,7 +120,15 @@ void setOn(QAbstractButton *button, const QString &name)
     if (!button)
         return;
     button->setIcon(icon(name));
-    button->setProperty("picture", known(name) ? name : QString());
+    const QString shown = known(name) ? name : QString();
+    if (button->property("picture").toString() == shown)
+        return;
+    button->setProperty("picture", shown);
+    // Style sheets match on the picture (the highlighted mode button): a changed property is
+    // only seen once the button is polished again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
 }
 
 QString shownOn(const QAbstractButton *button)

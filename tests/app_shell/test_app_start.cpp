@@ -247,6 +247,27 @@ TEST_F(AppTest, CameraModeWithoutACameraShowsOnlyTheCameraHint)
     EXPECT_EQ(Pictures::shownOn(widget<PRButton>(*app, "localphotoBtn")), "localphotodown.png");
 }
 
+// The highlight behind the mode buttons follows the mode: the rendered banner, not only the picture.
+TEST_F(AppTest, TheModeButtonsHighlightTheModeShown)
+{
+    auto app = launch();
+    app->mainWindow()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+    auto *banner = widget<QWidget>(*app, "bannerView");
+    const auto blueBehind = [&](const char *name) {
+        auto *button = widget<PRButton>(*app, name);
+        QTest::mouseMove(app->mainWindow(), QPoint(2, app->mainWindow()->height() - 2)); // not hovered
+        QCoreApplication::processEvents();
+        const QImage shot = banner->grab().toImage();
+        return qBlue(shot.pixel(button->mapTo(banner, QPoint(6, button->height() / 2))));
+    };
+    EXPECT_GT(blueBehind("localphotoBtn"), blueBehind("cameraphotoBtn"));
+    QTest::mouseClick(widget<PRButton>(*app, "cameraphotoBtn"), Qt::LeftButton);
+    EXPECT_GT(blueBehind("cameraphotoBtn"), blueBehind("localphotoBtn"));
+    QTest::mouseClick(widget<PRButton>(*app, "localphotoBtn"), Qt::LeftButton);
+    EXPECT_GT(blueBehind("localphotoBtn"), blueBehind("cameraphotoBtn"));
+}
+
 TEST_F(AppTest, HoverPicturesFollowThePointerOnlyOnListedButtons)
 {
     auto app = launch();
