@@ -204,3 +204,25 @@ TEST_F(PhotoWindowTest, TheBatchWindowShiftsPhotosIntoTheZoneTheyWereTakenIn)
     // The shift never lingers into the next opening.
     EXPECT_FALSE(widget<QCheckBox>(*app, "shiftZoneCheck")->isChecked());
 }
+
+// With no zone to take the photos into, the window asks for one and the save writes nothing: an
+// empty box is no zone (not the system's own).
+TEST_F(PhotoWindowTest, TheBatchWindowWithoutAZoneToShiftIntoAsksForOneAndWritesNothing)
+{
+    auto app = launchWith({datedPhoto(QStringLiteral("a.jpg"), "2024:07:15 18:00:00"),
+                           datedPhoto(QStringLiteral("b.jpg"), "2024:07:15 18:05:00")});
+    select(*app, {0, 1});
+    trigger(*app, "changeDateMenuItem");
+    ASSERT_TRUE(widget<QDialog>(*app, "changeMutiDateWindow")->isVisible());
+    ASSERT_EQ(widget<QComboBox>(*app, "targetZoneBox")->currentText(), QString()) << "no position to suggest one";
+    QTest::mouseClick(widget<QCheckBox>(*app, "shiftZoneCheck"), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(widget<QCheckBox>(*app, "shiftZoneCheck")->isChecked());
+    EXPECT_TRUE(widget<QLabel>(*app, "mutiDateModelab")->text().startsWith(QStringLiteral("Choose the zone")))
+        << widget<QLabel>(*app, "mutiDateModelab")->text().toStdString();
+
+    QTest::mouseClick(widget<PRButton>(*app, "changeMutiPhotoDateBtn"), Qt::LeftButton);
+    batchItem(*app, "saveMutiExifDatesMenuItem")->trigger();
+    widget<QMenu>(*app, "changeMutiPhotoDateMenu")->hide();
+    settle();
+    EXPECT_TRUE(filesIn(storage).isEmpty());
+}

@@ -53,6 +53,13 @@ QLabel *styled(QLabel *label, const char *cls)
     return label;
 }
 
+// The zone a box names; none for an empty box (Qt reads an empty name as the system's zone).
+QTimeZone zoneNamed(const QString &text)
+{
+    const QByteArray id = text.trimmed().toUtf8();
+    return id.isEmpty() ? QTimeZone() : QTimeZone(id);
+}
+
 } // namespace
 
 BatchDateWindowController::BatchDateWindowController(AppDelegate &app)
@@ -269,8 +276,8 @@ void BatchDateWindowController::readBatchDateFields()
                 hourVaulab->text(), minuVaulab->text(), secVaulab->text()};
     s.addTime = AddTimeBtn->isChecked();
     s.shiftIntoZone = shiftZoneCheck->isChecked();
-    s.clockZone = QTimeZone(clockZoneBox->currentText().trimmed().toUtf8());
-    s.targetZone = QTimeZone(targetZoneBox->currentText().trimmed().toUtf8());
+    s.clockZone = zoneNamed(clockZoneBox->currentText());
+    s.targetZone = zoneNamed(targetZoneBox->currentText());
 }
 
 void BatchDateWindowController::showBatchDateFields()
@@ -307,8 +314,8 @@ void BatchDateWindowController::updateBatchDateMode()
     QString text;
     switch (probe.mode()) {
     case batchdates::Mode::Zone: {
-        const QTimeZone clock(clockZoneBox->currentText().trimmed().toUtf8());
-        const QTimeZone target(targetZoneBox->currentText().trimmed().toUtf8());
+        const QTimeZone clock = zoneNamed(clockZoneBox->currentText());
+        const QTimeZone target = zoneNamed(targetZoneBox->currentText());
         if (!clock.isValid() || !target.isValid()) {
             text = tr("Choose the zone the camera's clock was on and the zone the photos were taken in.");
             break;
