@@ -2,7 +2,9 @@
 // preview table and map, refused values, and the write through the shared photo walk.
 #include "support/AppFixture.h"
 #include "support/QtPrinters.h"
+#include "support/TextContrast.h"
 
+#include <QHeaderView>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -183,4 +185,45 @@ TEST_F(GeotagWindowTest, APhotoOfAClockSetsTheCameraClockOffset)
     EXPECT_EQ(cell(*app, 0, 2), QStringLiteral("2024-06-01T08:04:30Z"));
     EXPECT_EQ(cell(*app, 1, 2), QStringLiteral("2024-06-01T08:07:30Z"));
     EXPECT_TRUE(cell(*app, 1, 4).startsWith(QStringLiteral("52.5"))) << cell(*app, 1, 5).toStdString();
+}
+
+// Read as a new user would: every text against its background before and after the preview, the
+// table's headers whole while it is empty, every control reached by Tab, Escape closes it.
+TEST_F(GeotagWindowTest, ReadableWholeAndReachedFromTheKeyboard)
+{
+    auto app = openWith({shot(QStringLiteral("middle.jpg"), "2024:06:01 10:05:00"),
+                         shot(QStringLiteral("late.jpg"), "2024:06:01 11:30:00")});
+    auto *window = widget<QDialog>(*app, "geotagWindow");
+    ASSERT_TRUE(window->isVisible());
+    settle();
+    auto *table = widget<QTableWidget>(*app, "geotagPreviewTable");
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QString header = table->horizontalHeaderItem(column)->text();
+        EXPECT_GE(table->horizontalHeader()->sectionSize(column),
+                  table->horizontalHeader()->fontMetrics().horizontalAdvance(header))
+            << header.toStdString();
+    }
+    EXPECT_EQ(testsupport::belowThreshold(testsupport::textContrasts(window), 4.5), QString());
+
+    chooser->answerCode = 1;
+    chooser->answerPaths = {walkTrack()};
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagAddTrackBtn"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(table->rowCount(), 2);
+    window->resize(1500, 700); // every column in view, the reasons too
+    settle();
+    const QList<testsupport::TextContrast> filled = testsupport::textContrasts(window);
+    EXPECT_EQ(testsupport::belowThreshold(filled, 4.5), QString());
+    EXPECT_GE(filled.size(), 12);
+    // The view is measured as a whole: the reason's own colour against the cells' background.
+    const QColor reason = table->item(1, 5)->foreground().color();
+    EXPECT_GE(testsupport::contrastRatio(reason.rgb(), table->palette().color(QPalette::Base).rgb()), 4.5)
+        << reason.name().toStdString();
+    window->grab().save(screenshotPath(QStringLiteral("readable-geotagWindow.png")));
+    EXPECT_EQ(controlsTabSkips(window), QString());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(filesIn(storage).isEmpty());
 }

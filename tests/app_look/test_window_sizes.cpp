@@ -269,7 +269,9 @@ TEST(WindowScale, OpensInsideAScreenScaledTo150Percent)
         auto *dialog = widget<QDialog>(app, dialogName);
         ASSERT_NE(dialog, nullptr) << dialogName;
         ASSERT_TRUE(dialog->isVisible()) << dialogName;
-        EXPECT_TRUE(free.contains(dialog->frameGeometry())) << dialogName << " " << dialog->width() << "x" << dialog->height();
+        EXPECT_TRUE(free.contains(dialog->frameGeometry()))
+            << dialogName << " " << dialog->width() << "x" << dialog->height() << " at " << dialog->frameGeometry().x() << ","
+            << dialog->frameGeometry().y() << " frame " << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height() << " free " << free.x() << "," << free.y() << " " << free.width() << "x" << free.height();
         dialog->grab().save(testsupport::screenshotPath(QStringLiteral("scale-150-%1.png").arg(QLatin1String(dialogName))));
         dialog->hide();
         deliverQueuedEvents();
@@ -293,4 +295,6 @@ TEST(WindowScale, OpensInsideAScreenScaledTo150Percent)
     expectInside("changeGPSMenuItem", "changeGPSWindow", 1);
     expectInside("changeDateMenuItem", "changeMutiDateWindow", 2);
     expectInside(nullptr, "preferenceWindow", 1);
+    expectInside("geotagMenuItem", "geotagWindow", 2);
+    expectInside("backupCheckMenuItem", "backupCheckWindow", 1);
 }

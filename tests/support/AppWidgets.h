@@ -100,3 +100,21 @@ inline void answerUnsavedQuestion(const QString &button, int *asked)
                 b->click();
     });
 }
+
+// The shown, enabled controls of a window that Tab never reaches (buttons, fields, boxes, lists),
+// by class and name, as one text ("" when the keyboard reaches every one).
+inline QString controlsTabSkips(QWidget *window)
+{
+    QStringList skipped;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+                             qobject_cast<QComboBox *>(w) || w->inherits("QAbstractSpinBox") ||
+                             (qobject_cast<QAbstractItemView *>(w) && !w->inherits("QHeaderView"));
+        // Parts of a control that takes the focus itself (a combo box's field, a map's zoom
+        // buttons) are reached through it.
+        const bool part = w->parentWidget() && (w->parentWidget()->focusPolicy() & Qt::TabFocus);
+        if (control && !part && w->isVisibleTo(window) && w->isEnabled() && !(w->focusPolicy() & Qt::TabFocus))
+            skipped << QStringLiteral("%1 \"%2\"").arg(QLatin1String(w->metaObject()->className()), w->objectName());
+    }
+    return skipped.join(QStringLiteral(", "));
+}

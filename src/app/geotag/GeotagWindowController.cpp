@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
@@ -64,7 +65,12 @@ void GeotagWindowController::build()
     geotagWindow->setWindowTitle(tr("Geotag from Track Logs"));
     geotagWindow->setStyleSheet(look::dialogSheet());
     geotagWindow->setModal(true);
-    geotagWindow->resize(1100, 680);
+    // Room for the table beside the map, within the screen's free area with room for the frame
+    // (a small or scaled screen).
+    QSize first(1100, 680);
+    if (QScreen *screen = geotagWindow->screen())
+        first = first.boundedTo(screen->availableGeometry().size() * 0.9);
+    geotagWindow->resize(first);
 
     auto *layout = new QVBoxLayout(geotagWindow);
     layout->setContentsMargins(18, 14, 18, 12);
@@ -142,6 +148,7 @@ void GeotagWindowController::build()
     geotagPreviewTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     geotagPreviewTable->verticalHeader()->hide();
     geotagPreviewTable->horizontalHeader()->setStretchLastSection(true);
+    geotagPreviewTable->resizeColumnsToContents(); // the empty table's headers whole
     split->addWidget(geotagPreviewTable);
     LT_NEW(geotagMapView, mapview::MapView, split);
     geotagMapView->setMinimumSize(320, 260);
@@ -200,6 +207,15 @@ void GeotagWindowController::GeotagPhotosFromTrackAction()
         PreviewGeotagAction();
     else
         clearPreview(tr("Add the track logs of the trip: GPX files or NMEA logs."));
+    // Over the main window, moved in where that would reach past the screen's free area.
+    if (QScreen *screen = m_app.mainWindow()->screen()) {
+        const QRect free = screen->availableGeometry();
+        QRect frame = geotagWindow->frameGeometry();
+        frame.moveCenter(m_app.mainWindow()->frameGeometry().center());
+        frame.moveLeft(std::max(free.left(), std::min(frame.left(), free.right() - frame.width() + 1)));
+        frame.moveTop(std::max(free.top(), std::min(frame.top(), free.bottom() - frame.height() + 1)));
+        geotagWindow->move(frame.topLeft());
+    }
     geotagWindow->show();
     geotagWindow->raise();
     geotagWindow->activateWindow();
@@ -349,6 +365,9 @@ void GeotagWindowController::showPreview(const QList<tracks::PreviewRow> &rows)
     geotagPreviewTable->setRowCount(int(rows.size()));
     QList<mapview::LatLon> markers;
     int placed = 0;
+    // The reason a photo has no position, in a red that reads on the table's own background.
+    const bool darkTable = geotagPreviewTable->palette().color(QPalette::Base).lightnessF() < 0.5;
+    const QColor reasonColour = darkTable ? QColor(0xf1, 0x94, 0x8a) : QColor(0xa9, 0x32, 0x26);
     for (int r = 0; r < rows.size(); ++r) {
         const tracks::Placement &p = rows.at(r).placement;
         const QString texts[ColumnCount] = {QFileInfo(rows.at(r).path).fileName(), tracks::cameraTimeText(p),
@@ -359,7 +378,7 @@ void GeotagWindowController::showPreview(const QList<tracks::PreviewRow> &rows)
             if (c == PhotoColumn)
                 item->setToolTip(rows.at(r).path);
             if (!p.matched() && c == DistanceColumn)
-                item->setForeground(QColor(0xc0, 0x39, 0x2b));
+                item->setForeground(reasonColour);
             geotagPreviewTable->setItem(r, c, item);
         }
         if (p.matched()) {
