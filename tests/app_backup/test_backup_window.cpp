@@ -5,6 +5,7 @@
 #include "app/backup/BackupCheckController.h"
 #include "support/AppFixture.h"
 #include "support/QtPrinters.h"
+#include "support/TextContrast.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -206,4 +207,37 @@ TEST_F(BackupWindowTest, AReadOnlyDiskIsRefusedWithAnAlert)
     EXPECT_EQ(refusal->text(), QStringLiteral("The currently selected drive is read-only and cannot be used as a backup disk."));
     EXPECT_EQ(find<QPushButton>("stepBtn")->property("tag").toInt(), 0);
     EXPECT_EQ(pane(), QStringLiteral("hasDiskView"));
+}
+
+// Read as a new user would: every pane's texts against their background, every control reached
+// by Tab, Return takes the next step from the disk list.
+TEST_F(BackupWindowTest, EveryStepIsReadableAndTakenFromTheKeyboard)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(QDir(disk.path()).mkdir(QStringLiteral("Backups.backupdb")));
+    useVolumes({mounted(QStringLiteral("/"), QStringLiteral("System")), mounted(disk.path(), QStringLiteral("Time Machine Backups 2"))});
+    const auto expectReadable = [&](const char *shot) {
+        SCOPED_TRACE(shot);
+        settle();
+        const QList<testsupport::TextContrast> found = testsupport::textContrasts(window());
+        EXPECT_EQ(testsupport::belowThreshold(found, 4.5), QString());
+        EXPECT_GE(found.size(), 4);
+        EXPECT_EQ(controlsTabSkips(window()), QString());
+        window()->grab().save(screenshotPath(QLatin1String(shot)));
+    };
+    auto *disks = find<QTableWidget>("diskTableView");
+    disks->selectRow(0);
+    expectReadable("readable-backup-disks.png");
+
+    disks->setFocus();
+    QTest::keyClick(disks, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(pane(), QStringLiteral("scrollUSBView"));
+    expectReadable("readable-backup-usb.png");
+    step();
+    expectReadable("readable-backup-backups.png");
+    step();
+    step();
+    QTRY_VERIFY_WITH_TIMEOUT(!find<QPlainTextEdit>("scrollLogTextView")->toPlainText().isEmpty(), 10000);
+    expectReadable("readable-backup-log.png");
 }

@@ -5,6 +5,7 @@
 #include "platform/camera/DetectedDevice.h"
 #include "support/AppFixture.h"
 #include "support/CameraCard.h"
+#include "support/TextContrast.h"
 #include "support/WaitFor.h"
 #include "ui/Pictures.h"
 
@@ -347,4 +348,38 @@ TEST_F(CameraWindowTest, ACameraUnpluggedDuringADownloadLeavesOnlyWholeFilesAndE
     EXPECT_EQ(stored, revealed);
     if (revealed.size() < 34)
         EXPECT_TRUE(status(*app).contains("the device was disconnected")) << status(*app).toStdString();
+}
+
+// Read as a new user would: the opened card's names, buttons and status against their background,
+// at the window's least size too; every control reached by Tab; the menu's commands have keys.
+TEST_F(CameraWindowTest, TheOpenedCardIsReadableAtItsLeastSizeAndReachedFromTheKeyboard)
+{
+    auto app = launchWith({cardDevice()});
+    QTest::mouseClick(widget<PRButton>(*app, "cameraphotoBtn"), Qt::LeftButton);
+    auto *window = widget<QDialog>(*app, "cameraWindow");
+    ASSERT_TRUE(window->isVisible());
+    openDevice(*app, 4, 3);
+    select(*app, {0});
+    for (const QSize size : {window->size(), window->minimumSize()}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        const QList<testsupport::TextContrast> found = testsupport::textContrasts(window);
+        EXPECT_EQ(testsupport::belowThreshold(found, 4.5), QString());
+        for (const char *name : {"deviceNamelab", "cameraStatuslab", "opendeviceBtn", "deletePhotoBtn", "imageBrowserView"}) {
+            bool seen = false;
+            for (const testsupport::TextContrast &t : found)
+                seen = seen || (t.where.contains(QStringLiteral("\"%1\"").arg(QLatin1String(name))) && t.pixels > 0);
+            EXPECT_TRUE(seen) << name;
+        }
+        // Every button whole inside the window.
+        for (PRButton *button : window->findChildren<PRButton *>())
+            EXPECT_TRUE(window->rect().contains(button->geometry().translated(button->parentWidget()->mapTo(window, QPoint()))))
+                << button->objectName().toStdString();
+        window->grab().save(screenshotPath(QStringLiteral("readable-cameraWindow-%1.png").arg(size.width())));
+    }
+    EXPECT_EQ(controlsTabSkips(window), QString());
+    for (const char *name : {"openDeviceMenuItem", "downloadPhotoMenuItem", "importEditPhotoMenuItem",
+                             "viewExifDataMenuItem", "deletePhotoMenuItem"})
+        EXPECT_FALSE(widget<QAction>(*app, name)->shortcut().isEmpty()) << name;
 }

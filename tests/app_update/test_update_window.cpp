@@ -3,6 +3,7 @@
 
 #include "app/update/PRUpdateController.h"
 #include "support/AppFixture.h"
+#include "support/TextContrast.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -95,4 +96,36 @@ TEST_F(UpdateWindowTest, TheNoUpdateWindowSaysUpToDateOrWhyTheCheckFailed)
         none->findChild<QPushButton *>(QStringLiteral("okBtn"))->click();
         EXPECT_FALSE(none->isVisible()) << c.name;
     }
+}
+
+// Read as a new user would: both windows' texts against their background, Tab reaching every
+// control, Return taking the default answer (download, ok) and Escape leaving.
+TEST_F(UpdateWindowTest, BothWindowsReadAndAnswerTheKeyboard)
+{
+    LoopbackHttpsServer newer({versionList(QStringLiteral(
+        "<key>lastestVersion</key><string>2.1.3</string>\n<key>WhatsNew</key><string>Faster import*New map view</string>\n"))});
+    checkFromMenu(newer.url());
+    QDialog *update = window("UpdateWindow");
+    QTRY_VERIFY_WITH_TIMEOUT(update->isVisible(), 10000);
+    QCoreApplication::processEvents();
+    const QList<testsupport::TextContrast> offered = testsupport::textContrasts(update);
+    EXPECT_EQ(testsupport::belowThreshold(offered, 4.5), QString());
+    EXPECT_GE(offered.size(), 5) << "two labels, the notes and two buttons";
+    EXPECT_EQ(controlsTabSkips(update), QString());
+    update->grab().save(testsupport::screenshotPath(QStringLiteral("readable-UpdateWindow.png")));
+    QTest::keyClick(update, Qt::Key_Escape);
+    EXPECT_FALSE(update->isVisible());
+    EXPECT_TRUE(openedUrls.isEmpty());
+
+    LoopbackHttpsServer errorPage({"<html>Not here</html>"});
+    checkFromMenu(errorPage.url());
+    QDialog *none = window("noUpdateWindow");
+    QTRY_VERIFY_WITH_TIMEOUT(none->isVisible(), 10000);
+    QCoreApplication::processEvents();
+    const QList<testsupport::TextContrast> failed = testsupport::textContrasts(none);
+    EXPECT_EQ(testsupport::belowThreshold(failed, 4.5), QString());
+    EXPECT_GE(failed.size(), 2);
+    none->grab().save(testsupport::screenshotPath(QStringLiteral("readable-noUpdateWindow.png")));
+    QTest::keyClick(none, Qt::Key_Return);
+    EXPECT_FALSE(none->isVisible());
 }
