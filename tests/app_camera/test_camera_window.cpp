@@ -372,12 +372,25 @@ TEST_F(CameraWindowTest, TheOpenedCardIsReadableAtItsLeastSizeAndReachedFromTheK
                 seen = seen || (t.where.contains(QStringLiteral("\"%1\"").arg(QLatin1String(name))) && t.pixels > 0);
             EXPECT_TRUE(seen) << name;
         }
+        // The thumbnails get the room the controls leave (no empty band below them), and each
+        // name fits its cell.
+        auto *view = widget<QListView>(*app, "imageBrowserView");
+        EXPECT_GE(view->height(), window->height() / 2) << view->height() << " of " << window->height();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QString name = view->model()->index(row, 0).data().toString();
+            EXPECT_GE(view->visualRect(view->model()->index(row, 0)).width(), view->fontMetrics().horizontalAdvance(name) + 8)
+                << name.toStdString();
+        }
         // Every button whole inside the window.
         for (PRButton *button : window->findChildren<PRButton *>())
             EXPECT_TRUE(window->rect().contains(button->geometry().translated(button->parentWidget()->mapTo(window, QPoint()))))
                 << button->objectName().toStdString();
         window->grab().save(screenshotPath(QStringLiteral("readable-cameraWindow-%1.png").arg(size.width())));
     }
+    // Two cards' worth of IMG_0001.JPG are told apart by their folders.
+    auto *model = widget<QListView>(*app, "imageBrowserView")->model();
+    EXPECT_TRUE(model->index(0, 0).data(Qt::ToolTipRole).toString().contains("/DCIM/100TEST/IMG_0001.JPG"));
+    EXPECT_TRUE(model->index(2, 0).data(Qt::ToolTipRole).toString().contains("/DCIM/101TEST/IMG_0001.JPG"));
     EXPECT_EQ(controlsTabSkips(window), QString());
     for (const char *name : {"openDeviceMenuItem", "downloadPhotoMenuItem", "importEditPhotoMenuItem",
                              "viewExifDataMenuItem", "deletePhotoMenuItem"})

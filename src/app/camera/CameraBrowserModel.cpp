@@ -1,5 +1,7 @@
 #include "app/camera/CameraBrowserModel.h"
 
+#include "devices/CameraItem.h"
+
 #include <QSet>
 
 CameraBrowserModel::CameraBrowserModel(Catalogue *items, QObject *parent)
@@ -17,8 +19,17 @@ QVariant CameraBrowserModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return item->imageTitle();
+    case Qt::ToolTipRole:
+        // Where on the device: two cards' IMG_0001.JPG told apart. The device's names are shown
+        // as text, never read as markup.
+        if (item->cameraItem)
+            return QStringLiteral("<p style='white-space:pre'>%1</p>")
+                .arg((QString::fromUtf8(item->cameraItem->file.folder) + QLatin1Char('/') + item->cameraItem->plainName)
+                         .toHtmlEscaped());
+        return item->imageTitle();
+    case Qt::SizeHintRole:
+        return m_cellSize.isValid() ? QVariant(m_cellSize) : QVariant();
     case Qt::DecorationRole: {
         auto it = m_pixmaps.find(item.get());
         if (it == m_pixmaps.end())

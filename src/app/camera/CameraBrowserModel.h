@@ -23,6 +23,9 @@ public:
     void reloadData();
     // The record's picture changed.
     void refresh(const IKImageItemPtr &item);
+    // One size for every cell (the view lays out thousands of uniform cells from the first one's
+    // size, so a longer name further on would be cut to the first name's width).
+    void setCellSize(QSize size) { m_cellSize = size; }
 
 private:
     void renumber();
@@ -31,4 +34,5 @@ private:
     QHash<const IKImageItem *, qsizetype> m_rows; // row of each shown record
     QList<IKImageItemPtr> m_shown;
     mutable QHash<const IKImageItem *, QPixmap> m_pixmaps;
+    QSize m_cellSize;
 };

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -181,10 +182,17 @@ void CameraWindowController::awake()
         {hasDeviceImageView, "bgroud.png"},
     };
     for (const auto &[view, picture] : backgrounds) {
+        // Backgrounds fill what the controls leave; their pictures claim no room of their own.
+        view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         view->setScaledContents(true);
         view->setPixmap(Pictures::pixmap(QLatin1String(picture), QSize(256, 256)));
     }
-    imageBrowserView->setGridSize(QSize(85, 85));
+    // Cells wide enough for a camera's 8.3 names ("MVI_0002.MOV") under the thumbnail.
+    const QFontMetrics names = imageBrowserView->fontMetrics();
+    const QSize cell(std::max(85, names.horizontalAdvance(QStringLiteral("MVI_0000.MOV")) + 24),
+                     std::max(85, 72 + names.height() + 8));
+    imageBrowserView->setGridSize(cell);
+    cameraBrowserModel->setCellSize(cell - QSize(6, 4));
     imageBrowserView->setIconSize(QSize(72, 72));
     QPalette pal = imageBrowserView->palette();
     pal.setColor(QPalette::Base, QColor(63, 58, 57));
