@@ -215,6 +215,7 @@ TEST_F(GeotagWindowTest, ReadableWholeAndReachedFromTheKeyboard)
     const QList<testsupport::TextContrast> filled = testsupport::textContrasts(window);
     EXPECT_EQ(testsupport::belowThreshold(filled, 4.5), QString());
     EXPECT_GE(filled.size(), 12);
+    EXPECT_EQ(table->item(1, 4)->toolTip(), QStringLiteral("80 min after the track ends")) << "the reason where the position would be";
     // The view is measured as a whole: the reason's own colour against the cells' background.
     const QColor reason = table->item(1, 5)->foreground().color();
     EXPECT_GE(testsupport::contrastRatio(reason.rgb(), table->palette().color(QPalette::Base).rgb()), 4.5)
@@ -226,4 +227,10 @@ TEST_F(GeotagWindowTest, ReadableWholeAndReachedFromTheKeyboard)
     settle();
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(filesIn(storage).isEmpty());
+    // Opened again from the keyboard, with the logs still chosen.
+    QApplication::setActiveWindow(app->mainWindow());
+    QTest::keyClick(app->mainWindow(), Qt::Key_G, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(table->rowCount(), 2);
 }

@@ -377,6 +377,8 @@ void GeotagWindowController::showPreview(const QList<tracks::PreviewRow> &rows)
             auto *item = new QTableWidgetItem(texts[c]);
             if (c == PhotoColumn)
                 item->setToolTip(rows.at(r).path);
+            else if (!p.matched()) // the reason stays in reach while its column is scrolled away
+                item->setToolTip(texts[DistanceColumn]);
             if (!p.matched() && c == DistanceColumn)
                 item->setForeground(reasonColour);
             geotagPreviewTable->setItem(r, c, item);

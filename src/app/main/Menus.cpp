@@ -208,7 +208,7 @@ void MainWindowController::wireMetadataCommands()
     QAction *showMap = after(editExifMenu, addGps, "showMapMenuItem", tr("Show Photo on Map"), &AppDelegate::ShowMapAction,
                              QKeySequence(Qt::CTRL | Qt::Key_M));
     QAction *geotag = after(editExifMenu, showMap, "geotagMenuItem", tr("Geotag from Track Logs…"),
-                            &AppDelegate::GeotagPhotosFromTrackAction);
+                            &AppDelegate::GeotagPhotosFromTrackAction, QKeySequence(Qt::CTRL | Qt::Key_G));
     after(editExifMenu, geotag, "fillPlacesMenuItem", tr("Fill Place Names from GPS"), &AppDelegate::FillPlaceNamesAction);
     item(editExifMenu, "stampDateMenuItem", tr("Stamp Date onto Photos"), &AppDelegate::AddDateOnPhotoAction);
 
