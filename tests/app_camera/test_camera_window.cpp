@@ -207,6 +207,8 @@ TEST_F(CameraWindowTest, ThreeDownloadsIntoTheCatalogueComeInListOrderUnderTheNa
     openDevice(*app, 4, 3);
     select(*app, {2, 0, 1});
     QTest::mouseClick(widget<PRButton>(*app, "importEditPhotoBtn"), Qt::LeftButton);
+    // The answers come back through the event loop: until then the window says what it is doing.
+    EXPECT_EQ(status(*app), "Downloading 1 of 3…");
     ASSERT_TRUE(waitFor([&] { return app->localPhotoItemArray.count() == 3; }));
     settle();
     EXPECT_TRUE(app->bDownloadandimportToEdit);

@@ -671,6 +671,8 @@ void CameraWindowController::updateProgress()
         camerataskProgressor->setRange(0, requested);
         camerataskProgressor->setValue(answered);
         camerataskProgressor->show();
+        // The bar is a thin line: the words say how far the downloads are.
+        showStatus(tr("Downloading %1 of %2…").arg(answered + 1).arg(requested));
     } else if (listing || m_deletesPending > 0) {
         startProgreess();
     } else {
