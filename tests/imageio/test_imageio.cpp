@@ -105,6 +105,24 @@ TEST_F(ImageioRead, ExiftoolFixtureReadsWithPlatformKeysAndTypes)
     EXPECT_EQ(iptc.value(keys::IPTCKeywords).toStringList(), (QStringList{"boats", "evening"}));
 }
 
+// IIM text in the Latin code page (no character set declared, as older writers leave it) reads as
+// its letters, not as replacement characters; UTF-8 text stays as it is.
+TEST_F(ImageioRead, IptcTextInTheLatinCodePageReadsAsItsLetters)
+{
+    const QString path = file(QStringLiteral("latin.jpg"));
+    ASSERT_TRUE(makeImage(path, "jpg"));
+    ASSERT_TRUE(exiftoolSet(path, {QStringLiteral("-charset"), QStringLiteral("iptc=cp1252"),
+                                   QStringLiteral("-IPTC:By-line=Café Ÿ €"), QStringLiteral("-IPTC:City=Zürich")}));
+    // Declared UTF-8 from here on: the later value is written in UTF-8, the earlier ones keep their bytes.
+    ASSERT_TRUE(exiftoolSet(path, {QStringLiteral("-IPTC:CodedCharacterSet=UTF8"), QStringLiteral("-IPTC:ObjectName=Naïve")}));
+    const auto source = ImageSource::createWithData(readAll(path));
+    ASSERT_TRUE(source);
+    const PropertySet iptc = subset(source->propertiesAtIndex(0), keys::IPTCDictionary);
+    EXPECT_EQ(iptc.value(QStringLiteral("Byline")).toStringList(), QStringList{QStringLiteral("Café Ÿ €")});
+    EXPECT_EQ(iptc.value(keys::IPTCCity), QVariant(QStringLiteral("Zürich")));
+    EXPECT_EQ(iptc.value(keys::IPTCObjectName), QVariant(QStringLiteral("Naïve")));
+}
+
 TEST_F(ImageioRead, ContainerTypesAndCounts)
 {
     struct Case

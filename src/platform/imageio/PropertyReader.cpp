@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
+#include <QStringDecoder>
 
 #include <exiv2/exiv2.hpp>
 
@@ -58,6 +59,45 @@ void readExif(PropertySet &set, const Exiv2::ExifData &exif, const std::string &
     }
 }
 
+// IIM text that is not UTF-8 is in the Latin code page older writers used (and readers assume when
+// no character set is declared): read as UTF-8 it would turn into replacement characters, which a
+// later write would keep instead of the letters.
+QString latinText(const std::string &bytes)
+{
+    // Windows-1252 where it differs from ISO 8859-1 (0x80-0x9f); 0 marks the five unassigned codes.
+    static const char16_t high[32] = {0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+                                      0x2039, 0x0152, 0, 0x017d, 0, 0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+                                      0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178};
+    QString out;
+    out.reserve(qsizetype(bytes.size()));
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out.append(QChar(b >= 0x80 && b < 0xa0 && high[b - 0x80] ? high[b - 0x80] : char16_t(b)));
+    }
+    return out;
+}
+
+QVariant latinIfNotUtf8(const QVariant &value, const Exiv2::Value &raw)
+{
+    if (raw.typeId() != Exiv2::string)
+        return value;
+    const std::string bytes = raw.toString();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    Q_UNUSED(decoded);
+    if (!utf8.hasError())
+        return value;
+    // Trimmed as the text reader trims: trailing NULs and spaces, and whatever follows a NUL.
+    QString latin = latinText(bytes);
+    while (!latin.isEmpty() && (latin.back() == u'\0' || latin.back() == u' '))
+        latin.chop(1);
+    if (const qsizetype nul = latin.indexOf(u'\0'); nul >= 0)
+        latin.truncate(nul);
+    if (value.metaType().id() == QMetaType::QStringList)
+        return QStringList{latin};
+    return value.metaType().id() == QMetaType::QString ? QVariant(latin) : value;
+}
+
 void readIptc(PropertySet &set, const Exiv2::IptcData &iptc)
 {
     for (const Exiv2::Iptcdatum &d : iptc) {
@@ -65,7 +105,7 @@ void readIptc(PropertySet &set, const Exiv2::IptcData &iptc)
         if (!tag)
             continue;
         QVariantMap sub = set.value(tag->group).toMap();
-        const QVariant value = toProperty(d.value(), tag->form);
+        const QVariant value = latinIfNotUtf8(toProperty(d.value(), tag->form), d.value());
         if (tag->form == ValueForm::TextList && sub.contains(tag->key))
             sub.insert(tag->key, sub.value(tag->key).toStringList() + value.toStringList());
         else if (!sub.contains(tag->key)) // a repeated non-list dataset keeps its first value
