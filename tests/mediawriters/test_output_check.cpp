@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <stdexcept>
 
 using namespace mediawriters;
@@ -112,6 +115,43 @@ TEST(MediaSaveWalk, AWriterFailureEndsOnlyThatFile)
     ASSERT_EQ(o.skipped.size(), 1);
     EXPECT_EQ(o.skipped[0].path, clip);
     EXPECT_EQ(o.skipped[0].reason, QStringLiteral("failed: muxer gave up"));
+}
+
+// An output never replaces another file of the save: a song kept in the storage folder is edited
+// in place while a song of the same name from elsewhere is passed over; of two songs of one name from
+// elsewhere, the first writes the output and the second is passed over, never written over it.
+TEST(MediaSaveWalk, AnOutputNeverReplacesAnotherFileOfTheSave)
+{
+    Workspace ws;
+    QDir().mkpath(ws.filePath("other"));
+    const QString kept = ws.output("x.mp3"), away = ws.source("x.mp3"), further = ws.filePath("other/x.mp3");
+    ASSERT_TRUE(makeTone(kept, {"-c:a", "libmp3lame", "-metadata", "title=Kept"}, 1.0));
+    ASSERT_TRUE(makeTone(away, {"-c:a", "libmp3lame", "-metadata", "title=Away"}, 2.0));
+    ASSERT_TRUE(makeTone(further, {"-c:a", "libmp3lame", "-metadata", "title=Further"}, 3.0));
+    const QByteArray keptAudio = streamHash(kept), awayBytes = sha256Of(away), furtherBytes = sha256Of(further);
+
+    const IKImageItemPtr k = itemAt(kept), a = itemAt(away), f = itemAt(further);
+    AudioPanel panel = panelShowing(*k);
+    panel.artist.text = "Z";
+    panel.basicInfoChange = true;
+    reveal::RecordingRevealer revealer;
+    Outcome o = saveMediaChanges({a, k, f}, panel, ws.storage(), revealer);
+    EXPECT_EQ(o.written, QStringList{kept});
+    ASSERT_EQ(o.skipped.size(), 2);
+    EXPECT_EQ(o.skipped[0].reason, QStringLiteral("the output would replace %1, which is in the catalogue").arg(kept));
+    EXPECT_EQ(o.skipped[1].reason, QStringLiteral("the output would replace %1, which is in the catalogue").arg(kept));
+    EXPECT_EQ(streamHash(kept), keptAudio);
+    EXPECT_EQ(exiftoolTags(kept).value("ID3v2_3:Artist").toString(), "Z");
+    EXPECT_EQ(sha256Of(away), awayBytes);
+    EXPECT_EQ(sha256Of(further), furtherBytes);
+
+    ASSERT_TRUE(QFile::remove(kept));
+    o = saveMediaChanges({a, f}, panel, ws.storage(), revealer);
+    EXPECT_EQ(o.written, QStringList{kept});
+    ASSERT_EQ(o.skipped.size(), 1);
+    EXPECT_EQ(o.skipped[0].path, further);
+    EXPECT_EQ(o.skipped[0].reason, QStringLiteral("%1 is written from %2, a file of the same name, in this save").arg(kept, away));
+    EXPECT_EQ(streamHash(kept), streamHash(away));
 }
 
 } // namespace
