@@ -20,6 +20,44 @@ QStringList argumentsOf(int argc, char **argv)
     return arguments;
 }
 
+// The arguments without the toolkit's own options (-platform NAME, -style NAME, -reverse, …), which
+// QApplication takes for itself; the early parse below would refuse them as unknown.
+QStringList withoutToolkitOptions(const QStringList &arguments)
+{
+    static const QStringList withValue = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("icon"), QStringLiteral("qwindowtitle"),
+        QStringLiteral("title"), QStringLiteral("session"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+        QStringLiteral("display"), QStringLiteral("name"), QStringLiteral("qmljsdebugger")};
+    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--")) {
+            kept.append(arguments.mid(i)); // file names from here on
+            break;
+        }
+        if (i == 0 || !a.startsWith(u'-')) {
+            kept.append(a);
+            continue;
+        }
+        QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype equals = name.indexOf(u'=');
+        if (equals >= 0)
+            name.truncate(equals);
+        if (withValue.contains(name)) {
+            if (equals < 0)
+                ++i; // its value is the next argument
+            continue;
+        }
+        if (!flags.contains(name))
+            kept.append(a);
+    }
+    return kept;
+}
+
 // A style named on the command line ("-style NAME", "--style=NAME") is the user's choice of look.
 bool styleNamed(const QStringList &arguments)
 {
@@ -56,7 +94,7 @@ int main(int argc, char **argv)
                                  QStringLiteral("[FILE...]"));
     // Help, version and usage errors need no window: they are answered before the GUI (and the
     // display it needs) starts. process() prints them and ends the program.
-    if (!parser.parse(argumentsOf(argc, argv)) || parser.isSet(help) || parser.isSet(version)
+    if (!parser.parse(withoutToolkitOptions(argumentsOf(argc, argv))) || parser.isSet(help) || parser.isSet(version)
         || parser.optionNames().contains(QStringLiteral("help-all"))) {
         QCoreApplication core(argc, argv);
         parser.process(core);

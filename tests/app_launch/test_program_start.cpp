@@ -78,3 +78,23 @@ TEST(ProgramStart, OpenWithStartsTheWindowWithTheFiles)
     EXPECT_TRUE(err.contains(QStringLiteral("lumetag: missing.jpg: no such file"))) << err.toStdString();
     EXPECT_FALSE(err.contains(QStringLiteral("photo.jpg"))) << err.toStdString();
 }
+
+// The toolkit's own options (a platform, a style) are taken as the toolkit takes them, not refused.
+TEST(ProgramStart, TheToolkitsOwnOptionsAreTaken)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("HOME"), folder.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+    process.setProcessEnvironment(environment);
+    process.start(program("lumetag"), {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-style"),
+                                       QStringLiteral("Fusion"), QStringLiteral("-reverse"), QStringLiteral("--quit-after-launch")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Unknown option"))) << err.toStdString();
+}
