@@ -1,13 +1,19 @@
 // The geotag window through its widgets: opened from the Dates & GPS menu, track logs chosen, the
-// preview table and map, refused values, and the write through the shared photo walk.
+// preview table and map, refused values, and the write: photos through the shared photo walk,
+// videos of the media table through the video writer.
 #include "support/AppFixture.h"
+#include "support/MediaFixtures.h"
 #include "support/QtPrinters.h"
 #include "support/TextContrast.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTableWidget>
+
+#include "ui/PRDragTableView.h"
 
 namespace {
 
@@ -233,4 +239,83 @@ TEST_F(GeotagWindowTest, ReadableWholeAndReachedFromTheKeyboard)
     settle();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(table->rowCount(), 2);
+}
+
+// A photo in the browser and an MP4 in the media table, both selected: the preview places each,
+// Write gives the photo its GPS tags through the walk and the video its location item, every
+// stream kept and the sources untouched, and the status line says both.
+TEST_F(GeotagWindowTest, SelectedVideosOfTheMediaTableAreWrittenBesideThePhotos)
+{
+    // As the program's main does: the FFmpeg backend of this Qt crashes without an audio device.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    const QString photo = shot(QStringLiteral("middle.jpg"), "2024:06:01 10:05:00");
+    const QString clip = file(QStringLiteral("ride.mp4"));
+    ASSERT_TRUE(testsupport::makeClip(clip, {"-metadata", "creation_time=2024-06-01T08:07:00Z"}));
+    const QByteArray photoBytes = testsupport::readAll(photo);
+    const QByteArray clipBytes = testsupport::readAll(clip);
+
+    auto app = launchWith({photo});
+    widget<mapview::MapView>(*app, "geotagMapView")->setTileLoader(nullptr);
+    app->setMediaImportStarter(nullptr); // the real import, into the media table
+    QSignalSpy imported(app.get(), &AppDelegate::mediaImportEnded);
+    app->handOverToMediaImporter({clip});
+    ASSERT_TRUE(imported.count() > 0 || imported.wait(20000)) << "the import did not end";
+    QCoreApplication::processEvents();
+    auto *media = widget<PRDragTableView>(*app, "dragtableView");
+    ASSERT_EQ(media->model()->rowCount(), 1);
+    media->selectionModel()->select(media->model()->index(0, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    clickCell(*app, 0);
+    settle();
+    trigger(*app, "geotagMenuItem");
+
+    chooser->answerCode = 1;
+    chooser->answerPaths = {walkTrack()};
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagAddTrackBtn"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(widget<QTableWidget>(*app, "geotagPreviewTable")->rowCount(), 2);
+    EXPECT_EQ(cell(*app, 0, 0), QStringLiteral("middle.jpg"));
+    EXPECT_EQ(cell(*app, 1, 0), QStringLiteral("ride.mp4"));
+    EXPECT_EQ(cell(*app, 1, 2), QStringLiteral("2024-06-01T08:07:00Z"));
+    EXPECT_EQ(cell(*app, 1, 4), QStringLiteral("52.507000, 13.414000, 47 m"));
+    EXPECT_EQ(widget<mapview::MapView>(*app, "geotagMapView")->markerCount(), 2);
+    EXPECT_TRUE(widget<QLabel>(*app, "geotagSummarylab")->text().startsWith(QStringLiteral("2 of 2 photos and videos placed")))
+        << widget<QLabel>(*app, "geotagSummarylab")->text().toStdString();
+
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagWriteBtn"), Qt::LeftButton);
+    // The videos are written on a worker behind a progress dialog; the window waits.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isWalkRunning() && filesIn(storage).size() == 2; }, 30000))
+        << filesIn(storage).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isWalkRunning(); }, 30000));
+    settle();
+    EXPECT_EQ(filesIn(storage), (QStringList{QStringLiteral("middle.jpg"), QStringLiteral("ride.mp4")}));
+
+    const QJsonObject photoTags = testsupport::exiftoolTags(storage + QStringLiteral("/middle.jpg"));
+    EXPECT_NEAR(photoTags.value(QStringLiteral("GPS:GPSLatitude")).toDouble(), 52.505, 1e-6);
+    EXPECT_NEAR(photoTags.value(QStringLiteral("GPS:GPSLongitude")).toDouble(), 13.41, 1e-6);
+    const QString out = storage + QStringLiteral("/ride.mp4");
+    const QJsonObject videoTags = testsupport::exiftoolTags(out);
+    // The 3GPP location box holds 16.16 fixed-point degrees.
+    EXPECT_NEAR(videoTags.value(QStringLiteral("Composite:GPSLatitude")).toDouble(), 52.507, 2e-5);
+    EXPECT_NEAR(videoTags.value(QStringLiteral("Composite:GPSLongitude")).toDouble(), 13.414, 2e-5);
+    EXPECT_NEAR(videoTags.value(QStringLiteral("Composite:GPSAltitude")).toDouble(), 47, 0.01);
+    const QStringList hash{"-v", "error", "-i", "", "-map", "0", "-c", "copy", "-f", "streamhash", "-"};
+    QStringList hashSource = hash, hashOut = hash;
+    hashSource[3] = clip;
+    hashOut[3] = out;
+    const testsupport::ToolResult before = testsupport::runTool(QStringLiteral("ffmpeg"), hashSource);
+    const testsupport::ToolResult after = testsupport::runTool(QStringLiteral("ffmpeg"), hashOut);
+    ASSERT_TRUE(before.ok() && after.ok()) << after.err.toStdString();
+    EXPECT_EQ(after.out, before.out) << "every stream as it was";
+    EXPECT_EQ(before.out.count('\n'), 2) << "video and sound";
+    EXPECT_EQ(testsupport::readAll(photo), photoBytes);
+    EXPECT_EQ(testsupport::readAll(clip), clipBytes);
+
+    const QString status = widget<QLabel>(*app, "walkStatuslab")->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("Geotag photos: 1 file written; videos: 1 file written"))) << status.toStdString();
+    bool revealedVideo = false;
+    for (const auto &call : revealer->calls())
+        revealedVideo = revealedVideo || call.paths.contains(out);
+    EXPECT_TRUE(revealedVideo);
 }

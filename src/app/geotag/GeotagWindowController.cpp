@@ -4,10 +4,16 @@
 
 #include "app/AppDelegate.h"
 #include "app/FileChooser.h"
+#include "app/WalkProgress.h"
 #include "app/WidgetNames.h"
+#include "app/media/AudioVideoPageController.h"
+#include "app/walk/PhotoWalkController.h"
 
 #include "catalogue/ExtensionTables.h"
 #include "geo/tracks/TrackFiles.h"
+#include "geo/tracks/VideoGeotag.h"
+#include "media/writers/WriteOutcome.h"
+#include "platform/reveal/Revealer.h"
 #include "ui/ApplicationLook.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/map/MapTileLoader.h"
@@ -15,22 +21,31 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimeZone>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,11 +68,65 @@ QSpinBox *secondsBox(QWidget *parent, const char *name)
 
 } // namespace
 
+// One write of videos: the worker reads only its own copies of the items and the shared track, and
+// counts; the main thread reads the outcome once the worker has ended.
+struct GeotagWindowController::VideoWrite
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<int> done{0};
+    QFuture<void> future;
+    mediawriters::Outcome outcome;
+    QList<std::pair<QString, QString>> notes; // file, note
+    bool cancelled = false;
+
+    ~VideoWrite()
+    {
+        cancel = true;
+        future.waitForFinished();
+    }
+
+    // Side by side on a few threads (as many as the machine has cores, at most four), the results
+    // taken in the selection's order whatever order they finish in.
+    void run(const QList<IKImageItemPtr> &videos, const std::shared_ptr<const tracks::TrackLog> &track,
+             const tracks::GeotagSettings &settings, const QString &storage)
+    {
+        std::vector<std::optional<mediawriters::Outcome>> outcomes(size_t(videos.size()));
+        std::atomic<qsizetype> next{0};
+        auto worker = [&] {
+            for (qsizetype k = next++; k < videos.size() && !cancel.load(); k = next++) {
+                outcomes[size_t(k)] = tracks::geotagVideos({videos[k]}, *track, settings, storage);
+                done.fetch_add(1);
+            }
+        };
+        const int threads = std::min<int>(std::clamp(QThread::idealThreadCount(), 1, 4), int(videos.size()));
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(worker);
+        worker();
+        for (std::thread &t : pool)
+            t.join();
+        for (size_t k = 0; k < outcomes.size(); ++k) {
+            const std::optional<mediawriters::Outcome> &o = outcomes[k];
+            if (!o) {
+                cancelled = true;
+                continue;
+            }
+            outcome.written += o->written;
+            outcome.skipped += o->skipped;
+            for (const QString &note : o->notes)
+                notes.append({videos[qsizetype(k)]->filePath, note});
+            outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || o->creationDatesUnsupported;
+        }
+    }
+};
+
 GeotagWindowController::GeotagWindowController(AppDelegate &app)
     : m_app(app)
 {
     build();
 }
+
+GeotagWindowController::~GeotagWindowController() = default;
 
 void GeotagWindowController::build()
 {
@@ -188,20 +257,37 @@ void GeotagWindowController::build()
     connect(geotagWindow, &QDialog::rejected, this, [this] { CancelGeotagAction(); });
 }
 
-QStringList GeotagWindowController::selectedPhotoPaths() const
+GeotagWindowController::Selection GeotagWindowController::selectedFiles() const
 {
+    Selection chosen;
+    QStringList videoPaths;
+    auto addVideo = [&](const IKImageItemPtr &item) {
+        if (!videoPaths.contains(item->filePath)) {
+            videoPaths << item->filePath;
+            chosen.videos << item;
+        }
+    };
     const QList<IKImageItemPtr> items = m_app.localPhotoItemArray.snapshot();
-    QStringList paths;
     for (const int row : m_app.selectedLocalRows()) {
-        if (row >= 0 && row < items.size())
-            paths << items.at(row)->filePath;
+        if (row < 0 || row >= items.size())
+            continue;
+        if (ExtensionTables::videoTypeOf(items.at(row)->filePath) >= 0)
+            addVideo(items.at(row));
+        else
+            chosen.photos << items.at(row)->filePath;
     }
-    return paths;
+    // Audio rows of the media table have no place here; its video rows do.
+    for (const IKImageItemPtr &item : m_app.mediaPage().selectedMediaItems()) {
+        if (item && ExtensionTables::videoTypeOf(item->filePath) >= 0)
+            addVideo(item);
+    }
+    return chosen;
 }
 
 void GeotagWindowController::GeotagPhotosFromTrackAction()
 {
-    if (!m_app.checkPhotoSelection())
+    // Videos selected in the media table are enough; otherwise the photo selection alert.
+    if (selectedFiles().videos.isEmpty() && !m_app.checkPhotoSelection())
         return;
     if (m_track)
         PreviewGeotagAction();
@@ -327,15 +413,11 @@ void GeotagWindowController::PreviewGeotagAction()
         clearPreview(tr("The track logs cannot be used: %1").arg(problem));
         return;
     }
-    QList<tracks::PreviewRow> rows = tracks::previewPhotos(selectedPhotoPaths(), *m_track, *settings);
-    // The walk writes photos; a video in the selection is passed over by it, and the table says
-    // so rather than the image reader's "not an image".
-    for (tracks::PreviewRow &row : rows) {
-        if (ExtensionTables::videoTypeOf(row.path) >= 0) {
-            row.placement = {};
-            row.placement.reason = tr("a video: this window writes photos; lumetag-cli geotag writes videos too");
-        }
-    }
+    const Selection chosen = selectedFiles();
+    // Photos by their capture time, videos by their recording time; the photos first.
+    QList<tracks::PreviewRow> rows = tracks::previewPhotos(chosen.photos, *m_track, *settings);
+    for (const IKImageItemPtr &video : chosen.videos)
+        rows.append({video->filePath, tracks::placeVideo(video->filePath, *m_track, *settings)});
     showPreview(rows);
 }
 
@@ -414,7 +496,13 @@ void GeotagWindowController::showPreview(const QList<tracks::PreviewRow> &rows)
                                  acrossDateLine ? 1.0 : std::max(0.01, (east - west) * 1.2), false);
     }
 
-    QString summary = tr("%1 of %2 photos placed on %3 track points.").arg(placed).arg(rows.size()).arg(m_track->points.size());
+    const bool withVideos = std::any_of(rows.cbegin(), rows.cend(),
+                                        [](const tracks::PreviewRow &row) { return ExtensionTables::videoTypeOf(row.path) >= 0; });
+    QString summary = (withVideos ? tr("%1 of %2 photos and videos placed on %3 track points.")
+                                  : tr("%1 of %2 photos placed on %3 track points."))
+                          .arg(placed)
+                          .arg(rows.size())
+                          .arg(m_track->points.size());
     if (placed < rows.size())
         summary += QLatin1Char(' ') + tr("The others keep their files as they are; the table says why.");
     if (!m_trackNotes.isEmpty())
@@ -436,9 +524,100 @@ void GeotagWindowController::WriteGeotagAction()
                         m_trackFiles.isEmpty() ? tr("Add the track logs of the trip first.") : problem);
         return;
     }
+    if (m_videoWrite) {
+        m_app.showStatus(tr("Videos are still being written; try again when that has finished."));
+        return;
+    }
     geotagWindow->hide();
+    const Selection chosen = selectedFiles();
+    // The worker gets copies: a change to the catalogue meanwhile never reaches the items it reads.
+    QList<IKImageItemPtr> videos;
+    for (const IKImageItemPtr &item : chosen.videos)
+        videos << std::make_shared<IKImageItem>(*item);
+    if (chosen.photos.isEmpty()) {
+        writeVideos(videos, *settings, false);
+        return;
+    }
+    std::function<void()> after;
+    if (!videos.isEmpty()) {
+        // Started once the walk has said its result, which the videos' result then extends.
+        after = [this, videos, settings = *settings] {
+            QTimer::singleShot(0, this, [this, videos, settings] { writeVideos(videos, settings, true); });
+        };
+    }
     const dateops::Prepared write = tracks::geotagPhotos(m_track, *settings);
-    m_app.runPhotoWalk(tr("Geotag photos"), write.choices, write.operation);
+    m_app.runPhotoWalk(tr("Geotag photos"), write.choices, write.operation, after);
+}
+
+void GeotagWindowController::writeVideos(const QList<IKImageItemPtr> &videos, const tracks::GeotagSettings &settings,
+                                         bool afterPhotos)
+{
+    if (videos.isEmpty() || !m_track)
+        return;
+    const QString storage = m_app.storagelocation;
+    if (storage.isEmpty()) {
+        m_app.showStatus(tr("No storage folder is set: choose one in the preferences."));
+        return;
+    }
+    QDir().mkpath(storage);
+    auto task = std::make_shared<VideoWrite>();
+    m_videoWrite = task;
+    m_app.walk().setRunning(true); // no other photo command meanwhile
+    const int total = int(videos.size());
+    const QString title = tr("Geotag videos");
+    QProgressDialog *dialog = showWalkProgressDialog(m_app.mainWindow(), QStringLiteral("geotagVideoProgressDialog"), title,
+                                                     tr("Writing %1 videos…").arg(total), total);
+    connect(dialog, &QProgressDialog::canceled, this, [this, task] {
+        task->cancel = true;
+        m_app.showStatus(tr("Stopping after the videos being written…"));
+    });
+    // The worker only counts; the dialog reads the count on the main thread.
+    auto *poll = new QTimer(dialog);
+    poll->setInterval(100);
+    connect(poll, &QTimer::timeout, dialog, [dialog, task, total] {
+        const int done = task->done.load();
+        dialog->setValue(done);
+        dialog->setLabelText(tr("Writing videos: %1 of %2").arg(done).arg(total));
+    });
+    poll->start();
+
+    QList<std::pair<QString, QString>> before;
+    QString photoLine;
+    if (afterPhotos) {
+        photoLine = m_app.walk().lastResultLine();
+        before = m_app.walk().lastResultDetails();
+    }
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, dialog, task, title, photoLine, before] {
+        watcher->deleteLater();
+        dialog->hide();
+        dialog->deleteLater();
+        m_videoWrite.reset();
+        m_app.walk().setRunning(false);
+        const mediawriters::Outcome &o = task->outcome;
+        if (!o.written.isEmpty())
+            m_app.revealer().revealFiles(o.written);
+        QList<std::pair<QString, QString>> details = before;
+        for (const mediawriters::Skip &skip : o.skipped)
+            details.append({skip.path, skip.reason});
+        details += task->notes;
+        const int written = int(o.written.size());
+        QStringList parts{written == 1 ? tr("1 file written") : tr("%1 files written").arg(written)};
+        if (!o.skipped.isEmpty())
+            parts << tr("%1 skipped").arg(o.skipped.size());
+        const QString videoPart = parts.join(QStringLiteral(", "));
+        QString text;
+        if (!photoLine.isEmpty())
+            text = photoLine + QStringLiteral("; ") + (task->cancelled ? tr("videos stopped: ") : tr("videos: ")) + videoPart;
+        else
+            text = (task->cancelled ? tr("%1 stopped: ").arg(title) : title + QStringLiteral(": ")) + videoPart;
+        m_app.walk().showResult(text, details, o.creationDatesUnsupported);
+        emit m_app.mediaWriteFinished();
+    });
+    VideoWrite *raw = task.get();
+    const std::shared_ptr<const tracks::TrackLog> track = m_track;
+    task->future = QtConcurrent::run([raw, videos, track, settings, storage] { raw->run(videos, track, settings, storage); });
+    watcher->setFuture(task->future);
 }
 
 void GeotagWindowController::CancelGeotagAction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/IKImageItem.h"
 #include "geo/tracks/GeotagPreview.h"
 #include "geo/tracks/TrackLog.h"
 
@@ -23,12 +24,14 @@ class MapView;
 
 // The geotag window: track logs chosen, the camera's zone, clock offset and the matching limits
 // set, a preview of where each selected photo goes (a table and the map with the track and a
-// marker per placed photo), then the write through the shared photo walk.
+// marker per placed photo), then the write: photos through the shared photo walk, videos through
+// the video writer's location item on a few worker threads.
 class GeotagWindowController : public QObject
 {
     Q_OBJECT
 public:
     explicit GeotagWindowController(AppDelegate &app);
+    ~GeotagWindowController() override; // waits for a video write still running
 
     void GeotagPhotosFromTrackAction(); // opens the window for the selection
     void AddTrackLogsAction();
@@ -46,7 +49,17 @@ private:
     bool loadTracks(QString *problem); // m_track from the chosen files
     void showPreview(const QList<tracks::PreviewRow> &rows);
     void clearPreview(const QString &why);
-    QStringList selectedPhotoPaths() const;
+    // The photos selected in the browser and the videos selected there or in the media table.
+    struct Selection
+    {
+        QStringList photos;
+        QList<IKImageItemPtr> videos;
+    };
+    Selection selectedFiles() const;
+    // The videos written off the main thread behind a progress dialog; the result is said on the
+    // status line, after the photos' when they were written first.
+    void writeVideos(const QList<IKImageItemPtr> &videos, const tracks::GeotagSettings &settings, bool afterPhotos);
+    struct VideoWrite;
 
     AppDelegate &m_app;
     QDialog *geotagWindow = nullptr;
@@ -71,4 +84,5 @@ private:
     std::shared_ptr<const tracks::TrackLog> m_track;
     QStringList m_trackNotes;
     QList<tracks::PreviewRow> m_rows; // what the table shows
+    std::shared_ptr<VideoWrite> m_videoWrite; // while videos are being written
 };

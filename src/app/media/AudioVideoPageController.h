@@ -86,6 +86,7 @@ public:
     bool settleUnsavedEdits();
 
     QList<int> selectedMediaRows() const;
+    QList<IKImageItemPtr> selectedMediaItems() const;
     mediawriters::AudioPanel shownAudioPanel() const;
     mediawriters::VideoPanel shownVideoPanel() const;
     bool audioArtworkShown() const;
@@ -120,7 +121,6 @@ private:
     void finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details, int written,
                           int skipped, bool cancelled, bool creationUnsupported);
     void reportMediaExport(const QString &title, const mediawriters::Outcome &outcome);
-    QList<IKImageItemPtr> selectedMediaItems() const;
 
     AppDelegate &m_app;
     QWidget *mediaPageView = nullptr;

@@ -263,6 +263,7 @@ void PhotoWalkController::showResult(const QString &line, const QList<std::pair<
                                      bool creationDatesUnsupported)
 {
     QString text = line;
+    m_lastLine = line;
     m_walkDetails = details;
     if (creationDatesUnsupported && !m_creationDatesNoted) {
         // Said once a session: it is true of the volume, not of one command.

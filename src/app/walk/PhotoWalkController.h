@@ -34,6 +34,10 @@ public:
     void showResult(const QString &text, const QList<std::pair<QString, QString>> &details,
                     bool creationDatesUnsupported = false);
     void showWalkDetails();
+    // The last result line as given to showResult, and its details: a command of two parts
+    // reports both on one line.
+    QString lastResultLine() const { return m_lastLine; }
+    QList<std::pair<QString, QString>> lastResultDetails() const { return m_walkDetails; }
 
     bool isRunning() const { return m_walkRunning; }
     // A command that writes photos on the main thread marks itself as running too.
@@ -64,5 +68,6 @@ private:
     std::function<void()> m_waitForWalk;  // blocks until the background walk has ended
     bool m_creationDatesNoted = false;    // the volume's missing creation dates were reported
     QList<std::pair<QString, QString>> m_walkDetails; // file, reason of the last command
+    QString m_lastLine;
     QHash<QString, QString> m_latestOutputs;          // photo path -> output written from it this run
 };
