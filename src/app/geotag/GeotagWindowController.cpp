@@ -273,8 +273,10 @@ GeotagWindowController::Selection GeotagWindowController::selectedFiles() const
             continue;
         if (ExtensionTables::videoTypeOf(items.at(row)->filePath) >= 0)
             addVideo(items.at(row));
-        else
+        else {
             chosen.photos << items.at(row)->filePath;
+            chosen.photoRows << row;
+        }
     }
     // Audio rows of the media table have no place here; its video rows do.
     for (const IKImageItemPtr &item : m_app.mediaPage().selectedMediaItems()) {
@@ -546,7 +548,8 @@ void GeotagWindowController::WriteGeotagAction()
         };
     }
     const dateops::Prepared write = tracks::geotagPhotos(m_track, *settings);
-    m_app.runPhotoWalk(tr("Geotag photos"), write.choices, write.operation, after);
+    // The walk over the photos alone: the videos of the selection are the video writer's.
+    m_app.walk().runPhotoWalk(tr("Geotag photos"), write.choices, write.operation, after, chosen.photoRows);
 }
 
 void GeotagWindowController::writeVideos(const QList<IKImageItemPtr> &videos, const tracks::GeotagSettings &settings,

@@ -53,6 +53,7 @@ private:
     struct Selection
     {
         QStringList photos;
+        QList<int> photoRows; // the photos' rows in the browser
         QList<IKImageItemPtr> videos;
     };
     Selection selectedFiles() const;

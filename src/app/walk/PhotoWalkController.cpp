@@ -120,7 +120,7 @@ void PhotoWalkController::showWalkDetails()
 }
 
 void PhotoWalkController::runPhotoWalk(const QString &title, const rewrite::Choices &choices, const rewrite::Operation &operation,
-                               std::function<void()> after)
+                               std::function<void()> after, const std::optional<QList<int>> &rows)
 {
     if (m_walkRunning) {
         m_app.showStatus(tr("Photos are still being written; try again when that has finished."));
@@ -133,7 +133,7 @@ void PhotoWalkController::runPhotoWalk(const QString &title, const rewrite::Choi
     }
     rewrite::Request request;
     request.catalogue = m_app.localPhotoItemArray.snapshot();
-    request.selection = m_app.selectedLocalRows();
+    request.selection = rows ? *rows : m_app.selectedLocalRows();
     request.storageFolder = m_app.storagelocation;
     request.choices = choices;
     request.operation = operation;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class AppDelegate;
@@ -27,8 +28,10 @@ public:
     PhotoWalkController(AppDelegate &app, QStatusBar *statusBar);
     ~PhotoWalkController() override;
 
+    // Over the browser's selection, or over these of its rows when given (a command that writes
+    // some of the selected files another way).
     void runPhotoWalk(const QString &title, const rewrite::Choices &choices, const rewrite::Operation &operation,
-                      std::function<void()> after = {});
+                      std::function<void()> after = {}, const std::optional<QList<int>> &rows = std::nullopt);
     // Shows a command's result line and its details (file, reason). A volume without creation
     // dates is said once a session.
     void showResult(const QString &text, const QList<std::pair<QString, QString>> &details,
