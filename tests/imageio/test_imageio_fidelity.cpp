@@ -259,6 +259,28 @@ TEST_F(ImageioFidelity, PngImageWidthStaysUnsigned)
     }
 }
 
+// A PNG without image data (an animation of no frames) still gets the EXIF an edit gives it, before
+// its end, rather than an unchanged copy reported as written.
+TEST_F(ImageioFidelity, APngWithoutImageDataGetsItsExifBeforeItsEnd)
+{
+    const QString made = file(QStringLiteral("frames.png"));
+    ASSERT_TRUE(makeImage(made, "png"));
+    const QByteArray png = readAll(made);
+    QByteArray noData = png.left(8);
+    for (const auto &c : internal::pngChunks(png).value_or(QList<internal::PngChunk>()))
+        if (c.type != "IDAT")
+            noData += png.mid(c.offset, c.dataLength + 12);
+    const auto out = rewrite(noData, kGpsOverlay);
+    ASSERT_TRUE(out);
+    const QString copy = written(QStringLiteral("frames-out.png"), *out);
+    EXPECT_TRUE(exiftoolTags(copy).contains("GPS:GPSLatitude")) << exiftoolTags(copy).keys().join(u' ').toStdString();
+    QByteArrayList types;
+    for (const auto &c : internal::pngChunks(*out).value_or(QList<internal::PngChunk>()))
+        types << c.type;
+    ASSERT_GE(types.size(), 2);
+    EXPECT_EQ(types.mid(types.size() - 2), (QByteArrayList{"eXIf", "IEND"}));
+}
+
 // A PNG whose XMP changes keeps every other chunk (Exiv2's writer re-encoded its ICC profile), and
 // two writes give the same bytes.
 TEST_F(ImageioFidelity, APngXmpEditKeepsTheOtherChunks)

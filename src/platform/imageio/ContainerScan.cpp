@@ -190,7 +190,8 @@ QByteArray pngWithExifChunk(const QByteArray &png, const QByteArray &tiffExif)
     for (const PngChunk &c : *chunks) {
         if (c.type == "eXIf" || isLegacyExif(c))
             continue;
-        if (!written && c.type == "IDAT") {
+        // Before the image data; in a file without any (an animation of no frames), before its end.
+        if (!written && (c.type == "IDAT" || c.type == "IEND")) {
             const QByteArray body = QByteArray("eXIf") + tiffExif;
             putBe32(out, quint32(tiffExif.size()));
             out += body;
@@ -199,7 +200,8 @@ QByteArray pngWithExifChunk(const QByteArray &png, const QByteArray &tiffExif)
         }
         out += png.mid(c.offset, c.dataLength + 12);
     }
-    return out;
+    // No place for it: nothing is written rather than a copy without the EXIF asked for.
+    return written ? out : QByteArray();
 }
 
 QByteArray pngWithXmpChunk(const QByteArray &png, const QByteArray &packet)
