@@ -103,7 +103,13 @@ mediawriters::Outcome setVideoDateFromFileName(const QList<IKImageItemPtr> &item
                                                reveal::Revealer &revealer)
 {
     mediawriters::Outcome outcome;
-    for (const IKImageItemPtr &item : items) {
+    const QHash<qsizetype, QString> refused = mediawriters::refusedOutputs(items, storageFolder);
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        const IKImageItemPtr &item = items[row];
+        if (item && refused.contains(row)) {
+            outcome.skipped.append({item->filePath, refused.value(row)});
+            continue;
+        }
         if (!item)
             continue;
         const QString dateText = recordingDateTextFromName(item->fileName);
@@ -116,7 +122,13 @@ mediawriters::Outcome copyCreatedDateToRecordingDate(const QList<IKImageItemPtr>
                                                      reveal::Revealer &revealer)
 {
     mediawriters::Outcome outcome;
-    for (const IKImageItemPtr &item : items) {
+    const QHash<qsizetype, QString> refused = mediawriters::refusedOutputs(items, storageFolder);
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        const IKImageItemPtr &item = items[row];
+        if (item && refused.contains(row)) {
+            outcome.skipped.append({item->filePath, refused.value(row)});
+            continue;
+        }
         if (!item)
             continue;
         const auto before = files::FileDates::read(item->filePath);
@@ -130,7 +142,13 @@ mediawriters::Outcome copyRecordingDateToFileDates(const QList<IKImageItemPtr> &
                                                    reveal::Revealer &revealer)
 {
     mediawriters::Outcome outcome;
-    for (const IKImageItemPtr &item : items) {
+    const QHash<qsizetype, QString> refused = mediawriters::refusedOutputs(items, storageFolder);
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        const IKImageItemPtr &item = items[row];
+        if (item && refused.contains(row)) {
+            outcome.skipped.append({item->filePath, refused.value(row)});
+            continue;
+        }
         if (!item)
             continue;
         if (const QString problem = mediawriters::sourceProblem(*item); !problem.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "geo/tracks/VideoGeotag.h"
 
+#include "media/writers/MediaOutput.h"
+
 #include "media/writers/VideoPanel.h"
 #include "platform/mediaasset/MediaAsset.h"
 #include "platform/mediaasset/Mp4Metadata.h"
@@ -71,7 +73,13 @@ mediawriters::Outcome geotagVideos(const QList<IKImageItemPtr> &videos, const Tr
                                    const GeotagSettings &settings, const QString &storageFolder)
 {
     mediawriters::Outcome outcome;
-    for (const IKImageItemPtr &item : videos) {
+    const QHash<qsizetype, QString> refused = mediawriters::refusedOutputs(videos, storageFolder);
+    for (qsizetype row = 0; row < videos.size(); ++row) {
+        const IKImageItemPtr &item = videos[row];
+        if (refused.contains(row)) {
+            outcome.add(item->filePath, mediawriters::ItemResult::skipped(refused.value(row)));
+            continue;
+        }
         const Placement placement = placeVideo(item->filePath, track, settings);
         if (!placement.matched()) {
             outcome.add(item->filePath, mediawriters::ItemResult::skipped(QStringLiteral("no position: ") + placement.reason));

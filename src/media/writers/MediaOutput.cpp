@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMultiHash>
 
 #include <sys/stat.h>
 
@@ -25,6 +26,38 @@ OutputPath mediaOutputPath(const IKImageItem &item, const QString &storageFolder
     // new file written whole beside it and renamed over it.
     const QString path = QDir(storageFolder).absoluteFilePath(name);
     return {path, {}, files::isSameFile(path, item.filePath)};
+}
+
+QHash<qsizetype, QString> refusedOutputs(const QList<IKImageItemPtr> &items, const QString &storageFolder)
+{
+    QMultiHash<QString, qsizetype> rowsNamed;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items[i])
+            rowsNamed.insert(QFileInfo(items[i]->filePath).fileName(), i);
+    QHash<qsizetype, QString> refused;
+    QHash<QString, qsizetype> writtenBy;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!items[i])
+            continue;
+        const QString output = mediaOutputPath(*items[i], storageFolder).path;
+        if (output.isEmpty() || files::isSameFile(items[i]->filePath, output))
+            continue;
+        for (qsizetype j : rowsNamed.values(QFileInfo(output).fileName())) {
+            if (j != i && files::isSameFile(items[j]->filePath, output)) {
+                refused.insert(i, QStringLiteral("the output would replace %1, which is in the catalogue")
+                                      .arg(items[j]->filePath));
+                break;
+            }
+        }
+        if (refused.contains(i))
+            continue;
+        if (const auto first = writtenBy.constFind(output); first != writtenBy.cend())
+            refused.insert(i, QStringLiteral("%1 is written from %2, a file of the same name, in this save")
+                                  .arg(output, items[*first]->filePath));
+        else
+            writtenBy.insert(output, i);
+    }
+    return refused;
 }
 
 QString sourceProblem(const IKImageItem &item)

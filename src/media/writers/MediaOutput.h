@@ -2,6 +2,8 @@
 
 #include "catalogue/IKImageItem.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 namespace mediawriters {
@@ -19,6 +21,12 @@ struct OutputPath
 // Refuses a name that is no plain file name (the record's name comes from outside: a path
 // separator or a dot name would write elsewhere) and a missing storage folder.
 OutputPath mediaOutputPath(const IKImageItem &item, const QString &storageFolder);
+
+// The rows of a walk whose output may not be written, with the reason, decided before anything is
+// written: an output never replaces another file of the walk that sits in the storage folder under
+// its name, and of two files of one name only the first writes the output (the second would
+// replace it).
+QHash<qsizetype, QString> refusedOutputs(const QList<IKImageItemPtr> &items, const QString &storageFolder);
 
 // The item's source file is there and readable.
 QString sourceProblem(const IKImageItem &item);

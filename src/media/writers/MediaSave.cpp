@@ -7,11 +7,6 @@
 #include "media/writers/OutputCheck.h"
 
 #include "catalogue/ExtensionTables.h"
-#include "platform/files/AtomicFile.h"
-
-#include <QFileInfo>
-#include <QHash>
-#include <QMultiHash>
 
 #include <algorithm>
 #include <optional>
@@ -70,41 +65,6 @@ ItemResult guardedWrite(const IKImageItem &item, const AudioPanel &panel, const 
     } catch (...) {
         return ItemResult::skipped(QStringLiteral("failed"));
     }
-}
-
-// Rows whose output may not be written, with the reason, decided before anything is written: an
-// output never replaces another file of the walk that sits in the storage folder under its name,
-// and of two files of one name only the first writes the output (the second would replace it).
-QHash<qsizetype, QString> refusedOutputs(const QList<IKImageItemPtr> &items, const QString &storageFolder)
-{
-    QMultiHash<QString, qsizetype> rowsNamed;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (items[i])
-            rowsNamed.insert(QFileInfo(items[i]->filePath).fileName(), i);
-    QHash<qsizetype, QString> refused;
-    QHash<QString, qsizetype> writtenBy;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!items[i])
-            continue;
-        const QString output = mediaOutputPath(*items[i], storageFolder).path;
-        if (output.isEmpty() || files::isSameFile(items[i]->filePath, output))
-            continue;
-        for (qsizetype j : rowsNamed.values(QFileInfo(output).fileName())) {
-            if (j != i && files::isSameFile(items[j]->filePath, output)) {
-                refused.insert(i, QStringLiteral("the output would replace %1, which is in the catalogue")
-                                      .arg(items[j]->filePath));
-                break;
-            }
-        }
-        if (refused.contains(i))
-            continue;
-        if (const auto first = writtenBy.constFind(output); first != writtenBy.cend())
-            refused.insert(i, QStringLiteral("%1 is written from %2, a file of the same name, in this save")
-                                  .arg(output, items[*first]->filePath));
-        else
-            writtenBy.insert(output, i);
-    }
-    return refused;
 }
 
 Outcome walk(const QList<IKImageItemPtr> &items, const AudioPanel &panel, const QString &storageFolder,
