@@ -538,22 +538,25 @@ def main():
                     for text in value_problems(entry, sources.get(src, {})):
                         fail(label_of[src], "show", "values", text)
 
-    # A batch run twice gives the same bytes (the XMP toolkit and every writer are deterministic).
-    if any(op["name"] == "edit" for op in selected):
-        edit = next(op for op in selected if op["name"] == "edit")
+    # A batch run twice gives the same bytes (the XMP toolkit and every writer are deterministic,
+    # whatever the other files a run reads on its other threads): an edit, and a removal that
+    # rewrites the XMP packet.
+    for twice in [op for op in selected if op["name"] in ("edit", "strip-exif")]:
         for pkg, files in packages.items():
-            first = os.path.join(scratch, "edit", pkg)
-            second = os.path.join(scratch, "edit-again", pkg)
-            rc, _, skips = run_cli(opts.cli, second, edit["args"], files, env)
+            first = os.path.join(scratch, twice["name"], pkg)
+            second = os.path.join(scratch, twice["name"] + "-again", pkg)
+            if not os.path.isdir(first):
+                continue
+            rc, _, skips = run_cli(opts.cli, second, twice["args"], files, env)
             reasons = {os.path.basename(path): why for path, why in skips.items()}
             for name in sorted(os.listdir(first)):
                 a, b = os.path.join(first, name), os.path.join(second, name)
                 src_label = f"{pkg}/{name}"
                 if not os.path.exists(b):
-                    fail(src_label, "edit", "identical",
+                    fail(src_label, twice["name"], "identical",
                          f"no output in the second run (exit {rc}: {reasons.get(name, 'no reason given')})")
                 elif open(a, "rb").read() != open(b, "rb").read():
-                    fail(src_label, "edit", "identical", "outputs of two runs differ")
+                    fail(src_label, twice["name"], "identical", "outputs of two runs differ")
 
     def run_media(op, kind, pkg, f):
         label = f"{pkg}/{os.path.basename(f)}"

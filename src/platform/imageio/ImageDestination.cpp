@@ -349,7 +349,7 @@ std::optional<int> changedOrientation(const PropertySet &before, const PropertyS
 }
 
 // A HEIF or AVIF file with its Exif and XMP items rewritten from Exiv2's edited metadata: the EXIF
-// block edited in place as in a JPEG, the XMP packet serialised anew when it changed. The new file
+// block edited in place as in a JPEG, the XMP packet the write encoded when it changed. The new file
 // as pieces of the source and new bytes, not yet checked.
 std::optional<heif::Plan> heifPlanFor(const DestinationState &s, Exiv2::Image &image, const Exiv2::ExifData &exifBefore,
                                       bool xmpChanged, std::optional<int> orientation)
@@ -385,17 +385,9 @@ std::optional<heif::Plan> heifPlanFor(const DestinationState &s, Exiv2::Image &i
             return exifStructureIsEmpty(*edited) ? QByteArray() : *edited;
         };
     }
-    if (xmpChanged) {
-        std::string packet;
-        if (!image.xmpData().empty()) {
-            const auto lock = lockXmpToolkit();
-            if (Exiv2::XmpParser::encode(packet, image.xmpData(), Exiv2::XmpParser::useCompactFormat) != 0) {
-                s.failure = QStringLiteral("the XMP packet cannot be written");
-                return {};
-            }
-        }
-        edit.xmp = QByteArray::fromStdString(packet);
-    }
+    // The packet the write encoded once for every writer (empty: no XMP any more).
+    if (xmpChanged)
+        edit.xmp = QByteArray::fromStdString(std::as_const(image).xmpPacket());
     QString reason;
     std::optional<heif::Plan> plan = heif::plan(source, edit, &reason);
     if (!plan)

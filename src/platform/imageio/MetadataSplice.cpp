@@ -552,6 +552,13 @@ std::string xmpPacketFor(const Exiv2::XmpData &given, const std::string &before)
     const Exiv2::XmpData xmp = withEmptyArraysAsBefore(given, before);
     if (xmp.empty())
         return {};
+    // The toolkit writes a namespace with the prefix the packet it read last gave it (one process
+    // reads many files, on several threads): reading the source's packet again, under the same
+    // lock, makes that the source's own, so a file is written alike whatever was read meanwhile.
+    if (!before.empty()) {
+        Exiv2::XmpData scratch;
+        (void)Exiv2::XmpParser::decode(scratch, before);
+    }
     std::string packet;
     if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
         throw Exiv2::Error(Exiv2::kerErrorMessage, "the XMP packet cannot be written");
