@@ -239,6 +239,9 @@ TEST(StreamFacts, TagWithoutMediaGivesNone)
         EXPECT_FALSE(facts) << name;
         EXPECT_FALSE(facts.error().isEmpty()) << name;
     }
+    // The reason carries the library's own words, not a fixed line of ours.
+    EXPECT_TRUE(probeStreamFacts(dir.filePath("text.wav")).error().contains("Invalid data found when processing input"))
+        << probeStreamFacts(dir.filePath("text.wav")).error().toStdString();
 }
 
 // FFmpeg takes "name:rest" for a protocol address; a file called so is still probed as itself.
