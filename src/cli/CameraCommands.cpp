@@ -38,16 +38,15 @@ std::optional<int> chooseDevice(const Invocation &invocation, Context &context, 
     }
     if (invocation.has(QStringLiteral("port")) && port.isEmpty())
         return context.usageError(QStringLiteral("--port takes a port"));
-    QString error;
-    const QList<devices::DeviceInfo> found = camera::detectDevices(&error);
-    for (const devices::DeviceInfo &d : found) {
+    const files::Result<QList<devices::DeviceInfo>> found = camera::detectDevices();
+    for (const devices::DeviceInfo &d : found.value_or(QList<devices::DeviceInfo>())) {
         if (port.isEmpty() ? d.isCamera : d.port == port) {
             *device = d;
             return std::nullopt;
         }
     }
-    if (!error.isEmpty())
-        context.message(QStringLiteral("camera: cannot look for devices: %1").arg(error));
+    if (!found)
+        context.message(QStringLiteral("camera: cannot look for devices: %1").arg(found.error()));
     else if (port.isEmpty())
         context.message(QStringLiteral("camera: no camera or phone is connected"));
     else
@@ -144,15 +143,14 @@ public:
     {
         if (!invocation.files.isEmpty())
             return context.usageError(QStringLiteral("camera devices takes no FILE"));
-        QString error;
-        const QList<devices::DeviceInfo> found = camera::detectDevices(&error);
+        const files::Result<QList<devices::DeviceInfo>> found = camera::detectDevices();
         QJsonArray out;
-        for (const devices::DeviceInfo &d : found)
+        for (const devices::DeviceInfo &d : found.value_or(QList<devices::DeviceInfo>()))
             out.append(QJsonObject{{QStringLiteral("name"), d.name}, {QStringLiteral("model"), d.model},
                                    {QStringLiteral("port"), d.port}, {QStringLiteral("isCamera"), d.isCamera}});
         json::print(context.out(), out);
-        if (!error.isEmpty()) {
-            context.message(QStringLiteral("camera devices: %1").arg(error));
+        if (!found) {
+            context.message(QStringLiteral("camera devices: %1").arg(found.error()));
             return ExitSkipped;
         }
         return ExitOk;

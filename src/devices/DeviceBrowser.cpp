@@ -35,7 +35,7 @@ DeviceChanges compareDevices(const QList<DeviceInfo> &before, const QList<Device
 
 DeviceBrowser::DeviceBrowser(Source source, QObject *parent)
     : QObject(parent)
-    , m_source(source ? std::move(source) : Source([] { return camera::detectDevices(); }))
+    , m_source(source ? std::move(source) : Source([] { return camera::detectDevices().value_or(QList<DeviceInfo>()); }))
 {
     m_poll.setInterval(kPollIntervalMs);
     connect(&m_poll, &QTimer::timeout, this, &DeviceBrowser::rescan);

@@ -62,9 +62,12 @@ Decoded decode(const QString &path)
         file.close();
         if (!isHeifFile(path))
             return d;
-        d.pixels = imageio::decodeHeifPicture(path, &d.decoderError);
-        if (d.pixels.isNull())
+        files::Result<QImage> heif = imageio::decodeHeifPicture(path);
+        if (!heif) {
+            d.decoderError = heif.error();
             return d;
+        }
+        d.pixels = *std::move(heif);
     }
     // Sixteen-bit photos keep their depth; everything else is drawn on in 8 bits per channel.
     const bool deep = d.pixels.depth() == 64;

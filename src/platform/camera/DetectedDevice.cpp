@@ -21,24 +21,18 @@ DetectedDevice folderDevice(const QString &port)
     return device;
 }
 
-QList<DetectedDevice> detectDevices(QString *error)
+files::Result<QList<DetectedDevice>> detectDevices()
 {
     QList<DetectedDevice> out;
     LibraryContext context;
     CameraList *list = nullptr;
-    if (!context.get() || gp_list_new(&list) < GP_OK) {
-        if (error)
-            *error = QStringLiteral("libgphoto2 could not start");
-        return out;
-    }
+    if (!context.get() || gp_list_new(&list) < GP_OK)
+        return files::Failure{QStringLiteral("libgphoto2 could not start")};
     const int result = gp_camera_autodetect(list, context.get());
     if (result < GP_OK) {
-        if (error) {
-            const QString message = context.takeMessage();
-            *error = message.isEmpty() ? QString::fromUtf8(gp_result_as_string(result)) : message;
-        }
+        const QString message = context.takeMessage();
         gp_list_free(list);
-        return out;
+        return files::Failure{message.isEmpty() ? QString::fromUtf8(gp_result_as_string(result)) : message};
     }
     for (int i = 0, n = gp_list_count(list); i < n; ++i) {
         const char *model = nullptr;

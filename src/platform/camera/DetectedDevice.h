@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Result.h"
+
 #include <QList>
 #include <QString>
 
@@ -23,8 +25,8 @@ bool isFolderPort(const QString &port);
 // The device for a folder port, named after the folder.
 DetectedDevice folderDevice(const QString &port);
 
-// The cameras and phones connected now (blocking: it walks the USB bus). An empty list and the
-// library's reason in error when detection fails.
-QList<DetectedDevice> detectDevices(QString *error = nullptr);
+// The cameras and phones connected now (blocking: it walks the USB bus), or the library's reason
+// when detection fails.
+files::Result<QList<DetectedDevice>> detectDevices();
 
 } // namespace camera

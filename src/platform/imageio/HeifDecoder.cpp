@@ -86,33 +86,28 @@ QImage decodeHandle(heif_image_handle *handle, QString *error)
     return QImage(plane, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888).copy();
 }
 
-QImage failed(QString *error, const QString &why)
-{
-    if (error)
-        *error = why;
-    return {};
-}
-
 } // namespace
 
-QImage decodeHeifPicture(const QString &path, QString *error)
+files::Result<QImage> decodeHeifPicture(const QString &path)
 {
     QString why;
     std::shared_ptr<internal::SourceFile> file;
     const Context context = openContext(path, file, &why);
     const Handle handle = context ? primaryHandle(context.get(), &why) : Handle(nullptr, &heif_image_handle_release);
     const QImage picture = handle ? decodeHandle(handle.get(), &why) : QImage();
-    return picture.isNull() ? failed(error, why) : picture;
+    if (picture.isNull())
+        return files::Failure{why};
+    return picture;
 }
 
-QImage decodeHeifThumbnail(const QString &path, QSize box, QString *error)
+files::Result<QImage> decodeHeifThumbnail(const QString &path, QSize box)
 {
     QString why;
     std::shared_ptr<internal::SourceFile> file;
     const Context context = openContext(path, file, &why);
     const Handle primary = context ? primaryHandle(context.get(), &why) : Handle(nullptr, &heif_image_handle_release);
     if (!primary)
-        return failed(error, why);
+        return files::Failure{why};
 
     // The smallest of the primary's thumbnails that is large enough: one that reaches the box on a
     // side is only scaled down to fit it, as the picture would be.
@@ -140,7 +135,7 @@ QImage decodeHeifThumbnail(const QString &path, QSize box, QString *error)
     if (picture.isNull()) // no thumbnail large enough, or one that does not decode
         picture = decodeHandle(primary.get(), &why);
     if (picture.isNull())
-        return failed(error, why);
+        return files::Failure{why};
     if (picture.width() > box.width() || picture.height() > box.height())
         picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return picture;

@@ -21,7 +21,7 @@ QImage decoded(const QString &path, QSize box, QSize decodeBox, bool wholePictur
     // Told by the bytes: a phone photo renamed .jpg is still a HEIC, which Qt cannot decode.
     if (looksLikeHeif(file.peek(16))) {
         file.close();
-        image = wholePicture ? decodeHeifPicture(path) : decodeHeifThumbnail(path, box);
+        image = (wholePicture ? decodeHeifPicture(path) : decodeHeifThumbnail(path, box)).value_or(QImage());
     } else {
         QImageReader reader(&file);
         reader.setAutoTransform(true);
