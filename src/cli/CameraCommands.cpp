@@ -73,6 +73,9 @@ struct OpenedCamera
     devices::DeviceInfo device;
     QList<devices::ListedItem> items;
     std::optional<int> listingFailed; // the listing stopped short (reported): the exit status it gives
+
+    // The command's exit status: the listing's failure, else what the items gave.
+    int exitStatus(Context &context) const { return listingFailed ? *listingFailed : context.status(); }
 };
 
 // An exit status when the device cannot be opened.
@@ -231,7 +234,7 @@ public:
             else
                 context.skip(item.file.devicePath(), written.ok() ? QStringLiteral("%1 appeared meanwhile").arg(path) : written.error);
         }
-        return opened.listingFailed ? *opened.listingFailed : context.status();
+        return opened.exitStatus(context);
     }
 };
 
@@ -280,7 +283,7 @@ public:
         }
         if (intoCatalogue)
             json::print(context.out(), records);
-        return opened.listingFailed ? *opened.listingFailed : context.status();
+        return opened.exitStatus(context);
     }
 };
 

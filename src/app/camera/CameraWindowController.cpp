@@ -1,6 +1,7 @@
 #include "app/camera/CameraWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ConfirmQuestion.h"
 #include "app/WidgetNames.h"
 #include "app/camera/CameraBrowserModel.h"
 #include "app/main/MainWindowController.h"
@@ -29,7 +30,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -587,15 +587,8 @@ void CameraWindowController::DeletePhotoAction()
 {
     if (!checkSelection())
         return;
-    QMessageBox alert(QMessageBox::Question, QStringLiteral("Lumetag"), tr("Are you sure you want to delete the selected photo ?"),
-                      QMessageBox::NoButton, cameraWindow);
-    alert.setObjectName(QStringLiteral("deleteAlert"));
-    QPushButton *deleteButton = alert.addButton(tr(" Delete "), QMessageBox::DestructiveRole);
-    QPushButton *cancelButton = alert.addButton(tr("Cancel"), QMessageBox::RejectRole);
-    alert.setDefaultButton(deleteButton);
-    alert.setEscapeButton(cancelButton);
-    alert.exec();
-    if (alert.clickedButton() != deleteButton)
+    if (!confirmAction(cameraWindow, QStringLiteral("deleteAlert"), tr("Are you sure you want to delete the selected photo ?"),
+                       tr(" Delete "), QMessageBox::DestructiveRole))
         return;
 
     QHash<CameraDevice *, QList<CameraItemRef *>> byDevice;

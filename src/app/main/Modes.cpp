@@ -2,6 +2,7 @@
 #include "app/main/MainWindowController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ConfirmQuestion.h"
 #include "app/camera/CameraWindowController.h"
 #include "app/media/AudioVideoPageController.h"
 #include "app/photo/PhotoPageController.h"
@@ -13,7 +14,6 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScreen>
 
 void MainWindowController::updateLeftPane()
@@ -58,15 +58,9 @@ void MainWindowController::CloseTheMainWindow()
             m_app.terminateApplication(0);
         return;
     }
-    QMessageBox alert(QMessageBox::Question, QStringLiteral("Lumetag"), tr("Are you sure you want to Exit ?"),
-                      QMessageBox::NoButton, mainWindow);
-    alert.setObjectName(QStringLiteral("exitAlert"));
-    QPushButton *exitButton = alert.addButton(tr(" Exit "), QMessageBox::AcceptRole);
-    QPushButton *cancelButton = alert.addButton(tr("Cancel"), QMessageBox::RejectRole);
-    alert.setDefaultButton(exitButton);
-    alert.setEscapeButton(cancelButton);
-    alert.exec();
-    if (alert.clickedButton() == exitButton && m_app.terminateApplication)
+    if (confirmAction(mainWindow, QStringLiteral("exitAlert"), tr("Are you sure you want to Exit ?"), tr(" Exit "),
+                      QMessageBox::AcceptRole)
+        && m_app.terminateApplication)
         m_app.terminateApplication(0);
 }
 
