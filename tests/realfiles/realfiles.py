@@ -17,12 +17,14 @@ fails is a test failure. Exit status 0 when all rules hold, 1 otherwise (a corpu
 fetched is a failure too).
 """
 import argparse
+import atexit
 import concurrent.futures as futures
 import fnmatch
 import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -460,6 +462,10 @@ def main():
     if opts.keep:
         shutil.rmtree(scratch, ignore_errors=True)
         os.makedirs(scratch)
+    else:
+        # Some 400 MB of outputs: gone however the run ends, a failure or a timeout's SIGTERM too.
+        atexit.register(shutil.rmtree, scratch, True)
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     photo_root = os.path.join(corpus, "photo")
     packages = {}
@@ -593,8 +599,6 @@ def main():
         print("PENDING " + line)
     for line in failures:
         print("FAIL " + line)
-    if not opts.keep:
-        shutil.rmtree(scratch, ignore_errors=True)
     return 1 if failures else 0
 
 
