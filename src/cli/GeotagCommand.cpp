@@ -69,6 +69,10 @@ public:
              QStringLiteral("zone of the camera's clock for photos without an offset tag: a name (Europe/Berlin), an offset (+10:00), local (default) or auto")},
             {QStringLiteral("clock-offset"), QStringLiteral("SECONDS"),
              QStringLiteral("added to the camera's times: positive when its clock was behind")},
+            {QStringLiteral("clock-photo"), QStringLiteral("PHOTO"),
+             QStringLiteral("a photo of a clock, taken by the camera: the clock offset is the time the clock shows minus its capture time")},
+            {QStringLiteral("clock-shows"), QStringLiteral("TIME"),
+             QStringLiteral("the time the clock in --clock-photo shows: HH:MM:SS, HH:MM, or a date and time")},
             {QStringLiteral("max-gap"), QStringLiteral("S"), QStringLiteral("track points further apart are not interpolated (default 1800)")},
             {QStringLiteral("max-extrapolation"), QStringLiteral("S"),
              QStringLiteral("how far in time a photo may lie from the nearest track point otherwise (default 1800)")},
@@ -84,6 +88,9 @@ public:
             "by the position, the altitude where the log has one, the date and time stamps in UTC, and\n"
             "the datum WGS-84; the outputs' file dates are the capture instant. Photos without a\n"
             "position are skipped with the reason. A log that cannot be read refuses the whole run.\n"
+            "Instead of --clock-offset, --clock-photo and --clock-shows give the offset that makes the\n"
+            "photo of a clock taken at the time the clock shows (a time alone is taken on the day nearest\n"
+            "the photo's capture time); the PHOTO need not be one of the FILEs.\n"
             "A photo without offset tags read in the --tz zone (a name, an offset, or auto) gets them:\n"
             "OffsetTimeOriginal is the offset its time was read with; with the local zone none is written.\n"
             "With --dry-run a JSON array is printed, one object per photo: path, cameraTime, timeUsed\n"
@@ -119,6 +126,20 @@ public:
                                               .arg(name, invocation.value(name),
                                                    signedValue ? QString() : QStringLiteral(" (0 or more)")));
             *target = *value;
+        }
+        const bool clockPhoto = invocation.has(QStringLiteral("clock-photo"));
+        if (clockPhoto != invocation.has(QStringLiteral("clock-shows")))
+            return context.usageError(QStringLiteral("--clock-photo and --clock-shows go together"));
+        if (clockPhoto && invocation.has(QStringLiteral("clock-offset")))
+            return context.usageError(QStringLiteral("give either --clock-offset or --clock-photo with --clock-shows"));
+        if (clockPhoto) {
+            const QString photo = invocation.value(QStringLiteral("clock-photo"));
+            const auto offset = tracks::clockOffsetFromPhoto(photo, invocation.value(QStringLiteral("clock-shows")));
+            if (const QString *problem = std::get_if<QString>(&offset))
+                return context.usageError(QStringLiteral("--clock-photo %1: %2").arg(photo, *problem));
+            settings.clockOffsetSeconds = std::get<qint64>(offset);
+            context.message(QStringLiteral("note: camera clock offset %1 s from %2")
+                                .arg(QString::asprintf("%+lld", static_cast<long long>(settings.clockOffsetSeconds)), photo));
         }
         settings.zoneNear = tracks::placeZoneLookup();
         if (const auto problem = tracks::settingsProblem(settings))

@@ -90,6 +90,45 @@ TEST_F(GeotrackFixture, ClockOffsetMatchesExiftoolGeosync)
     }
 }
 
+TEST_F(GeotrackFixture, ClockPhotoOffsetMatchesExiftoolGeosyncFromTheSamePhoto)
+{
+    const QString track = gpxFile(QStringLiteral("trip.gpx"), Trip);
+    const QStringList sources = photos({{"a.jpg", {"-DateTimeOriginal=2024:06:01 10:01:13"}},
+                                        {"b.jpg", {"-DateTimeOriginal=2024:06:01 09:36:00"}},
+                                        {"clock.jpg", {"-DateTimeOriginal=2024:06:01 09:30:00"}},
+                                        {"midnight.jpg", {"-DateTimeOriginal=2024:05:31 23:59:30"}}});
+    const QStringList shots = sources.mid(0, 2);
+    const struct
+    {
+        int photo;         // the clock photo among the sources
+        const char *shows; // what its clock shows
+        const char *offset;
+        const char *exiftoolShows = nullptr; // where exiftool needs the seconds
+    } cases[] = {
+        {2, "09:31:37", "+97"},
+        {2, "10:25", "+3300", "10:25:00"},
+        {0, "2024:06:01 10:00:28", "-45"},     // a photo being geotagged, a date with the time
+        {3, "00:01:10", "+100"},               // the clock past midnight, the camera before it
+        {2, "2024:06:01 09:30:00", "+0"},
+    };
+    for (const auto &c : cases) {
+        const std::string label = std::string(c.shows) + " in " + QFileInfo(sources[c.photo]).fileName().toStdString();
+        const QString folder = QStringLiteral("ours%1").arg(&c - cases);
+        const QString storage = dir.filePath(folder);
+        const testsupport::CliRun run = testsupport::runCli(
+            QStringList{"--storage", storage, "geotag", "--track", track, "--clock-photo", sources[c.photo], "--clock-shows",
+                        QLatin1String(c.shows), "--"}
+            + shots);
+        ASSERT_NE(run.exitCode, 2) << label << run.errText().toStdString();
+        EXPECT_TRUE(run.errText().contains(QStringLiteral("camera clock offset %1 s from ").arg(QLatin1String(c.offset))))
+            << label << run.errText().toStdString();
+        const QStringList reference =
+            exiftoolGeotagged(shots, QStringLiteral("ref%1").arg(&c - cases),
+                              {QStringLiteral("-geosync=%1@%2").arg(QLatin1String(c.exiftoolShows ? c.exiftoolShows : c.shows), sources[c.photo]), "-geotag", track});
+        expectSamePlaces(placesOf({storage + "/a.jpg", storage + "/b.jpg"}), placesOf(reference), {"a", "b"}, label);
+    }
+}
+
 namespace {
 
 QByteArray nmeaSentence(const QByteArray &body)

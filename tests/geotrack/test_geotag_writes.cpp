@@ -93,10 +93,11 @@ TEST_F(GeotrackFixture, BadSettingsAndLogsRefuseTheRunBeforeAnythingIsWritten)
     ASSERT_TRUE(testsupport::writeAll(broken, "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"1\"><time>2024-06-01T08:05:00Z</time>"
                                               "</trkpt><trkpt lat=\"1\" lon=\"2\"><time>2024-06-01T08:04:00Z</time></trkpt>"));
     const QStringList sources = photos({{"a.jpg", {"-DateTimeOriginal=2024:06:01 10:02:30"}}});
+    const QString undated = photos({{"undated.jpg", {}}}).first();
     const struct
     {
         QStringList options;
-        const char *message;
+        std::string message;
     } cases[] = {
         {{}, "at least one --track FILE"},
         {{"--track", track, "--tz", "Atlantis/Capital"}, "is no time zone"},
@@ -104,11 +105,18 @@ TEST_F(GeotrackFixture, BadSettingsAndLogsRefuseTheRunBeforeAnythingIsWritten)
         {{"--track", track, "--clock-offset", "1.5"}, "--clock-offset: \"1.5\""},
         {{"--track", track, "--track", broken}, "the times go back"},
         {{"--track", dir.filePath(QStringLiteral("missing.gpx"))}, "missing.gpx: "},
+        {{"--track", track, "--clock-photo", sources[0]}, "--clock-photo and --clock-shows go together"},
+        {{"--track", track, "--clock-shows", "10:00"}, "--clock-photo and --clock-shows go together"},
+        {{"--track", track, "--clock-offset", "5", "--clock-photo", sources[0], "--clock-shows", "10:00"},
+         "either --clock-offset or --clock-photo"},
+        {{"--track", track, "--clock-photo", sources[0], "--clock-shows", "25:61"}, "\"25:61\" is no time of a clock"},
+        {{"--track", track, "--clock-photo", undated, "--clock-shows", "10:00"}, "undated.jpg: no capture time"},
+        {{"--track", track, "--clock-photo", track, "--clock-shows", "10:00"}, "--clock-photo " + track.toStdString() + ": "},
     };
     for (const auto &c : cases) {
         const testsupport::CliRun run = geotag(c.options, sources);
         EXPECT_EQ(run.exitCode, 2) << c.message;
-        EXPECT_TRUE(run.errText().contains(QLatin1String(c.message))) << c.message << ": " << run.errText().toStdString();
+        EXPECT_TRUE(run.errText().contains(QString::fromStdString(c.message))) << c.message << ": " << run.errText().toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << c.message;
         EXPECT_FALSE(QFileInfo::exists(dir.output(QStringLiteral("a.jpg")))) << c.message;
     }

@@ -134,6 +134,21 @@ Placement placePhoto(const QString &path, const TrackLog &track, const GeotagSet
     return placeCameraTime(cameraTimeOfProperties(source->propertiesAtIndex(0)), track, settings);
 }
 
+std::variant<qint64, QString> clockOffsetFromPhoto(const QString &path, const QString &clockShowed)
+{
+    imageio::SourceFailure failure;
+    const auto source = imageio::ImageSource::createWithPath(path, &failure);
+    if (!source)
+        return failure.text();
+    const CameraTime camera = cameraTimeOfProperties(source->propertiesAtIndex(0));
+    if (!camera.valid())
+        return QStringLiteral("no capture time (DateTimeOriginal)");
+    const std::optional<qint64> offset = clockOffsetFromText(camera.wallTime, clockShowed);
+    if (!offset)
+        return QStringLiteral("\"%1\" is no time of a clock: such as 14:05:30, 14:05 or 2024:06:01 14:05:30").arg(clockShowed);
+    return *offset;
+}
+
 imageio::PropertySet gpsSetFor(const Position &position, qint64 utcMs)
 {
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC);

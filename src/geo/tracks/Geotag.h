@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 // Placing photos on a GPS track by their capture times and writing the positions found, through
 // the rewrite walk every photo edit shares.
@@ -51,6 +52,11 @@ Placement placeCameraTime(const CameraTime &time, const TrackLog &track, const G
 // The photo at path read (metadata only) and placed; a photo that cannot be read has the
 // reader's reason.
 Placement placePhoto(const QString &path, const TrackLog &track, const GeotagSettings &settings);
+
+// The camera clock's error from a photo of a clock (read as the preview reads it) and the time
+// that clock shows, as clockOffsetFromText takes it. The reason when the photo cannot be read,
+// has no capture time, or the text is no time.
+std::variant<qint64, QString> clockOffsetFromPhoto(const QString &path, const QString &clockShowed);
 
 // The GPS set written for a position found at an instant: version 2.2.0.0, the position with its
 // hemisphere letters, the altitude when the track has one, date and time stamps of the instant
