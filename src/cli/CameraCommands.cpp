@@ -5,11 +5,8 @@
 #include "cli/Context.h"
 #include "cli/JsonOutput.h"
 #include "devices/CameraOperations.h"
-#include "devices/DownloadNames.h"
-#include "devices/Thumbnails.h"
-#include "platform/files/AtomicFile.h"
+#include "devices/ThumbnailExport.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -218,22 +215,15 @@ public:
         OpenedCamera opened;
         if (const std::optional<int> status = openAndList(invocation, context, opened))
             return *status;
-        for (const devices::ListedItem &item : picked(opened.items, invocation.files, context)) {
-            const QImage picture = devices::makeThumbnail(opened.connection, item);
-            if (picture.isNull()) {
-                context.message(QStringLiteral("%1: no thumbnail on the device").arg(item.file.devicePath()));
-                continue;
-            }
-            files::WriteOptions options;
-            options.replaceExisting = false;
-            const QString name = devices::freeFileName(storage.path, item.plainName + QStringLiteral(".tiff"));
-            const QString path = QDir(storage.path).filePath(name);
-            const files::FileResult written = files::AtomicFile::writeWhole(path, devices::thumbnailFileBytes(picture), options);
-            if (written.written())
-                context.written(path);
-            else
-                context.skip(item.file.devicePath(), written.ok() ? QStringLiteral("%1 appeared meanwhile").arg(path) : written.error);
-        }
+        devices::saveThumbnails(opened.connection, picked(opened.items, invocation.files, context), storage.path,
+                                [&context](const devices::ThumbnailFile &file) {
+                                    if (file.noPicture)
+                                        context.message(QStringLiteral("%1: no thumbnail on the device").arg(file.item.file.devicePath()));
+                                    else if (file.written())
+                                        context.written(file.path);
+                                    else
+                                        context.skip(file.item.file.devicePath(), file.error);
+                                });
         return opened.exitStatus(context);
     }
 };

@@ -53,9 +53,9 @@ void DeviceBrowser::start()
     m_thread = std::make_unique<DeviceThread>();
     m_thread->setObjectName(QStringLiteral("camera detection"));
     m_thread->start();
-    m_monitor = new camera::UsbHotplugMonitor(this);
-    if (m_monitor->start())
-        connect(m_monitor, &camera::UsbHotplugMonitor::devicesChanged, &m_settle, qOverload<>(&QTimer::start));
+    m_monitor = m_events ? m_events() : std::make_unique<camera::UsbHotplugMonitor>();
+    if (m_monitor && m_monitor->start())
+        connect(m_monitor.get(), &camera::DeviceEventSource::devicesChanged, &m_settle, qOverload<>(&QTimer::start));
     else
         m_poll.start();
     rescan();

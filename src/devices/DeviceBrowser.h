@@ -10,7 +10,7 @@
 #include <memory>
 
 namespace camera {
-class UsbHotplugMonitor;
+class DeviceEventSource;
 }
 
 namespace devices {
@@ -33,12 +33,20 @@ class DeviceBrowser : public QObject
     Q_OBJECT
 public:
     using Source = std::function<QList<DeviceInfo>()>; // called on the scanning thread
+    using EventSourceFactory = std::function<std::unique_ptr<camera::DeviceEventSource>()>;
     static constexpr int kPollIntervalMs = 3000;
     static constexpr int kSettleMs = 800; // a device plugged in needs a moment before it answers
 
     // Without a source the connected devices are detected through libgphoto2.
     explicit DeviceBrowser(Source source = {}, QObject *parent = nullptr);
     ~DeviceBrowser() override;
+
+    // What tells of devices plugged in or out; set before start. Default: udev's USB events.
+    void setEventSource(const EventSourceFactory &factory) { m_events = factory; }
+    // How often to scan where nothing tells of devices, and how long to wait after an event
+    // (further events restart the wait, so a burst gives one scan).
+    void setPollInterval(int ms) { m_poll.setInterval(ms); }
+    void setSettleInterval(int ms) { m_settle.setInterval(ms); }
 
     void start();
     // Scans again now (after one in progress, if any).
@@ -57,7 +65,8 @@ private:
     Source m_source;
     QList<DeviceInfo> m_devices;
     std::unique_ptr<DeviceThread> m_thread;
-    camera::UsbHotplugMonitor *m_monitor = nullptr;
+    EventSourceFactory m_events;
+    std::unique_ptr<camera::DeviceEventSource> m_monitor;
     QTimer m_poll;
     QTimer m_settle;
     bool m_scanning = false;

@@ -31,11 +31,13 @@ QString numberedFileName(const QString &name, int n)
     return fitFileName(stem, qMax(1, room)) + suffix + extension;
 }
 
-QString freeFileName(const QString &folder, const QString &name)
+QString freeFileName(const QString &folder, const QString &name) { return freeFileName(folder, name, {}); }
+
+QString freeFileName(const QString &folder, const QString &name, const QSet<QString> &reserved)
 {
     for (int n = 1; n < 100000; ++n) {
         const QString candidate = numberedFileName(name, n);
-        if (!taken(folder, candidate))
+        if (!reserved.contains(candidate) && !taken(folder, candidate))
             return candidate;
     }
     return QString();

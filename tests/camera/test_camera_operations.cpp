@@ -1,6 +1,7 @@
 // The blocking operations over libgphoto2's folder camera serving a generated card.
 #include "CameraTestSupport.h"
 
+#include "devices/ThumbnailExport.h"
 #include "devices/Thumbnails.h"
 #include "support/Tools.h"
 
@@ -147,4 +148,58 @@ TEST_F(CameraCardTest, AVanishedDeviceFailsWithAReasonAndLeavesNothing)
     camera::CameraConnection none;
     EXPECT_FALSE(none.open("No Such Model 9000", card.port()));
     EXPECT_TRUE(none.errorString().contains("No Such Model 9000"));
+}
+
+TEST_F(CameraCardTest, ThumbnailFilesComeInListOrderUnderTheNamesOneAfterAnotherWouldTake)
+{
+    // More items than the workers hold at once, names repeated across folders, and two items
+    // without a picture (a movie, a photo whose bytes do not decode) that must take no name.
+    QList<QColor> colours;
+    auto photo = [&](const QString &relative) {
+        const QColor colour = QColor::fromHsv(int(colours.size()) * 23 % 360, 255, 160 + int(colours.size()) % 3 * 40);
+        colours << colour;
+        return card.addPhoto(relative, colour);
+    };
+    for (int i = 1; i <= 8; ++i)
+        ASSERT_TRUE(i == 2 ? card.addFile("DCIM/102TEST/IMG_0002.JPG", "not a picture") : photo(QString("DCIM/102TEST/IMG_%1.JPG").arg(i, 4, 10, QChar('0'))));
+    ASSERT_TRUE(photo("DCIM/103TEST/IMG_0001.JPG") && photo("DCIM/103TEST/IMG_0002.JPG"));
+    ASSERT_TRUE(QDir().mkpath(storage));
+    const QString kept = storage + "/IMG_0001.JPG (2).tiff";
+    ASSERT_TRUE(testsupport::writeAll(kept, "already here"));
+
+    const QStringList expected{"IMG_0001.JPG.tiff", "-", "IMG_0001.JPG (3).tiff", "IMG_0004.JPG.tiff",
+                               "IMG_0001.JPG (4).tiff", "-", "IMG_0003.JPG.tiff", "IMG_0004.JPG (2).tiff",
+                               "IMG_0005.JPG.tiff", "IMG_0006.JPG.tiff", "IMG_0007.JPG.tiff", "IMG_0008.JPG.tiff",
+                               "IMG_0001.JPG (5).tiff", "IMG_0002.JPG.tiff"};
+    for (int workers : {1, 3, 16}) {
+        SCOPED_TRACE(workers);
+        for (const QString &name : QDir(storage).entryList(QDir::Files))
+            if (storage + "/" + name != kept)
+                QFile::remove(storage + "/" + name);
+        camera::CameraConnection connection;
+        ASSERT_TRUE(connection.open(camera::FolderModel, card.port()));
+        const QList<ListedItem> items = list(connection);
+        ASSERT_EQ(items.size(), expected.size());
+        QStringList got;
+        QList<ThumbnailFile> files;
+        saveThumbnails(connection, items, storage, [&](const ThumbnailFile &f) {
+            got << (f.noPicture ? QString("-") : QFileInfo(f.path).fileName());
+            EXPECT_TRUE(f.error.isEmpty()) << f.error.toStdString();
+            files << f;
+        }, workers);
+        EXPECT_EQ(got, expected);
+        ASSERT_EQ(files.size(), items.size());
+        // Each file is the thumbnail of its own item: the item's colour, and the item reported.
+        for (int i = 0, photoIndex = 0; i < files.size(); ++i) {
+            EXPECT_EQ(files[i].item.file.devicePath(), items[i].file.devicePath());
+            if (!items[i].file.devicePath().startsWith("/DCIM/102TEST") && !items[i].file.devicePath().startsWith("/DCIM/103TEST"))
+                continue;
+            if (files[i].noPicture)
+                continue;
+            const QImage written(files[i].path);
+            ASSERT_FALSE(written.isNull()) << files[i].path.toStdString();
+            EXPECT_TRUE(near(centre(written), colours[photoIndex++])) << files[i].path.toStdString();
+        }
+        EXPECT_EQ(testsupport::readAll(kept), "already here");
+    }
 }

@@ -212,6 +212,9 @@ void CameraWindowController::launch()
         return;
     m_thumbnails = std::make_shared<devices::ThumbnailFolder>();
     m_browser = std::make_unique<devices::DeviceBrowser>(m_source);
+    m_browser->setEventSource(m_events);
+    m_browser->setPollInterval(m_pollMs);
+    m_browser->setSettleInterval(m_settleMs);
     connect(m_browser.get(), &devices::DeviceBrowser::didAddDevice, this, &CameraWindowController::deviceBrowserDidAddDevice);
     connect(m_browser.get(), &devices::DeviceBrowser::didRemoveDevice, this, &CameraWindowController::deviceBrowserDidRemoveDevice);
     m_browser->start();

@@ -44,6 +44,15 @@ public:
     // Where devices come from; set before launch (tests give their own). Default: libgphoto2's
     // detection of connected cameras and phones.
     void setDeviceSource(devices::DeviceBrowser::Source source) { m_source = std::move(source); }
+    // What tells of devices plugged in or out, and the browser's poll and settle times; set
+    // before launch. Default: udev's USB events, else a scan every few seconds.
+    void setDeviceEvents(devices::DeviceBrowser::EventSourceFactory events, int pollMs = devices::DeviceBrowser::kPollIntervalMs,
+                         int settleMs = devices::DeviceBrowser::kSettleMs)
+    {
+        m_events = std::move(events);
+        m_pollMs = pollMs;
+        m_settleMs = settleMs;
+    }
     devices::DeviceBrowser *deviceBrowser() const { return m_browser.get(); }
     QString thumbnailFolder() const;
 
@@ -98,6 +107,9 @@ private:
 
     AppDelegate &m_app;
     devices::DeviceBrowser::Source m_source;
+    devices::DeviceBrowser::EventSourceFactory m_events;
+    int m_pollMs = devices::DeviceBrowser::kPollIntervalMs;
+    int m_settleMs = devices::DeviceBrowser::kSettleMs;
     std::unique_ptr<devices::DeviceBrowser> m_browser;
     std::shared_ptr<devices::ThumbnailFolder> m_thumbnails;
     QHash<int, Batch> m_batches;

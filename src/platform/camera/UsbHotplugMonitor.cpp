@@ -25,7 +25,7 @@ struct UsbHotplugMonitor::Impl
 };
 
 UsbHotplugMonitor::UsbHotplugMonitor(QObject *parent)
-    : QObject(parent)
+    : DeviceEventSource(parent)
     , d(std::make_unique<Impl>())
 {
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "platform/camera/DeviceEventSource.h"
 
 #include <memory>
 
@@ -8,17 +8,14 @@ namespace camera {
 
 // Tells when a USB device is plugged in or out, from udev's events. Where libudev is missing or
 // its monitor cannot start, start() answers false and the caller polls instead.
-class UsbHotplugMonitor : public QObject
+class UsbHotplugMonitor : public DeviceEventSource
 {
     Q_OBJECT
 public:
     explicit UsbHotplugMonitor(QObject *parent = nullptr);
     ~UsbHotplugMonitor() override;
 
-    bool start();
-
-signals:
-    void devicesChanged();
+    bool start() override;
 
 private:
     struct Impl;
