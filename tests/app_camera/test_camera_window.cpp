@@ -5,6 +5,7 @@
 #include "platform/camera/DetectedDevice.h"
 #include "support/AppFixture.h"
 #include "support/CameraCard.h"
+#include "support/ScriptedDeviceEvents.h"
 #include "support/TextContrast.h"
 #include "support/WaitFor.h"
 #include "ui/Pictures.h"
@@ -49,6 +50,9 @@ protected:
     QString storage = home.filePath("storage");
     QMutex lock;
     QList<devices::DeviceInfo> connected;
+    // How the window hears of plugs; empty: the system's own (udev, else polling).
+    devices::DeviceBrowser::EventSourceFactory plugEvents;
+    int pollMs = devices::DeviceBrowser::kPollIntervalMs;
 
     void SetUp() override
     {
@@ -71,6 +75,8 @@ protected:
             QMutexLocker l(&lock);
             return connected;
         });
+        if (plugEvents)
+            app->cameraWindow().setDeviceEvents(plugEvents, pollMs, 10);
         app->applicationDidFinishLaunching();
         app->setRevealer(revealer);
         app->setStoragelocation(storage);
@@ -78,6 +84,12 @@ protected:
         EXPECT_TRUE(waitFor([&] { return app->cameraWindow().deviceBrowser()->devices().size() == devices.size(); }));
         settle();
         return app;
+    }
+
+    void setConnected(const QList<devices::DeviceInfo> &devices)
+    {
+        QMutexLocker l(&lock);
+        connected = devices;
     }
 
     void replug(AppDelegate &app, const QList<devices::DeviceInfo> &devices)
@@ -198,6 +210,40 @@ TEST_F(CameraWindowTest, RemovingOneOfTwoCamerasKeepsTheListAndTheLastHidesTheWi
     EXPECT_TRUE(app->cameItemArray.isEmpty());
     EXPECT_EQ(widget<QListView>(*app, "imageBrowserView")->model()->rowCount(), 0);
     EXPECT_FALSE(widget<QDialog>(*app, "cameraWindow")->isVisible());
+}
+
+TEST_F(CameraWindowTest, ACameraPluggedInAndOutReachesTheWindowByPlugEventsOrByPolling)
+{
+    for (const bool haveEvents : {true, false}) {
+        SCOPED_TRACE(haveEvents ? "plug events" : "polling");
+        testsupport::ScriptedDeviceEvents *events = nullptr;
+        plugEvents = testsupport::ScriptedDeviceEvents::factory(haveEvents, &events);
+        // With events, a scan can come from them alone.
+        pollMs = haveEvents ? 24 * 3600 * 1000 : 20;
+        auto app = launchWith({});
+        ASSERT_TRUE(events);
+        EXPECT_EQ(app->cameraWindow().deviceBrowser()->isPolling(), !haveEvents);
+
+        setConnected({cardDevice()});
+        if (haveEvents)
+            events->plugged();
+        ASSERT_TRUE(waitFor([&] { return app->mCameras.size() == 1; }));
+        EXPECT_EQ(app->currentDevice, app->mCameras.first());
+        EXPECT_EQ(widget<QLabel>(*app, "deviceNamelab")->text(), "card");
+        EXPECT_TRUE(widget<QAction>(*app, "changtoiOSmodemenu")->isEnabled());
+        app->ChangeToImportiOSDevicePhoto();
+        openDevice(*app, 4, 3);
+        EXPECT_TRUE(widget<QDialog>(*app, "cameraWindow")->isVisible());
+
+        setConnected({});
+        if (haveEvents)
+            events->plugged();
+        ASSERT_TRUE(waitFor([&] { return app->mCameras.isEmpty(); }));
+        EXPECT_FALSE(app->currentDevice);
+        EXPECT_TRUE(app->cameItemArray.isEmpty());
+        EXPECT_FALSE(widget<QDialog>(*app, "cameraWindow")->isVisible());
+        EXPECT_TRUE(widget<QLabel>(*app, "deviceNamelab")->text().isEmpty());
+    }
 }
 
 TEST_F(CameraWindowTest, ThreeDownloadsIntoTheCatalogueComeInListOrderUnderTheNamesWritten)

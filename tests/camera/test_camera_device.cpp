@@ -5,6 +5,7 @@
 #include "devices/CameraDevice.h"
 #include "devices/DeviceBrowser.h"
 #include "devices/ThumbnailFolder.h"
+#include "support/ScriptedDeviceEvents.h"
 #include "support/Tools.h"
 #include "support/WaitFor.h"
 
@@ -177,4 +178,78 @@ TEST_F(CameraDeviceTest, TheBrowserReportsComingAndGoingDevicesOnTheMainThread)
     browser.rescan();
     ASSERT_TRUE(waitFor([&] { return scans >= 2; }));
     EXPECT_EQ(events, QStringList({"add card", "remove card", "add Player"}));
+}
+
+// The devices connected, as the test changes them, and what the browser reported of them.
+struct PluggedDevices
+{
+    QMutex lock;
+    QList<DeviceInfo> connected;
+    QStringList reports;
+    int scans = 0;
+
+    void set(const QList<DeviceInfo> &devices)
+    {
+        QMutexLocker l(&lock);
+        connected = devices;
+    }
+    void watch(DeviceBrowser &browser)
+    {
+        QObject::connect(&browser, &DeviceBrowser::didAddDevice, [this](const DeviceInfo &d, bool) { reports << "add " + d.name; });
+        QObject::connect(&browser, &DeviceBrowser::didRemoveDevice, [this](const DeviceInfo &d, bool) { reports << "remove " + d.name; });
+        QObject::connect(&browser, &DeviceBrowser::scanned, [this] { ++scans; });
+    }
+    DeviceBrowser::Source source()
+    {
+        return [this] {
+            QMutexLocker l(&lock);
+            return connected;
+        };
+    }
+};
+
+TEST_F(CameraDeviceTest, PlugEventsRescanInPlaceOfPolling)
+{
+    PluggedDevices plugged;
+    testsupport::ScriptedDeviceEvents *events = nullptr;
+    DeviceBrowser browser(plugged.source());
+    browser.setEventSource(testsupport::ScriptedDeviceEvents::factory(true, &events));
+    browser.setPollInterval(24 * 3600 * 1000); // a scan can only come from the events
+    browser.setSettleInterval(20);
+    plugged.watch(browser);
+    browser.start();
+    ASSERT_TRUE(events);
+    ASSERT_TRUE(waitFor([&] { return plugged.scans == 1; }));
+    EXPECT_FALSE(browser.isPolling());
+
+    plugged.set({camera::folderDevice(card.port())});
+    events->plugged();
+    ASSERT_TRUE(waitFor([&] { return plugged.reports.size() == 1; }));
+    plugged.set({});
+    // A hub's worth of events for one unplug.
+    for (int i = 0; i < 4; ++i)
+        events->plugged();
+    ASSERT_TRUE(waitFor([&] { return plugged.reports.size() == 2; }));
+    EXPECT_EQ(plugged.reports, QStringList({"add card", "remove card"}));
+    EXPECT_FALSE(browser.isPolling());
+}
+
+TEST_F(CameraDeviceTest, WithoutPlugEventsTheBrowserPollsAndReportsComingAndGoing)
+{
+    PluggedDevices plugged;
+    testsupport::ScriptedDeviceEvents *events = nullptr;
+    DeviceBrowser browser(plugged.source());
+    browser.setEventSource(testsupport::ScriptedDeviceEvents::factory(false, &events));
+    browser.setPollInterval(20);
+    plugged.watch(browser);
+    browser.start();
+    EXPECT_TRUE(browser.isPolling());
+
+    const DeviceInfo player{"Player", "Some Player", "usb:002,003", false};
+    plugged.set({camera::folderDevice(card.port()), player});
+    ASSERT_TRUE(waitFor([&] { return plugged.reports.size() == 2; }));
+    plugged.set({player});
+    ASSERT_TRUE(waitFor([&] { return plugged.reports.size() == 3; }));
+    EXPECT_EQ(plugged.reports, QStringList({"add card", "add Player", "remove card"}));
+    EXPECT_EQ(browser.devices(), QList<DeviceInfo>({player}));
 }
