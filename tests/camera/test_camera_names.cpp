@@ -35,6 +35,7 @@ TEST(CameraNames, HostileDeviceNamesBecomePlainFileNames)
         {"", "camera item"},
         {"dir/", "camera item"},
         {"IMG\n0001.JPG", "IMG_0001.JPG"},
+        {QString("IMG") + QChar(0) + "1.JPG", "IMG_1.JPG"},
         {"a\\..\\b.jpg", "a_.._b.jpg"},
         {"\tIMG\x7f.JPG ", "_IMG_.JPG"},
         {".hidden.jpg", "hidden.jpg"},

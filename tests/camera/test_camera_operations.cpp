@@ -1,13 +1,20 @@
 // The blocking operations over libgphoto2's folder camera serving a generated card.
 #include "CameraTestSupport.h"
 
+#include "devices/DownloadNames.h"
 #include "devices/ThumbnailExport.h"
+#include "devices/ThumbnailFolder.h"
 #include "devices/Thumbnails.h"
 #include "support/Tools.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace devices;
 
@@ -202,4 +209,92 @@ TEST_F(CameraCardTest, ThumbnailFilesComeInListOrderUnderTheNamesOneAfterAnother
         }
         EXPECT_EQ(testsupport::readAll(kept), "already here");
     }
+}
+
+TEST_F(CameraCardTest, HostileNamesOnTheCardStayInsideTheStorageFolderAndOverwriteNothing)
+{
+    // Names as a card or phone can give them (the folder camera passes over names that begin with
+    // a dot, so ".." itself comes only from other devices: see the name rules' own table).
+    const QByteArray longName = QByteArray(251, 'n') + ".JPG"; // the most one file name takes
+    struct Case
+    {
+        QByteArray onCard; // bytes under DCIM/, as the device reports them
+        QString plain;     // the name a download takes
+    } cases[] = {
+        {"100TEST/IMG\n0001.JPG", "IMG_0001.JPG"},
+        {"100TEST/IMG\x01\x1b[2J.JPG", "IMG__[2J.JPG"},
+        {"100TEST/a\\..\\b.JPG", "a_.._b.JPG"},
+        {"100TEST/ .JPG", "JPG"},
+        {"100TEST/IMG\xe2\x80\xa8.JPG", "IMG_.JPG"}, // a line separator
+        {"100TEST/\xff\xfe.JPG", QString(2, QChar(0xfffd)) + ".JPG"}, // not UTF-8
+        {"100TEST/" + longName, QString::fromLatin1(longName)},
+        // Names that differ only in case stay three files.
+        {"100TEST/Photo.jpg", "Photo.jpg"},
+        {"100TEST/PHOTO.JPG", "PHOTO.JPG"},
+        {"100TEST/photo.jpg", "photo.jpg"},
+        {"1\n01\x1b[0m/IMG_0100.JPG", "IMG_0100.JPG"}, // a folder's name is never part of a local one
+    };
+    ASSERT_TRUE(QDir(card.root()).removeRecursively());
+    QHash<QString, QString> plainOf;      // device path -> plain name
+    QHash<QString, QByteArray> sourceOf; // device path -> the bytes on the card
+    int hue = 0;
+    for (const Case &c : cases) {
+        const QByteArray path = QFile::encodeName(card.root()) + "/DCIM/" + c.onCard;
+        ASSERT_TRUE(QDir().mkpath(QFile::decodeName(path.left(path.lastIndexOf('/')))));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(hue, 255, 200));
+        hue += 31;
+        ASSERT_TRUE(image.save(&buffer, "JPEG"));
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << path.toStdString();
+        ASSERT_EQ(::write(fd, jpeg.constData(), size_t(jpeg.size())), jpeg.size());
+        ::close(fd);
+        const QString devicePath = QString::fromUtf8("/DCIM/" + c.onCard);
+        plainOf.insert(devicePath, c.plain);
+        sourceOf.insert(devicePath, jpeg);
+    }
+
+    camera::CameraConnection connection;
+    ASSERT_TRUE(connection.open(camera::FolderModel, card.port()));
+    const QList<ListedItem> items = list(connection);
+    ASSERT_EQ(items.size(), std::size(cases));
+    const ThumbnailFolder thumbnails;
+    QSet<QString> written;
+    for (int round = 0; round < 2; ++round) {
+        for (const ListedItem &item : items) {
+            const QString where = item.file.devicePath();
+            SCOPED_TRACE(where.toStdString());
+            ASSERT_TRUE(plainOf.contains(where));
+            EXPECT_EQ(item.plainName, plainOf[where]);
+            const DownloadResult r = downloadItem(connection, item.file, storage, item.file.displayName());
+            ASSERT_TRUE(r.ok()) << r.error.toStdString();
+            // The first round takes the plain name, the second a numbered one beside it.
+            EXPECT_EQ(r.path, storage + "/" + (round == 0 ? plainOf[where] : numberedFileName(plainOf[where], 2)));
+            EXPECT_EQ(QFileInfo(r.path).absolutePath(), storage);
+            EXPECT_LE(QFile::encodeName(QFileInfo(r.path).fileName()).size(), 255);
+            EXPECT_FALSE(written.contains(r.path));
+            written.insert(r.path);
+            EXPECT_EQ(QFileInfo(thumbnails.pathFor(7, item.plainName)).absolutePath(), thumbnails.path() + "/7");
+        }
+    }
+    int pictures = 0;
+    saveThumbnails(connection, items, storage, [&](const ThumbnailFile &f) {
+        EXPECT_TRUE(f.written()) << f.error.toStdString();
+        EXPECT_EQ(QFileInfo(f.path).absolutePath(), storage);
+        EXPECT_FALSE(written.contains(f.path));
+        written.insert(f.path);
+        ++pictures;
+    });
+    EXPECT_EQ(pictures, items.size());
+    // Every download is its own item's bytes: nothing was written over another.
+    for (const ListedItem &item : items) {
+        const QString where = item.file.devicePath();
+        EXPECT_EQ(testsupport::readAll(storage + "/" + plainOf[where]), sourceOf[where]) << where.toStdString();
+        EXPECT_EQ(testsupport::readAll(storage + "/" + numberedFileName(plainOf[where], 2)), sourceOf[where]) << where.toStdString();
+    }
+    EXPECT_EQ(QDir(storage).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3 * items.size());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"card", "storage"}));
 }
