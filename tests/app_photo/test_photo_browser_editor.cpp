@@ -1,20 +1,25 @@
 // Selecting photos in the browser, what the window then shows and remembers, and the metadata
 // editor from opening to the written file.
 #include "support/AppFixture.h"
+#include "support/PrivateSessionBus.h"
 #include "support/Tools.h"
 
 #include "catalogue/SizeText.h"
 #include "photo/PropertyTreeModel.h"
 #include "platform/imageio/PropertyKeys.h"
+#include "platform/reveal/DesktopRevealer.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <cmath>
@@ -302,6 +307,56 @@ TEST_F(PhotoWindowTest, TwoEditsInARowOnOnePhotoEndWithBothInTheOutput)
     ASSERT_EQ(revealer->calls().size(), calls + 1);
     EXPECT_EQ(revealer->calls().constLast().kind, reveal::RecordingRevealer::Call::Folder);
     EXPECT_EQ(revealer->calls().constLast().paths, QStringList{storage});
+}
+
+// With a session bus but no file manager on it, and no program that opens folders, the window
+// says where the files are once a session instead of failing silently at every reveal.
+TEST_F(PhotoWindowTest, WithoutAFileManagerTheStatusLineSaysWhereTheFilesAreOnce)
+{
+    if (!qEnvironmentVariableIsSet("LUMETAG_ON_PRIVATE_BUS")) {
+        QString output;
+        EXPECT_TRUE(testsupport::rerunOnPrivateSessionBus(
+            QStringLiteral("PhotoWindowTest.WithoutAFileManagerTheStatusLineSaysWhereTheFilesAreOnce"),
+            QStringLiteral("LUMETAG_ON_PRIVATE_BUS"), &output))
+            << output.toStdString();
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected()) << "the run has its own session bus";
+    ASSERT_FALSE(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")).value());
+
+    auto app = launchWith({taggedPhoto(QStringLiteral("harbour.jpg"))});
+    app->setRevealer(nullptr); // the application's own revealer, on the session bus
+    auto *desktop = dynamic_cast<reveal::DesktopRevealer *>(&app->revealer());
+    ASSERT_NE(desktop, nullptr);
+    int failures = 0;
+    QObject::connect(desktop, &reveal::DesktopRevealer::unreachable, [&] { ++failures; });
+    QStringList messages;
+    QObject::connect(app->statusBar(), &QStatusBar::messageChanged, [&](const QString &m) {
+        if (!m.isEmpty())
+            messages.append(m);
+    });
+
+    // The write shows its output's folder, which fails: said once, naming the folder.
+    const QString notice = QStringLiteral("No file manager could be opened here; the files are in ") + storage;
+    clickCell(*app, 0);
+    QTest::mouseClick(widget<PRButton>(*app, "starteditBtn"), Qt::LeftButton);
+    replaceText(widget<QLineEdit>(*app, "imageDescrilab"), QStringLiteral("Boats in the rain"));
+    QTest::mouseClick(widget<PRButton>(*app, "editApplyBtn"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures == 1; }, 10000));
+    settle();
+    EXPECT_EQ(app->statusBar()->currentMessage(), notice);
+
+    // The status line's link to the folder fails the same way and is not announced again.
+    app->statusBar()->clearMessage();
+    auto *status = widget<QLabel>(*app, "walkStatuslab");
+    const QString link = QUrl::fromLocalFile(storage).toString();
+    ASSERT_TRUE(status->text().contains(link)) << status->text().toStdString();
+    emit status->linkActivated(link);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures == 2; }, 10000));
+    settle();
+    EXPECT_EQ(messages.count(notice), 1) << messages.join('\n').toStdString();
+    EXPECT_EQ(app->statusBar()->currentMessage(), QString());
 }
 
 // Typed but not applied: showing another photo asks first — stay keeps the photo and the text,

@@ -1,6 +1,7 @@
 #include "platform/reveal/DesktopRevealer.h"
 #include "platform/reveal/RecordingRevealer.h"
 #include "platform/reveal/RevealBatch.h"
+#include "support/PrivateSessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -23,31 +24,13 @@ using Call = RecordingRevealer::Call;
 
 namespace {
 
-// A bus of our own, with the policy of the standard session bus but no service files, so nothing is ever activated and an unclaimed name
-// answers "service unknown" at once.
+// A bus of our own (see writePrivateBusConfig), on which a test claims names itself.
 class PrivateBus
 {
 public:
     PrivateBus()
     {
-        const QString config = m_dir.filePath("bus.conf");
-        QFile file(config);
-        file.open(QIODevice::WriteOnly);
-        file.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                  " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                  "<busconfig>\n"
-                                  "  <type>session</type>\n"
-                                  "  <listen>unix:dir=%1</listen>\n"
-                                  "  <auth>EXTERNAL</auth>\n"
-                                  "  <policy context=\"default\">\n"
-                                  "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                                  "    <allow eavesdrop=\"true\"/>\n"
-                                  "    <allow own=\"*\"/>\n"
-                                  "  </policy>\n"
-                                  "</busconfig>\n")
-                       .arg(m_dir.path())
-                       .toUtf8());
-        file.close();
+        const QString config = testsupport::writePrivateBusConfig(m_dir.path());
         m_daemon.start("dbus-daemon", {"--config-file=" + config, "--print-address=1", "--nofork"});
         if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
