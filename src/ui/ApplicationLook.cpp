@@ -4,6 +4,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <algorithm>
+#include <cmath>
+
 #include <utility>
 
 namespace look {
@@ -43,18 +46,76 @@ QPalette darkPalette()
     return p;
 }
 
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        const QColor rgb = c.toRgb();
+        return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &colour, const QColor &background, double ratio)
+{
+    // Same hue, moved in lightness away from the background until it reads (black or white at worst).
+    const bool darker = background.lightnessF() >= 0.5;
+    QColor c = colour.toHsl();
+    for (int step = 0; step < 50 && contrast(c, background) < ratio; ++step) {
+        const float l = std::clamp(c.lightnessF() + (darker ? -0.02f : 0.02f), 0.0f, 1.0f);
+        c.setHslF(c.hslHueF(), c.hslSaturationF(), l, c.alphaF());
+    }
+    return c.toRgb();
+}
+
+namespace {
+
+// The ratio a colour is taken to when it is made readable: above the 4.5:1 the texts need,
+// because small antialiased text never reaches its full colour.
+constexpr double kSmallTextRatio = 6.0;
+
+// A system palette as it is, but where a text colour of it would not read on its own background
+// (a light highlight under white text, half-transparent placeholders) that colour is moved in
+// lightness until it does.
+QPalette readableSystemPalette(QPalette p)
+{
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor onHighlight = p.color(group, QPalette::HighlightedText);
+        p.setColor(group, QPalette::Highlight,
+                   readableOn(p.color(group, QPalette::Highlight), onHighlight, kSmallTextRatio));
+        // A placeholder is drawn over the field's base, blended when it is half transparent.
+        const QColor base = p.color(group, QPalette::Base);
+        QColor placeholder = p.color(group, QPalette::PlaceholderText);
+        const double a = placeholder.alphaF();
+        placeholder = QColor::fromRgbF(placeholder.redF() * a + base.redF() * (1 - a),
+                                       placeholder.greenF() * a + base.greenF() * (1 - a),
+                                       placeholder.blueF() * a + base.blueF() * (1 - a));
+        p.setColor(group, QPalette::PlaceholderText, readableOn(placeholder, base, kSmallTextRatio));
+        p.setColor(group, QPalette::Link,
+                   readableOn(p.color(group, QPalette::Link), p.color(group, QPalette::Window), kSmallTextRatio));
+    }
+    return p;
+}
+
+} // namespace
+
 QString sheet(QLatin1StringView text)
 {
     const QPalette p = QApplication::palette();
     const bool ours = !systemLookKept();
+    const QColor window = p.color(QPalette::Window);
     const QColor fill = ours ? QColor(kFill) : p.color(QPalette::Highlight);
     // Longest words first: @fillHover before @fill.
     const std::pair<const char *, QColor> words[] = {
-        {"@fillHover", ours ? QColor(kFillHover) : fill.lighter(112)},
+        {"@fillHover",
+         ours ? QColor(kFillHover) : readableOn(fill.lighter(112), p.color(QPalette::HighlightedText), kSmallTextRatio)},
         {"@onFill", p.color(QPalette::HighlightedText)},
         {"@fill", fill},
-        {"@accent", ours ? QColor(kAccent) : p.color(QPalette::Link)},
-        {"@muted", ours ? QColor(kMuted) : p.color(QPalette::PlaceholderText)},
+        {"@accent", ours ? QColor(kAccent) : readableOn(p.color(QPalette::Link), window, kSmallTextRatio)},
+        {"@muted", ours ? QColor(kMuted) : readableOn(p.color(QPalette::PlaceholderText), window, kSmallTextRatio)},
+        {"@warning", ours ? QColor(kWarning) : readableOn(QColor(kWarning), window, kSmallTextRatio)},
+        {"@panel", ours ? QColor(kPanel) : window},
     };
     QString out = text.toString();
     for (const auto &[word, colour] : words)
@@ -82,8 +143,10 @@ bool systemLookKept() { return g_keepSystemLook || qEnvironmentVariableIsSet("QT
 
 void applyApplicationLook()
 {
-    if (systemLookKept())
+    if (systemLookKept()) {
+        QApplication::setPalette(readableSystemPalette(QApplication::palette()));
         return;
+    }
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(darkPalette());

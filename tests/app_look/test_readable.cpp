@@ -2,6 +2,7 @@
 // rendered pixels of each text are measured against the pixels under it (at least 4.5:1).
 #include "support/AppFixture.h"
 #include "support/QtPrinters.h"
+#include "support/Rerun.h"
 #include "support/TextContrast.h"
 
 #include "MediaAppFixture.h"
@@ -54,6 +55,12 @@ QWidget *shownDialog(const char *className)
     return nullptr;
 }
 
+// Screenshots of the system's look are kept beside those of ours.
+QString shot(const QString &name)
+{
+    return screenshotPath(look::systemLookKept() ? QStringLiteral("system-") + name : name);
+}
+
 void hover(QWidget *button)
 {
     QTest::mouseMove(button->window(), button->mapTo(button->window(), button->rect().center()));
@@ -98,6 +105,17 @@ TEST(TextContrastMeasure, FindsTheTextOnItsOwnBackground)
 
 class ReadableWindowTest : public PhotoWindowTest
 {
+protected:
+    void SetUp() override
+    {
+        PhotoWindowTest::SetUp();
+        if (look::systemLookKept()) {
+            // The system look's run really renders another, light look.
+            look::applyApplicationLook();
+            ASSERT_GT(QApplication::palette().color(QPalette::Window).lightness(), 200);
+            ASSERT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        }
+    }
 };
 
 TEST_F(ReadableWindowTest, MainWindowAndEditorWithTheApplyButtonUnderThePointer)
@@ -107,6 +125,7 @@ TEST_F(ReadableWindowTest, MainWindowAndEditorWithTheApplyButtonUnderThePointer)
     photoModel(*app)->thumbnails()->waitForDecodes();
     settle();
     const QList<TextContrast> window = textContrasts(app->mainWindow());
+    app->mainWindow()->grab().save(shot(QStringLiteral("readable-main-window.png")));
     EXPECT_EQ(belowThreshold(window, kReadable), QString());
     EXPECT_EQ(namesWithoutText(window, {"photoNamelab", "photoCreateDatelab", "localExifDataView", "catalogueCountlab",
                                         "mainMenuBar", "qt_tabwidget_tabbar", "importPhotobtn"}),
@@ -120,7 +139,7 @@ TEST_F(ReadableWindowTest, MainWindowAndEditorWithTheApplyButtonUnderThePointer)
     const QList<TextContrast> editor = textContrasts(app->mainWindow());
     EXPECT_EQ(belowThreshold(editor, kReadable), QString());
     EXPECT_EQ(namesWithoutText(editor, {"editApplyBtn", "editBackBtn", "titlelab", "editHeaderlab"}), QString());
-    app->mainWindow()->grab().save(screenshotPath(QStringLiteral("readable-editor-apply-hovered.png")));
+    app->mainWindow()->grab().save(shot(QStringLiteral("readable-editor-apply-hovered.png")));
 }
 
 TEST_F(ReadableWindowTest, QtFileDialogProgressDialogAndMessageBox)
@@ -144,7 +163,7 @@ TEST_F(ReadableWindowTest, QtFileDialogProgressDialogAndMessageBox)
     EXPECT_EQ(namesWithoutText(dialog, {"fileNameEdit", "lookInCombo", "sidebar", "treeView", "fileNameLabel",
                                         "chooseFolderBtn"}),
               QString());
-    files->grab().save(screenshotPath(QStringLiteral("readable-file-dialog.png")));
+    files->grab().save(shot(QStringLiteral("readable-file-dialog.png")));
     files->reject();
     settle();
 
@@ -156,7 +175,7 @@ TEST_F(ReadableWindowTest, QtFileDialogProgressDialogAndMessageBox)
     const QList<TextContrast> steps = textContrasts(progress);
     EXPECT_EQ(belowThreshold(steps, kReadable), QString());
     EXPECT_EQ(steps.size(), 3) << "label, percentage and Cancel";
-    progress->grab().save(screenshotPath(QStringLiteral("readable-progress.png")));
+    progress->grab().save(shot(QStringLiteral("readable-progress.png")));
     delete progress;
 
     QMessageBox alert(QMessageBox::Question, QStringLiteral("Lumetag"), QStringLiteral("The editor has changes."),
@@ -169,7 +188,7 @@ TEST_F(ReadableWindowTest, QtFileDialogProgressDialogAndMessageBox)
     const QList<TextContrast> question = textContrasts(&alert);
     EXPECT_EQ(belowThreshold(question, kReadable), QString());
     EXPECT_EQ(namesWithoutText(question, {"qt_msgbox_label", "qt_msgbox_informativelabel"}), QString());
-    alert.grab().save(screenshotPath(QStringLiteral("readable-message-box.png")));
+    alert.grab().save(shot(QStringLiteral("readable-message-box.png")));
 }
 
 TEST_F(ReadableWindowTest, MenusWithTheirActiveItem)
@@ -192,7 +211,7 @@ TEST_F(ReadableWindowTest, MenusWithTheirActiveItem)
         const QList<TextContrast> items = textContrasts(menu);
         EXPECT_EQ(belowThreshold(items, kReadable), QString()) << name;
         EXPECT_GE(items.size(), 2) << name;
-        menu->grab().save(screenshotPath(QStringLiteral("readable-%1.png").arg(QLatin1String(name))));
+        menu->grab().save(shot(QStringLiteral("readable-%1.png").arg(QLatin1String(name))));
         menu->hide();
     }
 }
@@ -209,7 +228,7 @@ TEST_F(ReadableWindowTest, TheWindowsOwnDialogs)
         const QList<TextContrast> found = textContrasts(dialog);
         EXPECT_EQ(belowThreshold(found, kReadable), QString()) << name;
         EXPECT_GE(found.size(), 2) << name;
-        dialog->grab().save(screenshotPath(QStringLiteral("readable-%1.png").arg(QLatin1String(name))));
+        dialog->grab().save(shot(QStringLiteral("readable-%1.png").arg(QLatin1String(name))));
         dialog->hide();
         settle();
     };
@@ -248,6 +267,42 @@ TEST(ApplicationLook, AStyleChosenForTheSystemKeepsItsPalette)
     EXPECT_EQ(look::sheet(QLatin1String("color: @muted;")), QStringLiteral("color: #a9b7b8;"));
 }
 
+// A colour that does not read on its background is moved in lightness, in its own hue, until it
+// does; one that reads stays as it is.
+TEST(ApplicationLook, ReadableOnKeepsTheHueAndReachesTheRatio)
+{
+    const struct
+    {
+        QColor colour, background;
+        bool changed;
+    } cases[] = {{QColor(0x30, 0x8c, 0xc6), Qt::white, true},  // a light blue highlight under white text
+                 {QColor(0xf5, 0xcb, 0xa7), QColor(0xef, 0xef, 0xef), true}, // light orange on light grey
+                 {QColor(0x22, 0x44, 0x66), QColor(0x1b, 0x26, 0x31), true}, // dark blue on a dark base
+                 {QColor(0x00, 0x00, 0xff), Qt::white, false}};
+    for (const auto &c : cases) {
+        const QColor readable = look::readableOn(c.colour, c.background, 6.0);
+        EXPECT_GE(look::contrast(readable, c.background), 6.0) << c.colour.name().toStdString();
+        EXPECT_EQ(readable != c.colour, c.changed) << c.colour.name().toStdString();
+        if (c.changed && readable.hslSaturation() > 0)
+            EXPECT_NEAR(readable.hslHue(), c.colour.hslHue(), 3) << c.colour.name().toStdString();
+    }
+    EXPECT_NEAR(look::contrast(Qt::black, Qt::white), 21.0, 0.01);
+}
+
+// The same windows, dialogs and menus in the look of a user who chose the system's style (here
+// Fusion with its own light palette): our sheets and fixed strips must read there too.
+TEST(ReadableSystemLook, TheWindowDialogsAndMenusReadInTheSystemsLook)
+{
+    if (look::systemLookKept()) {
+        GTEST_SKIP() << "runs the look's tests from our own look";
+    }
+    const testsupport::RerunResult run =
+        testsupport::rerunTests(QStringLiteral("ReadableWindowTest.*:MediaAppTest.MediaTableAndPanelWithSaveChangesUnderThePointer"),
+                                {{QStringLiteral("QT_STYLE_OVERRIDE"), QStringLiteral("fusion")}});
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
+    EXPECT_EQ(run.passedTests, 5) << run.output.toStdString();
+}
+
 namespace appmedia {
 
 TEST_F(MediaAppTest, MediaTableAndPanelWithSaveChangesUnderThePointer)
@@ -265,7 +320,7 @@ TEST_F(MediaAppTest, MediaTableAndPanelWithSaveChangesUnderThePointer)
     EXPECT_EQ(namesWithoutText(page, {"dragtableView", "SaveMediaChangesBtn", "audioFileNamelab", "audioSamRatelab",
                                       "mediaAddBtn"}),
               QString());
-    app->mainWindow()->grab().save(screenshotPath(QStringLiteral("readable-media-save-hovered.png")));
+    app->mainWindow()->grab().save(shot(QStringLiteral("readable-media-save-hovered.png")));
 }
 
 } // namespace appmedia

@@ -71,7 +71,7 @@ TEST_F(PhotoWindowTest, SelectingAPhotoShowsItsFieldsTreeAndMapAndAPhotoWithoutG
     EXPECT_EQ(app->photoEditorFields().title.shown, QStringLiteral("Harbour at dusk"));
     EXPECT_EQ(app->photoEditorFields().latitude.shown, QStringLiteral("-33.5"));
 
-    // The tree: groups with their entries under them, drawn in white.
+    // The tree: groups with their entries under them (the window draws them in its text colour).
     const QAbstractItemModel &tree = *widget<QTreeView>(*app, "localExifDataView")->model();
     const QModelIndex iptc = treeRow(tree, keys::IPTCDictionary);
     ASSERT_TRUE(iptc.isValid());
@@ -314,11 +314,10 @@ TEST_F(PhotoWindowTest, TwoEditsInARowOnOnePhotoEndWithBothInTheOutput)
 TEST_F(PhotoWindowTest, WithoutAFileManagerTheStatusLineSaysWhereTheFilesAreOnce)
 {
     if (!qEnvironmentVariableIsSet("LUMETAG_ON_PRIVATE_BUS")) {
-        QString output;
-        EXPECT_TRUE(testsupport::rerunOnPrivateSessionBus(
+        const testsupport::RerunResult run = testsupport::rerunOnPrivateSessionBus(
             QStringLiteral("PhotoWindowTest.WithoutAFileManagerTheStatusLineSaysWhereTheFilesAreOnce"),
-            QStringLiteral("LUMETAG_ON_PRIVATE_BUS"), &output))
-            << output.toStdString();
+            QStringLiteral("LUMETAG_ON_PRIVATE_BUS"));
+        EXPECT_TRUE(run.passed) << run.output.toStdString();
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();

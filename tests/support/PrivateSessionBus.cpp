@@ -1,8 +1,6 @@
 #include "support/PrivateSessionBus.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -30,31 +28,14 @@ QString writePrivateBusConfig(const QString &folder)
     return file.error() == QFileDevice::NoError ? path : QString();
 }
 
-bool rerunOnPrivateSessionBus(const QString &gtestFilter, const QString &marker, QString *output)
+RerunResult rerunOnPrivateSessionBus(const QString &gtestFilter, const QString &marker)
 {
     QTemporaryDir folder;
     const QString config = folder.isValid() ? writePrivateBusConfig(folder.path()) : QString();
-    if (config.isEmpty()) {
-        *output = QStringLiteral("no bus configuration could be written");
-        return false;
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(marker, QStringLiteral("1"));
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("dbus-run-session"),
-              {QStringLiteral("--config-file=") + config, QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-               QStringLiteral("--gtest_filter=") + gtestFilter});
-    const bool finished = run.waitForFinished(180000);
-    if (!finished) {
-        run.kill(); // dbus-run-session takes its bus down with it
-        run.waitForFinished();
-    }
-    *output = QString::fromLocal8Bit(run.readAll());
-    return finished && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0
-           && output->contains(QLatin1String("[  PASSED  ] 1 test"));
+    if (config.isEmpty())
+        return {false, 0, QStringLiteral("no bus configuration could be written")};
+    return rerunTests(gtestFilter, {{marker, QStringLiteral("1")}, {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), {}}},
+                      {QStringLiteral("dbus-run-session"), QStringLiteral("--config-file=") + config, QStringLiteral("--")});
 }
 
 } // namespace testsupport

@@ -38,7 +38,7 @@ namespace {
 
 // Added to the dialogs' shared sheet (ui/ApplicationLook).
 const char *const kBatchDialogStyle =
-    "QLabel#mutiDateModelab { color: #f5cba7; }"
+    "QLabel#mutiDateModelab { color: @warning; }"
     "QWidget#dateCustomView { background: palette(base); border: 1px dashed palette(light); border-radius: 6px; }"
     "QLineEdit { font-family: monospace; }"
     "QPushButton#dateChoosePhotoBtn { background: transparent; border: none; color: @accent; }"

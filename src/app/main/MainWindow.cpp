@@ -72,13 +72,14 @@ QTabBar::tab:hover { color: palette(window-text); }
 QWidget#leftContentView { background: rgb(63,58,57); }
 QLabel#leftTipView, QLabel#leftTipCameraImageView { background: rgb(63,58,57); color: #bdc3c7; font-size: 13px; }
 QLabel#leftTipView[dropTarget="true"] { background: rgb(75,70,69); }
-QWidget#localPhotoViewImageView, QScrollArea#localPhotoScroll { background: #22313f; }
+QWidget#localPhotoViewImageView, QScrollArea#localPhotoScroll { background: @panel; }
 QLabel#localPhotoImageView { background: palette(base); border-radius: 6px; color: @muted; }
 QLabel.sectionTitle { color: @accent; font-size: 11px; font-weight: 700; letter-spacing: 1px; }
 QLabel.factName { color: @muted; font-size: 11px; }
 QLabel.factValue { font-size: 11px; }
 QTreeView { color: palette(text); border: none; border-radius: 6px; font-size: 11px; }
-QTreeView::item { padding: 2px 0; }
+QTreeView::item { padding: 2px 0; color: palette(text); }
+QTreeView::item:selected { color: palette(highlighted-text); }
 QHeaderView::section { background: palette(window); color: @muted; border: none; padding: 4px 8px; font-size: 11px; }
 QWidget#editView { background: palette(window); border-left: 1px solid palette(base); }
 QScrollArea#editFieldsScroll, QWidget#editFieldsView { background: transparent; }

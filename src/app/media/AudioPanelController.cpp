@@ -29,7 +29,7 @@ const char *const kPanelRules = R"(
 QWidget#audioContentView { background: palette(window); }
 QScrollArea#audioPanelScroll, QWidget#audioPanelFields { background: transparent; }
 QLabel#audioFileNamelab { font-size: 15px; font-weight: 600; }
-QLabel.audioFact { color: #bdc3c7; font-size: 11px; }
+QLabel.audioFact { color: @muted; font-size: 11px; }
 )";
 
 // The panel's own title, artist, copyright and comments fields carry names of their own (the

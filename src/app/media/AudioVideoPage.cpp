@@ -48,7 +48,7 @@ QTableView#dragtableView QHeaderView::section { background: palette(window); col
 )";
 
 const char *const kBarStyle = R"(
-QWidget#mediaTableBar { background: #22313f; border-bottom: 1px solid palette(base); }
+QWidget#mediaTableBar { background: @panel; border-bottom: 1px solid palette(base); }
 QWidget#mediaTableBar QToolButton { background: transparent; border: 1px solid transparent;
   border-radius: 4px; padding: 3px 10px; font-size: 11px; }
 QWidget#mediaTableBar QToolButton:hover { background: rgba(255,255,255,0.10); border-color: palette(midlight); }

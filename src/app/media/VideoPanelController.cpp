@@ -31,7 +31,7 @@ constexpr double kSpanLongitude = 0.234;
 const char *const kPanelRules = R"(
 QWidget#mediaMetaView, QWidget#videoPanelContent, QScrollArea#videoPanelScroll { background: palette(window); border: none; }
 QLabel#mediaFileNamelab { font-size: 15px; font-weight: 600; }
-QLabel.videoFact { color: #bdc3c7; font-size: 11px; }
+QLabel.videoFact { color: @muted; font-size: 11px; }
 )";
 
 using mediapanel::classed;
