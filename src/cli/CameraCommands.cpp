@@ -5,6 +5,7 @@
 #include "cli/Context.h"
 #include "cli/JsonOutput.h"
 #include "devices/CameraOperations.h"
+#include "devices/ItemNames.h"
 #include "devices/ThumbnailExport.h"
 
 #include <QFileInfo>
@@ -57,7 +58,7 @@ std::optional<int> openDevice(const Invocation &invocation, Context &context, ca
     if (const std::optional<int> status = chooseDevice(invocation, context, device))
         return status;
     if (!connection.open(device->model, device->port)) {
-        context.message(QStringLiteral("camera: %1: %2").arg(device->name, connection.errorString()));
+        context.message(devices::shownText(QStringLiteral("camera: %1: %2").arg(device->name, connection.errorString())));
         return ExitSkipped;
     }
     return std::nullopt;
@@ -85,11 +86,14 @@ std::optional<int> openAndList(const Invocation &invocation, Context &context, O
         return true;
     });
     if (!error.isEmpty()) {
-        context.message(QStringLiteral("camera: %1: %2").arg(opened.device.name, error));
+        context.message(devices::shownText(QStringLiteral("camera: %1: %2").arg(opened.device.name, error)));
         opened.listingFailed = ExitSkipped;
     }
     return std::nullopt;
 }
+
+// An item's place on the device, as messages and delete's output show it.
+QString shownPath(const devices::ListedItem &item) { return devices::shownText(item.file.devicePath()); }
 
 // The items the NAMEs pick, in list order: a NAME is an item's name as the device gives it, its
 // plain name, or its place on the device ("/DCIM/100CANON/IMG_0001.JPG"); no NAME picks all. A
@@ -102,7 +106,8 @@ QList<devices::ListedItem> picked(const QList<devices::ListedItem> &items, const
     QSet<QString> used;
     for (const devices::ListedItem &item : items) {
         for (const QString &name : names) {
-            if (name == item.file.displayName() || name == item.plainName || name == item.file.devicePath()) {
+            if (name == item.file.displayName() || name == item.plainName || name == item.file.devicePath()
+                || name == shownPath(item)) {
                 out.append(item);
                 used.insert(name);
                 break;
@@ -218,11 +223,11 @@ public:
         devices::saveThumbnails(opened.connection, picked(opened.items, invocation.files, context), storage.path,
                                 [&context](const devices::ThumbnailFile &file) {
                                     if (file.noPicture)
-                                        context.message(QStringLiteral("%1: no thumbnail on the device").arg(file.item.file.devicePath()));
+                                        context.message(QStringLiteral("%1: no thumbnail on the device").arg(shownPath(file.item)));
                                     else if (file.written())
                                         context.written(file.path);
                                     else
-                                        context.skip(file.item.file.devicePath(), file.error);
+                                        context.skip(shownPath(file.item), devices::shownText(file.error));
                                 });
         return opened.exitStatus(context);
     }
@@ -259,7 +264,7 @@ public:
             const devices::DownloadResult result =
                 devices::downloadItem(opened.connection, item.file, storage.path, item.file.displayName());
             if (!result.ok()) {
-                context.skip(item.file.devicePath(), result.error);
+                context.skip(shownPath(item), devices::shownText(result.error));
                 continue;
             }
             if (!intoCatalogue) {
@@ -289,7 +294,8 @@ public:
             "Asks \"Are you sure you want to delete the selected photo ?\" on stderr and reads the answer\n"
             "from stdin (y or yes deletes; anything else, or no answer, deletes nothing and exits with 1),\n"
             "unless --yes is given. Prints the place on the device of each item deleted; an item the device\n"
-            "refuses to delete is a skip.");
+            "refuses to delete is a skip. Control characters in a device's names are printed as \\xNN (that\n"
+            "form picks the item too), so that a name cannot act on the terminal.");
         return s;
     }
 
@@ -310,9 +316,9 @@ public:
         for (const devices::ListedItem &item : chosen) {
             const QString error = devices::deleteItem(opened.connection, item.file);
             if (error.isEmpty())
-                context.out() << item.file.devicePath() << Qt::endl;
+                context.out() << shownPath(item) << Qt::endl;
             else
-                context.skip(item.file.devicePath(), error);
+                context.skip(shownPath(item), devices::shownText(error));
         }
         return context.status();
     }

@@ -21,6 +21,23 @@ QString fitFileName(const QString &name, int maxBytes)
     return stem + extension;
 }
 
+QString shownText(const QString &deviceText)
+{
+    QString out;
+    out.reserve(deviceText.size());
+    for (const QChar c : deviceText) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+            out += QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029 || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e)
+                 || (u >= 0x2066 && u <= 0x2069))
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString plainFileName(const QString &deviceName)
 {
     QString name = deviceName.mid(deviceName.lastIndexOf(u'/') + 1);

@@ -14,6 +14,12 @@ inline constexpr int kMaxFileNameBytes = 255;
 // UTF-8 with the extension kept; a name with nothing left becomes "camera item".
 QString plainFileName(const QString &deviceName);
 
+// A device's text (an item's place, a reason that quotes it) as it may be shown on a terminal or
+// a status line: control characters (C0, DEL, C1, line and paragraph separators) and the marks
+// that reorder text written as \xNN or \uNNNN, so that a name cannot move the cursor, retitle or
+// clear a terminal, or show itself backwards.
+QString shownText(const QString &deviceText);
+
 // Cuts name to at most maxBytes bytes of UTF-8, keeping its extension and whole characters.
 QString fitFileName(const QString &name, int maxBytes = kMaxFileNameBytes);
 

@@ -102,6 +102,27 @@ TEST_F(CameraCliTest, ThumbnailsAreWrittenBesideNothingTheyWouldReplace)
     EXPECT_EQ(testsupport::exiftoolTags(storage + "/IMG_0004.JPG.tiff").value("File:FileType").toString(), "TIFF");
 }
 
+TEST_F(CameraCliTest, DeviceNamesReachTheTerminalAsTextNotAsControlSequences)
+{
+    // A name that would retitle the terminal and one that would set its clipboard.
+    ASSERT_TRUE(card.addPhoto("DCIM/102TEST/IMG\x1b]0;owned\x07.JPG", Qt::red));
+    ASSERT_TRUE(card.addFile("DCIM/102TEST/BAD\x1b]52;c;aGk=\x07.JPG", "no picture"));
+    const CliRun thumbs = camera({"thumbnails", "--port", card.port()});
+    EXPECT_EQ(thumbs.exitCode, 0) << thumbs.errText().toStdString();
+    EXPECT_TRUE(thumbs.errText().contains("/DCIM/102TEST/BAD\\x1b]52;c;aGk=\\x07.JPG: no thumbnail")) << thumbs.errText().toStdString();
+    EXPECT_TRUE(thumbs.outLines().contains(storage + "/IMG_]0;owned_.JPG.tiff")) << thumbs.outText().toStdString();
+
+    // The place as shown picks the item.
+    const CliRun deleted = camera({"delete", "--yes", "--port", card.port(), "/DCIM/102TEST/IMG\\x1b]0;owned\\x07.JPG"});
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.errText().toStdString();
+    EXPECT_EQ(deleted.outLines(), QStringList({"/DCIM/102TEST/IMG\\x1b]0;owned\\x07.JPG"}));
+    EXPECT_FALSE(QFileInfo::exists(card.path("DCIM/102TEST/IMG\x1b]0;owned\x07.JPG")));
+    for (const CliRun *r : {&thumbs, &deleted})
+        for (const QByteArray &stream : {r->out, r->err})
+            for (const char c : stream)
+                EXPECT_TRUE(c == '\n' || uchar(c) >= 0x20) << "control byte " << int(uchar(c));
+}
+
 TEST_F(CameraCliTest, MissingAndVanishedDevicesAreReported)
 {
     const CliRun noFolder = camera({"list", "--port", "disk:" + dir.filePath("nothing-here")});

@@ -51,6 +51,23 @@ TEST(CameraNames, HostileDeviceNamesBecomePlainFileNames)
     }
 }
 
+TEST(CameraNames, ShownDeviceTextHasNoControlOrReorderingCharacters)
+{
+    struct Case
+    {
+        QString deviceText, shown;
+    } cases[] = {
+        {"/DCIM/100TEST/IMG_0001.JPG", "/DCIM/100TEST/IMG_0001.JPG"},
+        {"/DCIM/IMG\x1b]52;c;aGk=\x07.JPG", "/DCIM/IMG\\x1b]52;c;aGk=\\x07.JPG"}, // a terminal's clipboard
+        {"a\nb\rc\td", "a\\x0ab\\x0dc\\x09d"},
+        {QString("x") + QChar(0x9b) + "2J", "x\\x9b2J"},
+        {QString("IMG_") + QChar(0x202e) + "GPJ.exe", "IMG_\\u202eGPJ.exe"},
+        {QString("caf") + QChar(0xe9) + ".jpg", QString("caf") + QChar(0xe9) + ".jpg"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shownText(c.deviceText), c.shown) << c.deviceText.toStdString();
+}
+
 TEST(CameraNames, TypeRuleListsPhotosAndMoviesOnly)
 {
     struct Case

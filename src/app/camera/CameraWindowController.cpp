@@ -86,6 +86,7 @@ void CameraWindowController::build()
     auto *top = new QWidget(cameraWindow);
     auto *bar = new QHBoxLayout(top);
     LT_NEW(deviceNamelab, QLabel, top);
+    deviceNamelab->setTextFormat(Qt::PlainText); // a device's own name, never markup
     bar->addWidget(deviceNamelab);
     bar->addStretch(1);
     const std::tuple<PRButton **, const char *, QString, QString, QString> buttons[] = {
@@ -123,6 +124,7 @@ void CameraWindowController::build()
 
     LT_NEW(cameraStatuslab, QLabel, cameraWindow);
     cameraStatuslab->setWordWrap(true);
+    cameraStatuslab->setTextFormat(Qt::PlainText); // it quotes names that devices give
     cameraStatuslab->setContentsMargins(10, 2, 10, 2);
     grid->addWidget(cameraStatuslab, 2, 0);
 
