@@ -18,10 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const auto orientation = heifPrimaryItemOrientation(bytes))
         FUZZ_CHECK(*orientation >= 1 && *orientation <= 8);
 
-    QString why;
-    const auto structure = heif::parse(bytes, &why);
+    const auto structure = heif::parse(bytes);
     if (!structure) {
-        FUZZ_CHECK(!why.isEmpty());
+        FUZZ_CHECK(!structure.error().isEmpty());
         return 0;
     }
     FUZZ_CHECK(structure->imageCount() >= 1);
@@ -34,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
          {heif::MetadataEdit{tiff, packet}, heif::MetadataEdit{QByteArray(), QByteArray()},
           heif::MetadataEdit{tiff, std::nullopt}, heif::MetadataEdit{std::nullopt, std::nullopt, {}, 7},
           heif::MetadataEdit{QByteArray(), std::nullopt, {}, 2}}) {
-        QString reason;
-        const auto out = heif::rewrite(bytes, edit, &reason);
+        const auto out = heif::rewrite(bytes, edit);
         if (!out) {
-            FUZZ_CHECK(!reason.isEmpty());
+            FUZZ_CHECK(!out.error().isEmpty());
             continue;
         }
         const auto again = heif::parse(*out);
@@ -52,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (const auto shown = heifPrimaryItemOrientation(*out))
                 FUZZ_CHECK(*shown == *edit.orientation);
         }
-        FUZZ_CHECK(heif::rewrite(*out, edit) == *out);
+        FUZZ_CHECK(heif::rewrite(*out, edit).optional() == *out);
     }
     (void)imageio::ImageSource::createWithData(bytes);
     return 0;

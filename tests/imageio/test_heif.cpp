@@ -630,9 +630,8 @@ TEST(HeifLayouts, EveryItemLocationLayoutIsRewritten)
             f.references.append({"cdsc", 3, {1}});
         }
         const QByteArray bytes = f.bytes();
-        QString why;
-        const auto before = heif::parse(bytes, &why);
-        ASSERT_TRUE(before) << c.name << ": " << why.toStdString();
+        const auto before = heif::parse(bytes);
+        ASSERT_TRUE(before) << c.name << ": " << before.error().toStdString();
 
         const auto source = ImageSource::createWithData(bytes);
         ASSERT_TRUE(source) << c.name;
@@ -641,8 +640,8 @@ TEST(HeifLayouts, EveryItemLocationLayoutIsRewritten)
         const PropertySet gps{{keys::GPSDictionary, QVariantMap{{"Latitude", 33.5f}, {"LatitudeRef", "N"}}}};
         const auto out = imageiotest::rewrite(bytes, gps);
         ASSERT_TRUE(out) << c.name;
-        const auto after = heif::parse(*out, &why);
-        ASSERT_TRUE(after) << c.name << ": " << why.toStdString();
+        const auto after = heif::parse(*out);
+        ASSERT_TRUE(after) << c.name << ": " << after.error().toStdString();
         EXPECT_TRUE(heif::itemsUnchanged(*before, bytes, *after, *out, {3})) << c.name;
         EXPECT_EQ(after->references.size(), 2) << c.name; // thmb and cdsc
 
@@ -665,16 +664,15 @@ TEST(HeifLayouts, ABoxRunningToTheEndKeepsItsBytesAndEditsRepeatExactly)
     const QByteArray tail = QByteArray(4, '\0') + "free" + QByteArray(20, 'F');
     bytes += tail;
     const heif::MetadataEdit edit{heiftest::tiffWithMake("Maker"), QByteArray("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>")};
-    QString why;
-    const auto once = heif::rewrite(bytes, edit, &why);
-    ASSERT_TRUE(once) << why.toStdString();
+    const auto once = heif::rewrite(bytes, edit);
+    ASSERT_TRUE(once) << once.error().toStdString();
     const auto s = heif::parse(*once);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->topLevel.last().type, "mdat");
     EXPECT_EQ(s->topLevel.at(s->topLevel.size() - 2).type, "free");
     EXPECT_EQ(s->topLevel.at(s->topLevel.size() - 2).size, tail.size());
     EXPECT_EQ(heif::exifTiff(*once), heiftest::tiffWithMake("Maker"));
-    EXPECT_EQ(heif::rewrite(*once, edit), *once);
+    EXPECT_EQ(heif::rewrite(*once, edit).optional(), *once);
 }
 
 // A file without item properties (which no decoder shows, but which the structure allows) still
@@ -685,13 +683,13 @@ TEST(HeifLayouts, AFileWithoutPropertiesTakesMetadataButNoTurn)
     f.items.append({1, "hvc1", {}, QByteArray(300, 'P')});
     f.withoutProperties = true;
     const QByteArray bytes = f.bytes();
-    QString why;
-    const auto out = heif::rewrite(bytes, {heiftest::tiffWithMake("Maker"), std::nullopt}, &why);
-    ASSERT_TRUE(out) << why.toStdString();
+    const auto out = heif::rewrite(bytes, {heiftest::tiffWithMake("Maker"), std::nullopt});
+    ASSERT_TRUE(out) << out.error().toStdString();
     EXPECT_TRUE(heif::sameImageItems(bytes, *out));
     EXPECT_EQ(heif::exifTiff(*out), heiftest::tiffWithMake("Maker"));
-    EXPECT_FALSE(heif::rewrite(bytes, {std::nullopt, std::nullopt, {}, 6}, &why));
-    EXPECT_TRUE(why.contains("no item properties")) << why.toStdString();
+    const auto turned = heif::rewrite(bytes, {std::nullopt, std::nullopt, {}, 6});
+    EXPECT_FALSE(turned);
+    EXPECT_TRUE(turned.error().contains("no item properties")) << turned.error().toStdString();
 }
 
 // Two pictures, each with its own Exif item: a position reaches both, a removal takes both.
@@ -827,8 +825,9 @@ TEST(HeifBadInput, BrokenItemStructureIsRefusedWithAReason)
     QTemporaryDir dir;
     for (const Case &c : cases) {
         const QByteArray bytes = c.make();
-        QString reason;
-        EXPECT_FALSE(heif::rewrite(bytes, {QByteArray(), std::nullopt}, &reason)) << c.name;
+        const auto refused = heif::rewrite(bytes, {QByteArray(), std::nullopt});
+        const QString reason = refused.error();
+        EXPECT_FALSE(refused) << c.name;
         EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << c.name << ": " << reason.toStdString();
 
         // Through the destination: finalize fails with the reason and the output path stays empty.

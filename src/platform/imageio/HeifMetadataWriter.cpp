@@ -17,13 +17,6 @@ namespace {
 
 const QByteArray XmpContentType = QByteArrayLiteral("application/rdf+xml");
 
-bool fail(QString *reason, const QString &text)
-{
-    if (reason)
-        *reason = text;
-    return false;
-}
-
 void putSized(QByteArray &out, quint64 v, int size)
 {
     if (size == 4)
@@ -154,11 +147,11 @@ std::optional<QByteArray> exifTiff(const QByteArray &file)
     return split->second;
 }
 
-std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QString *reason)
+files::Result<Plan> plan(const QByteArray &file, const MetadataEdit &edit)
 {
-    const auto parsed = parse(file, reason);
+    const auto parsed = parse(file);
     if (!parsed)
-        return std::nullopt;
+        return files::Failure{parsed.error()};
     const Structure &s = *parsed;
     const auto &metaHeader = s.topLevel.at(s.metaIndex);
     const quint64 metaBegin = quint64(metaHeader.offset), metaEnd = quint64(metaHeader.offset + metaHeader.size);
@@ -166,10 +159,8 @@ std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QStri
     quint32 nextId = 0;
     for (const ItemInfo &i : s.items)
         nextId = std::max(nextId, i.id);
-    if (nextId == std::numeric_limits<quint32>::max()) {
-        fail(reason, QStringLiteral("no item id is left for new metadata"));
-        return std::nullopt;
-    }
+    if (nextId == std::numeric_limits<quint32>::max())
+        return files::Failure{QStringLiteral("no item id is left for new metadata")};
 
     // The changes, EXIF first: its data goes first in the new mdat.
     QList<ItemChange> changes;
@@ -183,10 +174,8 @@ std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QStri
             if (c.id) {
                 const auto old = itemData(s, file, c.id);
                 const auto split = old ? splitExifItem(*old) : std::nullopt;
-                if (!split) {
-                    fail(reason, QStringLiteral("the Exif item is malformed"));
-                    return std::nullopt;
-                }
+                if (!split)
+                    return files::Failure{QStringLiteral("the Exif item is malformed")};
                 head = split->first;
             }
             c.data = head + *edit.exif;
@@ -206,10 +195,8 @@ std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QStri
                 const auto old = itemData(s, file, i.id);
                 const auto split = old ? splitExifItem(*old) : std::nullopt;
                 const auto edited = split && edit.otherExif ? edit.otherExif(split->second) : std::nullopt;
-                if (!edited) {
-                    fail(reason, QStringLiteral("Exif item %1 cannot be edited").arg(i.id));
-                    return std::nullopt;
-                }
+                if (!edited)
+                    return files::Failure{QStringLiteral("Exif item %1 cannot be edited").arg(i.id)};
                 other.remove = edited->isEmpty();
                 other.data = split->first + *edited;
             }
@@ -232,10 +219,8 @@ std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QStri
     std::optional<Properties> properties = s.properties;
     QList<quint32> turned;
     if (edit.orientation) {
-        if (!properties) {
-            fail(reason, QStringLiteral("the orientation cannot be set: %1").arg(s.propertiesProblem));
-            return std::nullopt;
-        }
+        if (!properties)
+            return files::Failure{QStringLiteral("the orientation cannot be set: %1").arg(s.propertiesProblem)};
         const int from = orientationOf(properties->of(s.primary)).value_or(1);
         if (from != *edit.orientation) {
             for (quint32 thumbnail : s.thumbnailsOf(s.primary)) {
@@ -296,10 +281,8 @@ std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QStri
                 if (isEdited)
                     continue;
                 const auto data = itemData(s, file, id);
-                if (!data) {
-                    fail(reason, QStringLiteral("the data of item %1 cannot be read").arg(id));
-                    return std::nullopt;
-                }
+                if (!data)
+                    return files::Failure{QStringLiteral("the data of item %1 cannot be read").arg(id)};
                 ItemChange moved;
                 moved.id = id;
                 moved.data = *data;
@@ -463,10 +446,8 @@ std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QStri
     const quint64 mdatHeader = quint64(newData) + 8 > 0xffffffffu ? 16 : 8;
     const quint64 newDataBegin = metaBegin + quint64(draft.size()) + restLength + mdatHeader;
     const QByteArray meta = buildMeta(locationsFor(delta, newDataBegin));
-    if (meta.size() != draft.size()) {
-        fail(reason, QStringLiteral("the new item locations do not fit"));
-        return std::nullopt;
-    }
+    if (meta.size() != draft.size())
+        return files::Failure{QStringLiteral("the new item locations do not fit")};
 
     // Patches over the source's bytes that are kept: zeros over the old data of edited items, and the
     // size of a last box that said "to the end of the file" (the new mdat would fall into it).
@@ -481,10 +462,8 @@ std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QStri
     if (newData > 0 && keepEnd == quint64(file.size()) && s.topLevel.size() - 1 > s.metaIndex) {
         const auto &last = s.topLevel.last();
         if (last.headerSize == 8 && QByteArrayView(file).sliced(qsizetype(last.offset), 4) == QByteArray(4, '\0')) {
-            if (quint64(last.size) > 0xffffffffu) {
-                fail(reason, QStringLiteral("the last box runs to the end of the file and is too large to be given a size"));
-                return std::nullopt;
-            }
+            if (quint64(last.size) > 0xffffffffu)
+                return files::Failure{QStringLiteral("the last box runs to the end of the file and is too large to be given a size")};
             QByteArray size;
             mp4::putU32(size, quint32(last.size));
             patches.append({quint64(last.offset), size});
@@ -544,16 +523,18 @@ std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QStri
     return plan;
 }
 
-std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &edit, QString *reason)
+files::Result<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &edit)
 {
-    const auto p = plan(file, edit, reason);
+    const auto p = plan(file, edit);
     if (!p)
-        return std::nullopt;
+        return files::Failure{p.error()};
     if (p->pieces.size() == 1 && p->pieces.first().sourceOffset == 0 && p->pieces.first().length == file.size())
         return file;
     const QByteArray out = assembled(*p, file);
-    if (out.isEmpty() || !holdsPlan(*p, file, out, reason))
-        return std::nullopt;
+    if (out.isEmpty())
+        return files::Failure{QStringLiteral("the rewritten file cannot be put together from the source")};
+    if (const auto holds = holdsPlan(*p, file, out); !holds)
+        return files::Failure{holds.error()};
     return out;
 }
 

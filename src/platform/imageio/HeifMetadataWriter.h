@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,12 +43,12 @@ struct Plan;
 
 // The rewritten file as pieces of the source and new bytes, not yet checked (see HeifRewritePlan.h);
 // none with a reason when the file is refused.
-std::optional<Plan> plan(const QByteArray &file, const MetadataEdit &edit, QString *reason = nullptr);
+files::Result<Plan> plan(const QByteArray &file, const MetadataEdit &edit);
 
 // The file with the edit made, checked before it is returned: it parses, and every item but the
 // edited ones has the very bytes it had (the coded pictures above all). None with a reason when the
 // file is refused or the result would not hold.
-std::optional<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &edit, QString *reason = nullptr);
+files::Result<QByteArray> rewrite(const QByteArray &file, const MetadataEdit &edit);
 
 // True when `written` is a sound HEIF file holding every item of `source` unchanged apart from its
 // Exif and XMP items (and the rotation and mirror of its primary picture and thumbnails), with

@@ -10,13 +10,6 @@ using mp4::Reader;
 
 namespace {
 
-bool fail(QString *reason, const QString &text)
-{
-    if (reason)
-        *reason = text;
-    return false;
-}
-
 // A transformation of the picture on screen (x right, y down) as a 2×2 matrix, row by row.
 using Matrix = std::array<int, 4>;
 
@@ -93,23 +86,19 @@ QList<Box> Properties::of(quint32 item) const
     return out;
 }
 
-std::optional<Properties> parseProperties(const QByteArray &iprpPayload, QString *reason)
+files::Result<Properties> parseProperties(const QByteArray &iprpPayload)
 {
     const QString malformed = QStringLiteral("the item properties are malformed");
     const auto children = mp4::parseChildren(iprpPayload);
-    if (!children) {
-        fail(reason, malformed);
-        return std::nullopt;
-    }
+    if (!children)
+        return files::Failure{malformed};
     Properties p;
     bool haveIpco = false, haveIpma = false;
     for (const Box &c : *children) {
         if (c.type == "ipco") {
             const auto boxes = mp4::parseChildren(c.payload);
-            if (!boxes || haveIpco || boxes->size() > 0x7fff) {
-                fail(reason, malformed);
-                return std::nullopt;
-            }
+            if (!boxes || haveIpco || boxes->size() > 0x7fff)
+                return files::Failure{malformed};
             p.boxes = *boxes;
             haveIpco = true;
         } else if (c.type == "ipma") {
@@ -117,10 +106,8 @@ std::optional<Properties> parseProperties(const QByteArray &iprpPayload, QString
             const auto version = r.u8();
             const auto flags = r.bytes(3);
             const auto count = r.u32();
-            if (!version || !flags || !count || *version > 1) {
-                fail(reason, malformed);
-                return std::nullopt;
-            }
+            if (!version || !flags || !count || *version > 1)
+                return files::Failure{malformed};
             const bool wide = (uchar(flags->at(2)) & 1) != 0;
             if (!haveIpma) {
                 p.version = *version;
@@ -137,27 +124,21 @@ std::optional<Properties> parseProperties(const QByteArray &iprpPayload, QString
                     item = r.u32();
                 }
                 const auto n = r.u8();
-                if (!item || !n) {
-                    fail(reason, malformed);
-                    return std::nullopt;
-                }
+                if (!item || !n)
+                    return files::Failure{malformed};
                 entry.item = *item;
                 for (int i = 0; i < *n; ++i) {
                     Association a;
                     if (wide) {
                         const auto v = r.u16();
-                        if (!v) {
-                            fail(reason, malformed);
-                            return std::nullopt;
-                        }
+                        if (!v)
+                            return files::Failure{malformed};
                         a.essential = (*v & 0x8000) != 0;
                         a.index = *v & 0x7fff;
                     } else {
                         const auto v = r.u8();
-                        if (!v) {
-                            fail(reason, malformed);
-                            return std::nullopt;
-                        }
+                        if (!v)
+                            return files::Failure{malformed};
                         a.essential = (*v & 0x80) != 0;
                         a.index = *v & 0x7f;
                     }
@@ -165,16 +146,12 @@ std::optional<Properties> parseProperties(const QByteArray &iprpPayload, QString
                 }
                 p.items.append(entry);
             }
-            if (r.remaining() != 0) {
-                fail(reason, malformed);
-                return std::nullopt;
-            }
+            if (r.remaining() != 0)
+                return files::Failure{malformed};
         }
     }
-    if (!haveIpco || !haveIpma) {
-        fail(reason, malformed);
-        return std::nullopt;
-    }
+    if (!haveIpco || !haveIpma)
+        return files::Failure{malformed};
     return p;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/Result.h"
 #include "platform/mediaasset/Mp4Boxes.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ struct Properties
 };
 
 // The properties in an iprp box's payload; none with a reason when they are malformed.
-std::optional<Properties> parseProperties(const QByteArray &iprpPayload, QString *reason = nullptr);
+files::Result<Properties> parseProperties(const QByteArray &iprpPayload);
 
 // The iprp box's payload with its ipco and ipma written from p (one ipma box); other children of
 // the original stay where they were.

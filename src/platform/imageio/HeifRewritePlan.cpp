@@ -4,13 +4,6 @@ namespace imageio::internal::heif {
 
 namespace {
 
-bool fail(QString *reason, const QString &text)
-{
-    if (reason)
-        *reason = text;
-    return false;
-}
-
 } // namespace
 
 qint64 Plan::size() const
@@ -36,41 +29,40 @@ QByteArray assembled(const Plan &plan, const QByteArray &source)
     return out;
 }
 
-bool holdsPlan(const Plan &plan, const QByteArray &source, const QByteArray &written, QString *reason)
+files::Result<void> holdsPlan(const Plan &plan, const QByteArray &source, const QByteArray &written)
 {
-    QString why;
-    const auto check = parse(written, &why);
+    const auto check = parse(written);
     if (!check)
-        return fail(reason, QStringLiteral("the rewritten file does not parse: %1").arg(why));
+        return files::Failure{QStringLiteral("the rewritten file does not parse: %1").arg(check.error())};
     const Structure &s = plan.source;
     QList<quint32> editedIds;
     for (const auto &[id, data] : plan.edited)
         editedIds.append(id);
     if (check->primary != s.primary)
-        return fail(reason, QStringLiteral("the rewritten file names another primary item"));
+        return files::Failure{QStringLiteral("the rewritten file names another primary item")};
     for (const ItemInfo &item : s.items) {
         if (editedIds.contains(item.id))
             continue;
         const ItemInfo *other = check->item(item.id);
         if (!other || other->type != item.type || other->contentType != item.contentType
             || !sameItemData(s, source, *check, written, item.id))
-            return fail(reason, QStringLiteral("the rewritten file does not keep the pictures' data"));
+            return files::Failure{QStringLiteral("the rewritten file does not keep the pictures' data")};
     }
     for (const ItemInfo &item : check->items)
         if (!s.item(item.id) && !editedIds.contains(item.id))
-            return fail(reason, QStringLiteral("the rewritten file has an item it should not have"));
+            return files::Failure{QStringLiteral("the rewritten file has an item it should not have")};
     if (!propertiesUnchanged(s, *check, editedIds, plan.turned))
-        return fail(reason, QStringLiteral("the rewritten file does not keep the pictures' properties"));
+        return files::Failure{QStringLiteral("the rewritten file does not keep the pictures' properties")};
     if (!plan.turned.isEmpty()
         && (!check->properties || orientationOf(check->properties->of(s.primary)).value_or(1) != plan.orientation))
-        return fail(reason, QStringLiteral("the rewritten file does not show the picture turned as asked"));
+        return files::Failure{QStringLiteral("the rewritten file does not show the picture turned as asked")};
     for (const auto &[id, data] : plan.edited) {
         const bool present = check->item(id) != nullptr;
         const auto now = present ? itemData(*check, written, id) : std::nullopt;
         if (data ? (!now || *now != *data) : present)
-            return fail(reason, QStringLiteral("the rewritten file does not hold the new metadata"));
+            return files::Failure{QStringLiteral("the rewritten file does not hold the new metadata")};
     }
-    return true;
+    return {};
 }
 
 } // namespace imageio::internal::heif

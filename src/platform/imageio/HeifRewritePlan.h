@@ -39,8 +39,8 @@ struct Plan
 // The whole new file.
 QByteArray assembled(const Plan &plan, const QByteArray &source);
 
-// True when written (the assembled file, or the one on the disk) parses and holds what the plan
-// says, every other item's data and properties those of source; else false with a reason.
-bool holdsPlan(const Plan &plan, const QByteArray &source, const QByteArray &written, QString *reason = nullptr);
+// Done when written (the assembled file, or the one on the disk) parses and holds what the plan
+// says, every other item's data and properties those of source; else the reason it does not.
+files::Result<void> holdsPlan(const Plan &plan, const QByteArray &source, const QByteArray &written);
 
 } // namespace imageio::internal::heif

@@ -16,13 +16,6 @@ namespace {
 
 constexpr quint32 MaxItems = 1 << 20;
 
-bool fail(QString *reason, const QString &text)
-{
-    if (reason)
-        *reason = text;
-    return false;
-}
-
 std::optional<quint64> readSized(Reader &r, int size)
 {
     switch (size) {
@@ -89,71 +82,71 @@ bool parseInfe(const Box &box, ItemInfo &info)
     return true;
 }
 
-bool parseIinf(const Box &box, Structure &s, QString *reason)
+files::Result<void> parseIinf(const Box &box, Structure &s)
 {
     Reader r(box.payload);
     const auto version = r.u8();
     if (!version || !r.skip(3))
-        return fail(reason, QStringLiteral("the item list is cut off"));
+        return files::Failure{QStringLiteral("the item list is cut off")};
     s.iinfVersion = *version;
     const auto count = readId(r, *version != 0);
     if (!count)
-        return fail(reason, QStringLiteral("the item list is cut off"));
+        return files::Failure{QStringLiteral("the item list is cut off")};
     const auto children = mediaasset::mp4::parseChildren(r.rest(), 0);
     if (!children || quint32(children->size()) != *count || *count > MaxItems)
-        return fail(reason, QStringLiteral("the item list does not hold the items it counts"));
+        return files::Failure{QStringLiteral("the item list does not hold the items it counts")};
     QSet<quint32> seen;
     for (const Box &c : *children) {
         ItemInfo info;
         if (c.type != "infe" || !parseInfe(c, info))
-            return fail(reason, QStringLiteral("an item entry is malformed"));
+            return files::Failure{QStringLiteral("an item entry is malformed")};
         if (seen.contains(info.id))
-            return fail(reason, QStringLiteral("item %1 is listed twice").arg(info.id));
+            return files::Failure{QStringLiteral("item %1 is listed twice").arg(info.id)};
         seen.insert(info.id);
         s.items.append(info);
     }
-    return true;
+    return {};
 }
 
-bool parseIloc(const Box &box, Structure &s, QString *reason)
+files::Result<void> parseIloc(const Box &box, Structure &s)
 {
     const QString malformed = QStringLiteral("the item locations are malformed");
     Reader r(box.payload);
     const auto version = r.u8();
     if (!version || *version > 2 || !r.skip(3))
-        return fail(reason, malformed);
+        return files::Failure{malformed};
     s.ilocVersion = *version;
     const auto sizes1 = r.u8(), sizes2 = r.u8();
     if (!sizes1 || !sizes2)
-        return fail(reason, malformed);
+        return files::Failure{malformed};
     s.offsetSize = *sizes1 >> 4;
     s.lengthSize = *sizes1 & 15;
     s.baseOffsetSize = *sizes2 >> 4;
     s.indexSize = *version >= 1 ? (*sizes2 & 15) : 0;
     for (const int size : {s.offsetSize, s.lengthSize, s.baseOffsetSize, s.indexSize})
         if (size != 0 && size != 4 && size != 8)
-            return fail(reason, malformed);
+            return files::Failure{malformed};
     const auto count = readId(r, *version >= 2);
     if (!count || *count > MaxItems)
-        return fail(reason, malformed);
+        return files::Failure{malformed};
     QSet<quint32> seen;
     for (quint32 i = 0; i < *count; ++i) {
         Location loc;
         const auto id = readId(r, *version >= 2);
         if (!id)
-            return fail(reason, malformed);
+            return files::Failure{malformed};
         loc.itemId = *id;
         if (*version >= 1) {
             const auto method = r.u16();
             if (!method)
-                return fail(reason, malformed);
+                return files::Failure{malformed};
             loc.constructionMethod = *method & 15;
         }
         const auto dataRef = r.u16();
         const auto base = readSized(r, s.baseOffsetSize);
         const auto extents = r.u16();
         if (!dataRef || !base || !extents)
-            return fail(reason, malformed);
+            return files::Failure{malformed};
         loc.dataReferenceIndex = *dataRef;
         loc.baseOffset = *base;
         for (quint16 e = 0; e < *extents; ++e) {
@@ -162,28 +155,28 @@ bool parseIloc(const Box &box, Structure &s, QString *reason)
             const auto offset = readSized(r, s.offsetSize);
             const auto length = readSized(r, s.lengthSize);
             if (!index || !offset || !length)
-                return fail(reason, malformed);
+                return files::Failure{malformed};
             extent = {*index, *offset, *length};
             loc.extents.append(extent);
         }
         if (seen.contains(loc.itemId))
-            return fail(reason, QStringLiteral("item %1 has two locations").arg(loc.itemId));
+            return files::Failure{QStringLiteral("item %1 has two locations").arg(loc.itemId)};
         seen.insert(loc.itemId);
         s.locations.append(loc);
     }
-    return true;
+    return {};
 }
 
-bool parseIref(const Box &box, Structure &s, QString *reason)
+files::Result<void> parseIref(const Box &box, Structure &s)
 {
     Reader r(box.payload);
     const auto version = r.u8();
     if (!version || *version > 1 || !r.skip(3))
-        return fail(reason, QStringLiteral("the item references are malformed"));
+        return files::Failure{QStringLiteral("the item references are malformed")};
     s.irefVersion = *version;
     const auto children = mediaasset::mp4::parseChildren(r.rest(), 0);
     if (!children)
-        return fail(reason, QStringLiteral("the item references are malformed"));
+        return files::Failure{QStringLiteral("the item references are malformed")};
     for (const Box &c : *children) {
         Reader e(c.payload);
         Reference ref;
@@ -191,19 +184,19 @@ bool parseIref(const Box &box, Structure &s, QString *reason)
         const auto from = readId(e, *version == 1);
         const auto count = e.u16();
         if (!from || !count)
-            return fail(reason, QStringLiteral("the item references are malformed"));
+            return files::Failure{QStringLiteral("the item references are malformed")};
         ref.from = *from;
         for (quint16 i = 0; i < *count; ++i) {
             const auto to = readId(e, *version == 1);
             if (!to)
-                return fail(reason, QStringLiteral("the item references are malformed"));
+                return files::Failure{QStringLiteral("the item references are malformed")};
             ref.to.append(*to);
         }
         if (e.remaining() != 0)
-            return fail(reason, QStringLiteral("the item references are malformed"));
+            return files::Failure{QStringLiteral("the item references are malformed")};
         s.references.append(ref);
     }
-    return true;
+    return {};
 }
 
 struct Range
@@ -345,7 +338,7 @@ int Structure::imageCount() const
     return std::max(1, count);
 }
 
-std::optional<Structure> parse(const QByteArray &file, QString *reason)
+files::Result<Structure> parse(const QByteArray &file)
 {
     Structure s;
     {
@@ -353,121 +346,95 @@ std::optional<Structure> parse(const QByteArray &file, QString *reason)
         QBuffer buffer(&shared);
         buffer.open(QIODevice::ReadOnly);
         const auto top = mediaasset::mp4::scanTopLevel(buffer);
-        if (!top) {
-            fail(reason, QStringLiteral("the file's boxes are cut off or malformed"));
-            return std::nullopt;
-        }
+        if (!top)
+            return files::Failure{QStringLiteral("the file's boxes are cut off or malformed")};
         s.topLevel = *top;
     }
-    if (s.topLevel.isEmpty() || s.topLevel.first().type != "ftyp") {
-        fail(reason, QStringLiteral("the file does not start with a file type box"));
-        return std::nullopt;
-    }
+    if (s.topLevel.isEmpty() || s.topLevel.first().type != "ftyp")
+        return files::Failure{QStringLiteral("the file does not start with a file type box")};
     for (int i = 0; i < s.topLevel.size(); ++i) {
         const QByteArray &type = s.topLevel.at(i).type;
         if (type == "meta") {
-            if (s.metaIndex >= 0) {
-                fail(reason, QStringLiteral("the file has two meta boxes"));
-                return std::nullopt;
-            }
+            if (s.metaIndex >= 0)
+                return files::Failure{QStringLiteral("the file has two meta boxes")};
             s.metaIndex = i;
         } else if (type == "moov" || type == "moof") {
-            fail(reason, QStringLiteral("image sequences are not supported"));
-            return std::nullopt;
+            return files::Failure{QStringLiteral("image sequences are not supported")};
         }
     }
-    if (s.metaIndex < 0) {
-        fail(reason, QStringLiteral("the file has no meta box"));
-        return std::nullopt;
-    }
+    if (s.metaIndex < 0)
+        return files::Failure{QStringLiteral("the file has no meta box")};
     const auto &metaHeader = s.topLevel.at(s.metaIndex);
     const QByteArray metaPayload = file.mid(metaHeader.offset + metaHeader.headerSize, metaHeader.size - metaHeader.headerSize);
     auto meta = mediaasset::mp4::parseBox("meta", metaPayload);
-    if (!meta || meta->prefix.size() != 4) {
-        fail(reason, QStringLiteral("the meta box is cut off or malformed"));
-        return std::nullopt;
-    }
+    if (!meta || meta->prefix.size() != 4)
+        return files::Failure{QStringLiteral("the meta box is cut off or malformed")};
     s.meta = *meta;
-    if (mediaasset::mp4::metaHandler(s.meta) != "pict") {
-        fail(reason, QStringLiteral("the meta box describes no picture"));
-        return std::nullopt;
-    }
+    if (mediaasset::mp4::metaHandler(s.meta) != "pict")
+        return files::Failure{QStringLiteral("the meta box describes no picture")};
     const Box *pitm = s.meta.child("pitm");
     const Box *iinf = s.meta.child("iinf");
-    if (!pitm || !iinf) {
-        fail(reason, QStringLiteral("the file names no primary item or lists no items"));
-        return std::nullopt;
-    }
+    if (!pitm || !iinf)
+        return files::Failure{QStringLiteral("the file names no primary item or lists no items")};
     {
         Reader r(pitm->payload);
         const auto version = r.u8();
         const auto id = version && r.skip(3) ? readId(r, *version != 0) : std::nullopt;
-        if (!id) {
-            fail(reason, QStringLiteral("the primary item box is cut off"));
-            return std::nullopt;
-        }
+        if (!id)
+            return files::Failure{QStringLiteral("the primary item box is cut off")};
         s.primary = *id;
     }
-    if (!parseIinf(*iinf, s, reason))
-        return std::nullopt;
-    if (const Box *iloc = s.meta.child("iloc"); iloc && !parseIloc(*iloc, s, reason))
-        return std::nullopt;
-    if (const Box *iref = s.meta.child("iref"); iref && !parseIref(*iref, s, reason))
-        return std::nullopt;
+    if (const auto items = parseIinf(*iinf, s); !items)
+        return files::Failure{items.error()};
+    if (const Box *iloc = s.meta.child("iloc")) {
+        if (const auto locations = parseIloc(*iloc, s); !locations)
+            return files::Failure{locations.error()};
+    }
+    if (const Box *iref = s.meta.child("iref")) {
+        if (const auto references = parseIref(*iref, s); !references)
+            return files::Failure{references.error()};
+    }
     if (const Box *idat = s.meta.child("idat"))
         s.idat = idat->payload;
-    if (const Box *iprp = s.meta.child("iprp"))
-        s.properties = parseProperties(iprp->payload, &s.propertiesProblem);
-    else
+    if (const Box *iprp = s.meta.child("iprp")) {
+        auto properties = parseProperties(iprp->payload);
+        s.propertiesProblem = properties.error();
+        s.properties = std::move(properties).optional();
+    } else {
         s.propertiesProblem = QStringLiteral("the file has no item properties");
-
-    if (!s.item(s.primary)) {
-        fail(reason, QStringLiteral("the primary item %1 does not exist").arg(s.primary));
-        return std::nullopt;
     }
+
+    if (!s.item(s.primary))
+        return files::Failure{QStringLiteral("the primary item %1 does not exist").arg(s.primary)};
     for (const Reference &ref : s.references) {
         for (quint32 id : QList<quint32>{ref.from} + ref.to) {
-            if (!s.item(id)) {
-                fail(reason, QStringLiteral("a reference names item %1, which does not exist").arg(id));
-                return std::nullopt;
-            }
+            if (!s.item(id))
+                return files::Failure{QStringLiteral("a reference names item %1, which does not exist").arg(id)};
         }
     }
-    if (hasLoop(s)) {
-        fail(reason, QStringLiteral("the item references form a loop"));
-        return std::nullopt;
-    }
+    if (hasLoop(s))
+        return files::Failure{QStringLiteral("the item references form a loop")};
 
     // Every item's data must lie within the file (or idat), outside the meta box, and no two items
     // may share bytes: a writer that moves or replaces one item's data must not touch another's.
     QList<Range> inFile, inIdat;
     const quint64 metaBegin = quint64(metaHeader.offset), metaEnd = quint64(metaHeader.offset + metaHeader.size);
     for (const Location &loc : s.locations) {
-        if (!s.item(loc.itemId)) {
-            fail(reason, QStringLiteral("a location names item %1, which does not exist").arg(loc.itemId));
-            return std::nullopt;
-        }
-        if (loc.dataReferenceIndex != 0) {
-            fail(reason, QStringLiteral("item %1 has its data in another file").arg(loc.itemId));
-            return std::nullopt;
-        }
-        if (loc.constructionMethod > 1) {
-            fail(reason, QStringLiteral("item %1 is built from other items' data, which is not supported").arg(loc.itemId));
-            return std::nullopt;
-        }
+        if (!s.item(loc.itemId))
+            return files::Failure{QStringLiteral("a location names item %1, which does not exist").arg(loc.itemId)};
+        if (loc.dataReferenceIndex != 0)
+            return files::Failure{QStringLiteral("item %1 has its data in another file").arg(loc.itemId)};
+        if (loc.constructionMethod > 1)
+            return files::Failure{QStringLiteral("item %1 is built from other items' data, which is not supported").arg(loc.itemId)};
         const bool method0 = loc.constructionMethod == 0;
         const auto ranges = rangesOf(loc, method0 ? quint64(file.size()) : quint64(s.idat.size()));
-        if (!ranges) {
-            fail(reason, QStringLiteral("the data of item %1 runs past the end of the %2")
-                             .arg(loc.itemId)
-                             .arg(method0 ? QStringLiteral("file") : QStringLiteral("item data box")));
-            return std::nullopt;
-        }
+        if (!ranges)
+            return files::Failure{QStringLiteral("the data of item %1 runs past the end of the %2")
+                                      .arg(loc.itemId)
+                                      .arg(method0 ? QStringLiteral("file") : QStringLiteral("item data box"))};
         for (const Range &r : *ranges) {
-            if (method0 && r.end > metaBegin && r.begin < metaEnd && r.end > r.begin) {
-                fail(reason, QStringLiteral("the data of item %1 lies inside the meta box").arg(loc.itemId));
-                return std::nullopt;
-            }
+            if (method0 && r.end > metaBegin && r.begin < metaEnd && r.end > r.begin)
+                return files::Failure{QStringLiteral("the data of item %1 lies inside the meta box").arg(loc.itemId)};
         }
         (method0 ? inFile : inIdat) += *ranges;
     }
@@ -475,10 +442,8 @@ std::optional<Structure> parse(const QByteArray &file, QString *reason)
         std::sort(ranges->begin(), ranges->end(), [](const Range &a, const Range &b) { return a.begin < b.begin; });
         for (qsizetype i = 1; i < ranges->size(); ++i) {
             const Range &prev = ranges->at(i - 1), &cur = ranges->at(i);
-            if (cur.begin < prev.end) {
-                fail(reason, QStringLiteral("the data of items %1 and %2 overlap").arg(prev.item).arg(cur.item));
-                return std::nullopt;
-            }
+            if (cur.begin < prev.end)
+                return files::Failure{QStringLiteral("the data of items %1 and %2 overlap").arg(prev.item).arg(cur.item)};
         }
     }
     return s;

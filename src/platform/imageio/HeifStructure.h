@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/Result.h"
 #include "platform/imageio/HeifProperties.h"
 #include "platform/mediaasset/Mp4Boxes.h"
 
@@ -85,7 +86,7 @@ struct Structure
 // The structure of a whole file; none with a reason when it is no HEIF file whose items hold
 // together (cut off, an extent past the end, overlapping data, a reference to a missing item, a loop
 // of references, an image sequence, data in another file, …).
-std::optional<Structure> parse(const QByteArray &file, QString *reason = nullptr);
+files::Result<Structure> parse(const QByteArray &file);
 
 // The bytes of an item, its extents joined; none when they cannot be resolved.
 std::optional<QByteArray> itemData(const Structure &s, const QByteArray &file, quint32 id);

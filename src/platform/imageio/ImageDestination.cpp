@@ -388,11 +388,10 @@ std::optional<heif::Plan> heifPlanFor(const DestinationState &s, Exiv2::Image &i
     // The packet the write encoded once for every writer (empty: no XMP any more).
     if (xmpChanged)
         edit.xmp = QByteArray::fromStdString(std::as_const(image).xmpPacket());
-    QString reason;
-    std::optional<heif::Plan> plan = heif::plan(source, edit, &reason);
+    auto plan = heif::plan(source, edit);
     if (!plan)
-        s.failure = reason;
-    return plan;
+        s.failure = plan.error();
+    return std::move(plan).optional();
 }
 
 // The operations hand one TIFF set for every page, made from the first page's. A later page gets
@@ -520,7 +519,10 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
             return {};
         }
         QByteArray result = heif::assembled(*plan, first.bytes);
-        return heif::holdsPlan(*plan, first.bytes, result, &s.failure) ? result : QByteArray();
+        const auto holds = heif::holdsPlan(*plan, first.bytes, result);
+        if (!holds)
+            s.failure = holds.error();
+        return holds ? result : QByteArray();
     }
 
     QByteArray result = spliceChanges(s, *image, exifBefore, iptcBefore, xmpChanged, iptcChanged,
@@ -677,8 +679,12 @@ bool writtenHeifIsSound(const DestinationState &s, const heif::Plan &plan)
     const QString path = s.file->temporaryPath();
     const auto written = SourceFile::open(path);
     const QByteArray bytes = written ? (*written)->mapped() : QByteArray();
-    if (bytes.isEmpty() || !heif::holdsPlan(plan, first.bytes, bytes, &s.failure))
+    if (bytes.isEmpty())
         return false;
+    if (const auto holds = heif::holdsPlan(plan, first.bytes, bytes); !holds) {
+        s.failure = holds.error();
+        return false;
+    }
     const auto check = ImageSource::createWithPath(path);
     return check && check->type() == first.type && check->count() == s.count;
 }
