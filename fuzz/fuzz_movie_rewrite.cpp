@@ -72,26 +72,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(mp4::serializedSize(*tree, moov) == mp4::serializeExact(*tree, moov).size());
         }
         for (const bool keep : {true, false}) {
-            QString why;
-            const auto plan = mp4::planMoovRewrite(moov, offset, editFor(keep), &why);
+            const auto plan = mp4::planMoovRewrite(moov, offset, editFor(keep));
             if (!plan) {
-                FUZZ_CHECK(!why.isEmpty());
+                FUZZ_CHECK(!plan.error().isEmpty());
                 continue;
             }
             // What the reader's parser takes before the edit, it takes after it.
             if (mp4::parseBox("moov", bodyOf(moov)))
                 FUZZ_CHECK(mp4::parseBox("moov", bodyOf(plan->moov)).has_value());
-            const auto offsets = mp4::chunkOffsetsOf(plan->moov, &why);
+            const auto offsets = mp4::chunkOffsetsOf(plan->moov);
             FUZZ_CHECK(offsets && *offsets == plan->newOffsets);
         }
     }
 
     const QString path = fuzzsupport::writeInput(QStringLiteral("input.mov"), bytes);
     const QString output = fuzzsupport::outputPath(QStringLiteral("output.mov"));
-    const mp4::MovieRewriteResult rewritten = mp4::rewriteMovieMetadata(path, output, editFor(true), false);
-    if (rewritten.ok)
+    const auto rewritten = mp4::rewriteMovieMetadata(path, output, editFor(true), false);
+    if (rewritten)
         FUZZ_CHECK(mp4::readItems(output).has_value());
     else
-        FUZZ_CHECK(!rewritten.error.isEmpty());
+        FUZZ_CHECK(!rewritten.error().isEmpty());
     return 0;
 }

@@ -54,19 +54,18 @@ Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFo
                     mediaasset::keys::IdentifierQuickTimeMetadataCreationDate};
     if (!dateText.isEmpty())
         edit.items.append(recordingDateItem(dateText));
-    mediaasset::mp4::MovieRewriteResult exported;
-    {
+    const files::Result<mediaasset::mp4::MovieRewritten> exported = [&] {
         const files::OutputCheckScope check(mediawriters::sameMediaAs(item.filePath, output.path));
-        exported = mediaasset::mp4::rewriteMovieMetadata(item.filePath, output.path, edit, output.replacesSource);
-    }
+        return mediaasset::mp4::rewriteMovieMetadata(item.filePath, output.path, edit, output.replacesSource);
+    }();
     std::optional<mediawriters::OutputDates> dates;
     if (const auto date = datesFromText ? dates::parseDateText(dateText) : std::nullopt)
         dates = mediawriters::OutputDates{*date, *date};
     else
         dates = mediawriters::sourceDates(before);
 
-    if (!exported.ok) {
-        w.copiedBecause = exported.error.isEmpty() ? QStringLiteral("the export failed") : exported.error;
+    if (!exported) {
+        w.copiedBecause = exported.error().isEmpty() ? QStringLiteral("the export failed") : exported.error();
         // The source in its own folder is already the unchanged file: it is left as it is.
         if (output.replacesSource) {
             w.skipped = QStringLiteral("copied unchanged: ") + w.copiedBecause + QStringLiteral(" (the source is kept as it was)");

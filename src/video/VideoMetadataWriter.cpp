@@ -209,16 +209,15 @@ ItemResult writeVideo(const IKImageItem &item, const QString &storageFolder, con
 
     // A file that replaces its source waits for the disk before the rename; copies into the
     // storage folder do not, as cp does not.
-    const mediaasset::mp4::MovieRewriteResult rewrite =
-        mediaasset::mp4::rewriteMovieMetadata(item.filePath, output.path, edit, output.replacesSource);
-    if (rewrite.ok) {
+    const auto rewrite = mediaasset::mp4::rewriteMovieMetadata(item.filePath, output.path, edit, output.replacesSource);
+    if (rewrite) {
         ItemResult result = ItemResult::written(output.path);
         result.creationUnsupported =
             mediawriters::applyOutputDates(output.path, mediawriters::createdDateRule(panel.createdDate, before));
         return result;
     }
 
-    const QString why = rewrite.error.isEmpty() ? QStringLiteral("the file could not be rewritten") : rewrite.error;
+    const QString why = rewrite.error().isEmpty() ? QStringLiteral("the file could not be rewritten") : rewrite.error();
     if (output.replacesSource)
         return ItemResult::copiedUnchanged(output.path, why + QStringLiteral(" (the source is kept as it was)"));
     const files::FileResult copied = files::AtomicFile::copy(item.filePath, output.path);

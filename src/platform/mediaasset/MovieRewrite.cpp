@@ -27,65 +27,51 @@ struct Layout
 };
 
 // The top-level boxes, refused when the rewrite could not be exact.
-std::optional<Layout> layoutOf(QFile &in, QString *error)
+files::Result<Layout> layoutOf(QFile &in)
 {
     // Every MP4 and QuickTime file starts with one of these.
     static const QList<QByteArray> firstBoxes{"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "uuid", "junk", "PICT"};
     in.seek(0);
-    if (!firstBoxes.contains(in.read(8).mid(4))) {
-        *error = QStringLiteral("not an MP4 or QuickTime movie");
-        return std::nullopt;
-    }
+    if (!firstBoxes.contains(in.read(8).mid(4)))
+        return files::Failure{QStringLiteral("not an MP4 or QuickTime movie")};
     bool cutOff = false;
     const auto boxes = scanTopLevel(in, &cutOff);
-    if (!boxes) {
-        *error = QStringLiteral("the file's boxes do not fit together (a size runs past the end of the file or "
-                                "a box is cut off)");
-        return std::nullopt;
-    }
+    if (!boxes)
+        return files::Failure{QStringLiteral("the file's boxes do not fit together (a size runs past the end of the "
+                                             "file or a box is cut off)")};
     if (cutOff) {
         const BoxHeader &last = boxes->last();
         const bool named = std::all_of(last.type.begin(), last.type.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
         // A box of a known kind that runs past the end is cut off; anything else is a size
         // before it that does not fit.
         if (named && (last.type == "moov" || last.type == "mdat" || last.type == "free" || last.type == "uuid"))
-            *error = QStringLiteral("the file is cut off: its %1 box claims %2 bytes, %3 are there")
-                         .arg(QString::fromLatin1(last.type))
-                         .arg(last.size)
-                         .arg(in.size() - last.offset);
-        else
-            *error = QStringLiteral("the file's boxes do not fit together: a box at byte %1 claims %2 bytes, "
-                                    "more than the file holds")
-                         .arg(last.offset)
-                         .arg(last.size);
-        return std::nullopt;
+            return files::Failure{QStringLiteral("the file is cut off: its %1 box claims %2 bytes, %3 are there")
+                                      .arg(QString::fromLatin1(last.type))
+                                      .arg(last.size)
+                                      .arg(in.size() - last.offset)};
+        return files::Failure{QStringLiteral("the file's boxes do not fit together: a box at byte %1 claims %2 bytes, "
+                                             "more than the file holds")
+                                  .arg(last.offset)
+                                  .arg(last.size)};
     }
     Layout layout;
     layout.boxes = *boxes;
     for (qsizetype i = 0; i < boxes->size(); ++i) {
         const QByteArray &type = boxes->at(i).type;
-        if (type == "moof" || type == "mfra" || type == "sidx") {
-            *error = QStringLiteral("a fragmented movie: its samples are described outside the moov box, so its "
-                                    "metadata cannot be rewritten exactly");
-            return std::nullopt;
-        }
+        if (type == "moof" || type == "mfra" || type == "sidx")
+            return files::Failure{QStringLiteral("a fragmented movie: its samples are described outside the moov "
+                                                 "box, so its metadata cannot be rewritten exactly")};
         if (type == "moov") {
-            if (layout.moovIndex >= 0) {
-                *error = QStringLiteral("the file has more than one moov box");
-                return std::nullopt;
-            }
+            if (layout.moovIndex >= 0)
+                return files::Failure{QStringLiteral("the file has more than one moov box")};
             layout.moovIndex = i;
         }
     }
-    if (layout.moovIndex < 0) {
-        *error = QStringLiteral("the file has no moov box");
-        return std::nullopt;
-    }
+    if (layout.moovIndex < 0)
+        return files::Failure{QStringLiteral("the file has no moov box")};
     const BoxHeader &moov = boxes->at(layout.moovIndex);
-    if (moov.size > MaxMoovSize) {
-        *error = QStringLiteral("the moov box is too large (%1 bytes)").arg(moov.size);
-        return std::nullopt;
-    }
+    if (moov.size > MaxMoovSize)
+        return files::Failure{QStringLiteral("the moov box is too large (%1 bytes)").arg(moov.size)};
     return layout;
 }
 
@@ -104,10 +90,9 @@ QString checkWritten(const QString &path, QFile &source, const Layout &layout, c
     QFile out;
     if (const files::Result<void> opened = files::openRegularFile(out, path); !opened)
         return QStringLiteral("the new file cannot be read back: %1").arg(opened.error());
-    QString error;
-    const auto written = layoutOf(out, &error);
+    const auto written = layoutOf(out);
     if (!written)
-        return QStringLiteral("the new file does not read back: %1").arg(error);
+        return QStringLiteral("the new file does not read back: %1").arg(written.error());
     if (written->boxes.size() != layout.boxes.size() || written->moovIndex != layout.moovIndex)
         return QStringLiteral("the new file's boxes differ from the source's");
     for (qsizetype i = 0; i < layout.boxes.size(); ++i) {
@@ -128,10 +113,9 @@ QString checkWritten(const QString &path, QFile &source, const Layout &layout, c
     for (const QString &id : plan.writtenIdentifiers)
         if (!found.contains(id))
             return QStringLiteral("the new file does not read back the item %1").arg(id);
-    QString tablesError;
-    const auto tables = chunkOffsetsOf(moovBytes, &tablesError);
+    const auto tables = chunkOffsetsOf(moovBytes);
     if (!tables)
-        return QStringLiteral("the new moov box does not read back: %1").arg(tablesError);
+        return QStringLiteral("the new moov box does not read back: %1").arg(tables.error());
     if (*tables != plan.newOffsets)
         return QStringLiteral("the new file's chunk offsets are not where the media data is");
     // A sample never reaches into the source's moov, which is what changed: the last chunk before a
@@ -157,51 +141,40 @@ QString movieRewriteProblem(const QString &source)
     QFile in;
     if (const files::Result<void> opened = files::openRegularFile(in, source); !opened)
         return QStringLiteral("cannot open the file: %1").arg(opened.error());
-    QString error;
-    const auto layout = layoutOf(in, &error);
+    const auto layout = layoutOf(in);
     if (!layout)
-        return error;
+        return layout.error();
     const BoxHeader &moov = layout->boxes[layout->moovIndex];
     QByteArray moovBytes;
     if (!readAt(in, moov.offset, moov.size, &moovBytes))
         return QStringLiteral("the moov box cannot be read");
-    if (!planMoovRewrite(moovBytes, moov.offset, {}, &error))
-        return error;
-    return {};
+    return planMoovRewrite(moovBytes, moov.offset, {}).error();
 }
 
-MovieRewriteResult rewriteMovieMetadata(const QString &source, const QString &output, const MovieMetadataEdit &edit,
-                                        bool syncToDisk)
+files::Result<MovieRewritten> rewriteMovieMetadata(const QString &source, const QString &output,
+                                                   const MovieMetadataEdit &edit, bool syncToDisk)
 {
-    MovieRewriteResult result;
     QFile in;
-    if (const files::Result<void> opened = files::openRegularFile(in, source); !opened) {
-        result.error = QStringLiteral("cannot open the file: %1").arg(opened.error());
-        return result;
-    }
-    const auto layout = layoutOf(in, &result.error);
+    if (const files::Result<void> opened = files::openRegularFile(in, source); !opened)
+        return files::Failure{QStringLiteral("cannot open the file: %1").arg(opened.error())};
+    const auto layout = layoutOf(in);
     if (!layout)
-        return result;
+        return files::Failure{layout.error()};
     const BoxHeader &moov = layout->boxes[layout->moovIndex];
     QByteArray moovBytes;
-    if (!readAt(in, moov.offset, moov.size, &moovBytes)) {
-        result.error = QStringLiteral("the moov box cannot be read");
-        return result;
-    }
-    const auto plan = planMoovRewrite(moovBytes, moov.offset, edit, &result.error);
+    if (!readAt(in, moov.offset, moov.size, &moovBytes))
+        return files::Failure{QStringLiteral("the moov box cannot be read")};
+    const auto plan = planMoovRewrite(moovBytes, moov.offset, edit);
     if (!plan)
-        return result;
-    result.dropped = plan->dropped;
-    result.offsetsMoved = plan->offsetsMoved;
-    result.offsetsWidened = plan->offsetsWidened;
+        return files::Failure{plan.error()};
 
     // Everything around the moov is copied by the kernel, never held in memory.
-    result.error = writeWithRangeReplaced(in, source, output, moov.offset, moov.offset + moov.size, plan->moov, syncToDisk,
-                                          [&](const QString &written) { return checkWritten(written, in, *layout, *plan); });
-    if (!result.error.isEmpty())
-        return result;
-    result.ok = true;
-    return result;
+    const QString failed =
+        writeWithRangeReplaced(in, source, output, moov.offset, moov.offset + moov.size, plan->moov, syncToDisk,
+                               [&](const QString &written) { return checkWritten(written, in, *layout, *plan); });
+    if (!failed.isEmpty())
+        return files::Failure{failed};
+    return MovieRewritten{plan->dropped, plan->offsetsMoved, plan->offsetsWidened};
 }
 
 } // namespace mediaasset::mp4

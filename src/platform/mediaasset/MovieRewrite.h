@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/Result.h"
 #include "platform/mediaasset/MetadataItem.h"
 
 #include <QString>
@@ -26,10 +27,8 @@ struct MovieMetadataEdit
     bool keepOtherItems = true;
 };
 
-struct MovieRewriteResult
+struct MovieRewritten
 {
-    bool ok = false;
-    QString error;           // why nothing was written
     QStringList dropped;     // identifiers of items that have no box in an MP4 file
     bool offsetsMoved = false;
     bool offsetsWidened = false; // some chunk offset tables became 64-bit
@@ -37,9 +36,9 @@ struct MovieRewriteResult
 
 // Writes source again to output (written whole to a temporary file beside it, checked, then
 // renamed into place; output may be the source's own path). syncToDisk: wait for the disk before
-// the rename (for a file that replaces its source).
-MovieRewriteResult rewriteMovieMetadata(const QString &source, const QString &output, const MovieMetadataEdit &edit,
-                                        bool syncToDisk = true);
+// the rename (for a file that replaces its source). The reason says why nothing was written.
+files::Result<MovieRewritten> rewriteMovieMetadata(const QString &source, const QString &output, const MovieMetadataEdit &edit,
+                                                   bool syncToDisk = true);
 
 // Why the file cannot be rewritten exactly; empty when it can. Reads the boxes only.
 QString movieRewriteProblem(const QString &source);

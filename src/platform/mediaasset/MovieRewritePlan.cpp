@@ -142,18 +142,16 @@ struct NewMdta
 
 // Takes the going keys and their entries out of an mdta meta, renumbering the rest, and adds
 // the new ones (new entries first, as the item list has them).
-bool editMdtaMeta(ExactBox &meta, const QByteArray &buffer, const Removal &removal, const NewMdta &added,
-                  QString *error)
+files::Result<void> editMdtaMeta(ExactBox &meta, const QByteArray &buffer, const Removal &removal,
+                                 const NewMdta &added)
 {
     ExactBox *keysBox = meta.child("keys");
     ExactBox *ilst = meta.child("ilst");
     KeyEntries keys;
     if (keysBox) {
         const auto read = readKeys(keysBox->payloadIn(buffer));
-        if (!read) {
-            *error = QStringLiteral("the QuickTime metadata keys do not fit their box");
-            return false;
-        }
+        if (!read)
+            return files::Failure{QStringLiteral("the QuickTime metadata keys do not fit their box")};
         keys = *read;
     } else {
         keys.head = QByteArray(4, '\0');
@@ -171,7 +169,7 @@ bool editMdtaMeta(ExactBox &meta, const QByteArray &buffer, const Removal &remov
     }
     const bool renumbered = kept != keys.names.size();
     if (!renumbered && added.rawKeys.isEmpty())
-        return true;
+        return {};
 
     QList<ExactBox> entries;
     for (const Box &entry : added.entries)
@@ -182,10 +180,8 @@ bool editMdtaMeta(ExactBox &meta, const QByteArray &buffer, const Removal &remov
             if (index == 0 || index > quint32(keys.names.size())) {
                 if (removal.everything)
                     continue;
-                if (renumbered) {
-                    *error = QStringLiteral("a QuickTime metadata entry names no key");
-                    return false;
-                }
+                if (renumbered)
+                    return files::Failure{QStringLiteral("a QuickTime metadata entry names no key")};
                 entries.append(entry);
                 continue;
             }
@@ -216,7 +212,7 @@ bool editMdtaMeta(ExactBox &meta, const QByteArray &buffer, const Removal &remov
         meta.children.append(fresh);
     }
     meta.edited = true;
-    return true;
+    return {};
 }
 
 // A meta that carries nothing once its items went.
@@ -234,8 +230,8 @@ bool holdsNoItems(const ExactBox &meta, const QByteArray &buffer)
     return true;
 }
 
-bool editMetadata(ExactBox &moov, const QByteArray &buffer, const MovieMetadataEdit &edit, MoovPlan &plan,
-                  QString *error)
+files::Result<void> editMetadata(ExactBox &moov, const QByteArray &buffer, const MovieMetadataEdit &edit,
+                                 MoovPlan &plan)
 {
     const MetadataBoxes built = buildMetadataBoxes(edit.items, Container::M4V);
     plan.dropped = built.dropped;
@@ -279,11 +275,9 @@ bool editMetadata(ExactBox &moov, const QByteArray &buffer, const MovieMetadataE
             mdta.rawKeys = keys->raw;
     }
 
-    if (moov.child("mvex")) {
-        *error = QStringLiteral("a fragmented movie: its samples are described outside the moov box, so its "
-                                "metadata cannot be rewritten exactly");
-        return false;
-    }
+    if (moov.child("mvex"))
+        return files::Failure{QStringLiteral("a fragmented movie: its samples are described outside the moov box, so its "
+                                             "metadata cannot be rewritten exactly")};
 
     // The mdta meta that takes the new keys: the moov's own, where the platform puts it.
     ExactBox *mdtaTarget = nullptr;
@@ -291,27 +285,27 @@ bool editMetadata(ExactBox &moov, const QByteArray &buffer, const MovieMetadataE
         if (c.type == "meta" && handlerOf(c, buffer) == "mdta" && !mdtaTarget)
             mdtaTarget = &c;
 
-    auto editMeta = [&](ExactBox &meta) {
+    auto editMeta = [&](ExactBox &meta) -> files::Result<void> {
         const QByteArray handler = handlerOf(meta, buffer);
         if (handler == "mdta")
-            return editMdtaMeta(meta, buffer, removal, &meta == mdtaTarget ? mdta : NewMdta{}, error);
+            return editMdtaMeta(meta, buffer, removal, &meta == mdtaTarget ? mdta : NewMdta{});
         if (handler == "mdir" || (handler.isEmpty() && meta.child("ilst"))) {
             if (ExactBox *list = meta.child("ilst"))
                 removeIlstEntries(*list, removal);
         }
-        return true;
+        return {};
     };
 
     for (ExactBox &c : moov.children) {
         if (c.type == "meta") {
-            if (!editMeta(c))
-                return false;
+            if (auto edited = editMeta(c); !edited)
+                return edited;
         } else if (c.type == "udta") {
             QList<ExactBox> kept;
             for (ExactBox &u : c.children) {
                 if (u.type == "meta") {
-                    if (!editMeta(u))
-                        return false;
+                    if (auto edited = editMeta(u); !edited)
+                        return edited;
                 } else if (isUserDataItemBox(u.type) && removal.goes(userDataIdentifier(u.type))) {
                     continue;
                 }
@@ -391,7 +385,7 @@ bool editMetadata(ExactBox &moov, const QByteArray &buffer, const MovieMetadataE
             moov.edited = true;
         }
     }
-    return true;
+    return {};
 }
 
 struct OffsetTable
@@ -449,7 +443,7 @@ bool dataInThisFile(const ExactBox &dref, const QByteArray &buffer)
     return true;
 }
 
-std::optional<TrackTables> collectTables(ExactBox &moov, const QByteArray &buffer, QString *error)
+files::Result<TrackTables> collectTables(ExactBox &moov, const QByteArray &buffer)
 {
     TrackTables result;
     for (ExactBox &trak : moov.children) {
@@ -473,11 +467,9 @@ std::optional<TrackTables> collectTables(ExactBox &moov, const QByteArray &buffe
             if (c.type != "stco" && c.type != "co64")
                 continue;
             auto table = readTable(c, buffer);
-            if (!table) {
-                *error = QStringLiteral("a chunk offset table (%1) lists more entries than it holds")
-                             .arg(QString::fromLatin1(c.type));
-                return std::nullopt;
-            }
+            if (!table)
+                return files::Failure{QStringLiteral("a chunk offset table (%1) lists more entries than it holds")
+                                          .arg(QString::fromLatin1(c.type))};
             result.tables.append(*table);
         }
     }
@@ -498,50 +490,45 @@ QByteArray tablePayload(const OffsetTable &table, const QList<quint64> &values, 
     return out + table.rest;
 }
 
-std::optional<ExactBox> parseMoov(const QByteArray &moovBox, QString *error)
+files::Result<ExactBox> parseMoov(const QByteArray &moovBox)
 {
-    if (moovBox.size() < 8 || moovBox.mid(4, 4) != "moov") {
-        *error = QStringLiteral("no moov box");
-        return std::nullopt;
-    }
+    if (moovBox.size() < 8 || moovBox.mid(4, 4) != "moov")
+        return files::Failure{QStringLiteral("no moov box")};
     auto moov = parseExact(moovBox, 0, moovBox.size(), descendInto);
-    if (!moov) {
-        *error = QStringLiteral("the boxes inside the moov box do not fit together (a size claims more than "
-                                "its parent holds)");
-        return std::nullopt;
-    }
-    return moov;
+    if (!moov)
+        return files::Failure{QStringLiteral("the boxes inside the moov box do not fit together (a size claims more than "
+                                             "its parent holds)")};
+    return *std::move(moov);
 }
 
 } // namespace
 
-std::optional<ChunkOffsetTables> chunkOffsetsOf(const QByteArray &moovBox, QString *error)
+files::Result<ChunkOffsetTables> chunkOffsetsOf(const QByteArray &moovBox)
 {
-    auto moov = parseMoov(moovBox, error);
+    auto moov = parseMoov(moovBox);
     if (!moov)
-        return std::nullopt;
-    const auto tracks = collectTables(*moov, moovBox, error);
+        return files::Failure{moov.error()};
+    const auto tracks = collectTables(*moov, moovBox);
     if (!tracks)
-        return std::nullopt;
+        return files::Failure{tracks.error()};
     ChunkOffsetTables out;
     for (const OffsetTable &t : tracks->tables)
         out.append(t.values);
     return out;
 }
 
-std::optional<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOffset, const MovieMetadataEdit &edit,
-                                        QString *error)
+files::Result<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOffset, const MovieMetadataEdit &edit)
 {
-    auto moov = parseMoov(moovBox, error);
+    auto moov = parseMoov(moovBox);
     if (!moov)
-        return std::nullopt;
+        return files::Failure{moov.error()};
     MoovPlan plan;
-    if (!editMetadata(*moov, moovBox, edit, plan, error))
-        return std::nullopt;
+    if (const auto edited = editMetadata(*moov, moovBox, edit, plan); !edited)
+        return files::Failure{edited.error()};
     // The tables are found after the edit: it may have moved the moov's children.
-    auto tracks = collectTables(*moov, moovBox, error);
+    auto tracks = collectTables(*moov, moovBox);
     if (!tracks)
-        return std::nullopt;
+        return files::Failure{tracks.error()};
 
     const qint64 oldSize = moovBox.size();
     const quint64 oldBegin = quint64(moovOffset);
@@ -550,10 +537,8 @@ std::optional<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOf
     bool anyAfter = false;
     for (const OffsetTable &t : tracks->tables) {
         for (quint64 v : t.values) {
-            if (v >= oldBegin && v < oldEnd) {
-                *error = QStringLiteral("a chunk offset points into the moov box");
-                return std::nullopt;
-            }
+            if (v >= oldBegin && v < oldEnd)
+                return files::Failure{QStringLiteral("a chunk offset points into the moov box")};
             anyAfter = anyAfter || v >= oldEnd;
         }
     }
@@ -584,10 +569,8 @@ std::optional<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOf
                 break;
         }
     }
-    if (delta != 0 && !tracks->movingProblem.isEmpty()) {
-        *error = tracks->movingProblem + QStringLiteral(", so the chunk offsets cannot be moved exactly");
-        return std::nullopt;
-    }
+    if (delta != 0 && !tracks->movingProblem.isEmpty())
+        return files::Failure{tracks->movingProblem + QStringLiteral(", so the chunk offsets cannot be moved exactly")};
 
     QList<QPair<quint64, quint64>> all;
     qsizetype total = 0;
@@ -618,10 +601,8 @@ std::optional<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOf
     qint64 widenedBytes = 0;
     for (int i : widened)
         widenedBytes += 4 * tracks->tables[i].values.size();
-    if (plan.moov.size() != base + widenedBytes) {
-        *error = QStringLiteral("the new moov box does not have the size it was planned with");
-        return std::nullopt;
-    }
+    if (plan.moov.size() != base + widenedBytes)
+        return files::Failure{QStringLiteral("the new moov box does not have the size it was planned with")};
     return plan;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/Result.h"
 #include "platform/mediaasset/MovieRewrite.h"
 
 #include <QByteArray>
@@ -30,9 +31,8 @@ struct MoovPlan
 
 // moovBox: the whole moov box as it is in the file at moovOffset (a size of 0 runs to its end).
 // None, with the reason, when the moov cannot be rewritten exactly.
-std::optional<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOffset, const MovieMetadataEdit &edit,
-                                        QString *error);
+files::Result<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOffset, const MovieMetadataEdit &edit);
 
-std::optional<ChunkOffsetTables> chunkOffsetsOf(const QByteArray &moovBox, QString *error);
+files::Result<ChunkOffsetTables> chunkOffsetsOf(const QByteArray &moovBox);
 
 } // namespace mediaasset::mp4
