@@ -22,18 +22,15 @@ MediaReaderChoice readerFor(const QString &path)
     return MediaReaderChoice::None;
 }
 
-IKImageItemPtr readMediaFile(const QString &path, ImportOrigin origin, const VideoReader &video, QString *refusal)
+files::Result<IKImageItemPtr> readMediaFile(const QString &path, ImportOrigin origin, const VideoReader &video)
 {
     const MediaReaderChoice choice = readerFor(path);
     if (choice == MediaReaderChoice::None)
-        return nullptr;
+        return IKImageItemPtr();
     // Checked once here for every reader and library behind them: a named pipe would block the
     // import and a device would be read without end.
-    if (QString problem = files::specialFileProblem(path); !problem.isEmpty()) {
-        if (refusal)
-            *refusal = std::move(problem);
-        return nullptr;
-    }
+    if (QString problem = files::specialFileProblem(path); !problem.isEmpty())
+        return files::Failure{std::move(problem)};
     switch (choice) {
     case MediaReaderChoice::Wav: return readSomeWAVAudioFileWithFilePath(path);
     case MediaReaderChoice::Aiff: return readSomeAiffAudioFileWithFilePath(path);
@@ -41,7 +38,7 @@ IKImageItemPtr readMediaFile(const QString &path, ImportOrigin origin, const Vid
     case MediaReaderChoice::Video: return video.readVideo(path, origin);
     case MediaReaderChoice::None: break;
     }
-    return nullptr;
+    return IKImageItemPtr();
 }
 
 } // namespace media

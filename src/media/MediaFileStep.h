@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/IKImageItem.h"
+#include "platform/files/Result.h"
 #include "media/VideoReader.h"
 
 #include <QString>
@@ -18,9 +19,9 @@ enum class MediaReaderChoice {
 
 MediaReaderChoice readerFor(const QString &path);
 
-// The per-file step: the item the chosen reader makes, or null when the extension is in neither
-// table, or when the path is a named pipe, a device or a socket (then refusal, when given, says why). Safe to call for different files on several threads at once.
-IKImageItemPtr readMediaFile(const QString &path, ImportOrigin origin, const VideoReader &video,
-                             QString *refusal = nullptr);
+// The per-file step: the item the chosen reader makes (null when the extension is in neither table
+// or the reader makes none), or the reason the path is refused: a named pipe, a device or a
+// socket. Safe to call for different files on several threads at once.
+files::Result<IKImageItemPtr> readMediaFile(const QString &path, ImportOrigin origin, const VideoReader &video);
 
 } // namespace media

@@ -100,7 +100,9 @@ private:
             IKImageItemPtr item;
             // An exception leaving this thread would end the program; it ends this file only.
             try {
-                item = readMediaFile(slot->path, slot->origin, m_video, &refusal);
+                files::Result<IKImageItemPtr> read = readMediaFile(slot->path, slot->origin, m_video);
+                refusal = read.error();
+                item = std::move(read).value_or(nullptr);
             } catch (const std::exception &e) {
                 refusal = QStringLiteral("cannot be read: %1").arg(QString::fromLocal8Bit(e.what()));
             } catch (...) {

@@ -254,7 +254,7 @@ TEST_F(VideoPanelTest, RemoveMetadataWritesCopiesOfTheSelectedVideosWithoutTheir
     EXPECT_EQ(tagValue(tags, "Artist"), "");
     EXPECT_FALSE(tags.contains("Composite:GPSLatitude"));
     EXPECT_FALSE(QFileInfo::exists(storage() + "/song.mp3"));
-    const IKImageItemPtr again = media::readMediaFile(out, media::ImportOrigin::Chosen, *media::defaultVideoReader());
+    const IKImageItemPtr again = media::readMediaFile(out, media::ImportOrigin::Chosen, *media::defaultVideoReader()).value_or(nullptr);
     EXPECT_EQ(again->fileTitle, "");
     EXPECT_EQ(again->filelongtitude, 0);
     EXPECT_EQ(testsupport::streamHash(out), testsupport::streamHash(source));

@@ -44,7 +44,7 @@ protected:
     }
     static IKImageItemPtr read(const QString &p, ImportOrigin origin = ImportOrigin::Chosen)
     {
-        return readMediaFile(p, origin, *defaultVideoReader());
+        return readMediaFile(p, origin, *defaultVideoReader()).value_or(nullptr);
     }
 
     QTemporaryDir dir;

@@ -24,7 +24,7 @@ namespace {
 
 IKImageItemPtr itemOf(const QString &path)
 {
-    return media::readMediaFile(path, media::ImportOrigin::Chosen, *media::defaultVideoReader());
+    return media::readMediaFile(path, media::ImportOrigin::Chosen, *media::defaultVideoReader()).value_or(nullptr);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ QStringList metadata(std::initializer_list<std::pair<const char *, const char *>
 
 IKImageItemPtr read(const QString &path, ImportOrigin origin)
 {
-    return readMediaFile(path, origin, *defaultVideoReader());
+    return readMediaFile(path, origin, *defaultVideoReader()).value_or(nullptr);
 }
 
 // The fields the video table fills, side by side, so two reads can be compared whole.

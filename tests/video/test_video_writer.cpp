@@ -36,7 +36,7 @@ QStringList identifiersAndValues(const ma::MetadataItems &items)
 
 IKImageItemPtr itemOf(const QString &path)
 {
-    return media::readMediaFile(path, media::ImportOrigin::Chosen, *media::defaultVideoReader());
+    return media::readMediaFile(path, media::ImportOrigin::Chosen, *media::defaultVideoReader()).value_or(nullptr);
 }
 
 // ffmpeg's hash of every stream's packets (stream copy), one line per stream.
