@@ -340,46 +340,36 @@ void GeotagWindowController::RemoveTrackLogAction()
     PreviewGeotagAction();
 }
 
-std::optional<tracks::GeotagSettings> GeotagWindowController::settingsFromFields(QString *problem, QString *information) const
+std::variant<tracks::GeotagSettings, dateops::Refusal> GeotagWindowController::settingsFromFields() const
 {
     tracks::GeotagSettings settings;
     const auto zone = tracks::parseZoneChoice(geotagZoneBox->currentText());
-    if (const QString *refused = std::get_if<QString>(&zone)) {
-        *problem = tr("Invalid time zone");
-        *information = *refused;
-        return std::nullopt;
-    }
+    if (const QString *refused = std::get_if<QString>(&zone))
+        return dateops::Refusal{tr("Invalid time zone"), *refused};
     settings.zone = std::get<tracks::ZoneChoice>(zone);
     bool ok = false;
     settings.clockOffsetSeconds = geotagClockOffsetlab->text().trimmed().toLongLong(&ok);
-    if (!ok) {
-        *problem = tr("Invalid clock offset");
-        *information = tr("The camera clock offset is a whole number of seconds, such as 95 or -3600.");
-        return std::nullopt;
-    }
+    if (!ok)
+        return dateops::Refusal{tr("Invalid clock offset"),
+                                tr("The camera clock offset is a whole number of seconds, such as 95 or -3600.")};
     settings.limits.maxGapSeconds = geotagMaxGapBox->value();
     settings.limits.maxExtrapolationSeconds = geotagMaxExtrapolationBox->value();
     settings.zoneNear = tracks::placeZoneLookup();
-    if (const auto refusal = tracks::settingsProblem(settings)) {
-        *problem = refusal->message;
-        *information = refusal->information;
-        return std::nullopt;
-    }
+    if (const auto refusal = tracks::settingsProblem(settings))
+        return *refusal;
     return settings;
 }
 
-bool GeotagWindowController::loadTracks(QString *problem)
+files::Result<void> GeotagWindowController::loadTracks()
 {
     if (m_track)
-        return true;
+        return {};
     tracks::LoadResult loaded = tracks::loadTrackFiles(m_trackFiles);
-    if (!loaded.ok()) {
-        *problem = loaded.error;
-        return false;
-    }
+    if (!loaded.ok())
+        return files::Failure{loaded.error};
     m_trackNotes = loaded.notes;
     m_track = std::make_shared<const tracks::TrackLog>(std::move(loaded.log));
-    return true;
+    return {};
 }
 
 void GeotagWindowController::clearPreview(const QString &why)
@@ -405,14 +395,14 @@ void GeotagWindowController::PreviewGeotagAction()
         clearPreview(tr("Add the track logs of the trip: GPX files or NMEA logs."));
         return;
     }
-    QString problem, information;
-    const std::optional<tracks::GeotagSettings> settings = settingsFromFields(&problem, &information);
-    if (!settings) {
-        clearPreview(problem + QStringLiteral(": ") + information);
+    const auto fields = settingsFromFields();
+    if (const auto *refused = std::get_if<dateops::Refusal>(&fields)) {
+        clearPreview(refused->message + QStringLiteral(": ") + refused->information);
         return;
     }
-    if (!loadTracks(&problem)) {
-        clearPreview(tr("The track logs cannot be used: %1").arg(problem));
+    const tracks::GeotagSettings *settings = std::get_if<tracks::GeotagSettings>(&fields);
+    if (const auto loaded = loadTracks(); !loaded) {
+        clearPreview(tr("The track logs cannot be used: %1").arg(loaded.error()));
         return;
     }
     const Selection chosen = selectedFiles();
@@ -515,15 +505,19 @@ void GeotagWindowController::showPreview(const QList<tracks::PreviewRow> &rows)
 
 void GeotagWindowController::WriteGeotagAction()
 {
-    QString problem, information;
-    const std::optional<tracks::GeotagSettings> settings = settingsFromFields(&problem, &information);
-    if (!settings) {
-        m_app.showAlert(geotagWindow, QStringLiteral("geotagValueAlert"), problem, information);
+    const auto fields = settingsFromFields();
+    if (const auto *refused = std::get_if<dateops::Refusal>(&fields)) {
+        m_app.showAlert(geotagWindow, QStringLiteral("geotagValueAlert"), refused->message, refused->information);
         return;
     }
-    if (m_trackFiles.isEmpty() || !loadTracks(&problem)) {
+    const tracks::GeotagSettings *settings = std::get_if<tracks::GeotagSettings>(&fields);
+    if (m_trackFiles.isEmpty()) {
         m_app.showAlert(geotagWindow, QStringLiteral("geotagTrackAlert"), tr("No usable track log"),
-                        m_trackFiles.isEmpty() ? tr("Add the track logs of the trip first.") : problem);
+                        tr("Add the track logs of the trip first."));
+        return;
+    }
+    if (const auto loaded = loadTracks(); !loaded) {
+        m_app.showAlert(geotagWindow, QStringLiteral("geotagTrackAlert"), tr("No usable track log"), loaded.error());
         return;
     }
     if (m_videoWrite) {

@@ -3,11 +3,14 @@
 #include "catalogue/IKImageItem.h"
 #include "geo/tracks/GeotagPreview.h"
 #include "geo/tracks/TrackLog.h"
+#include "photo/DateOperations.h"
+#include "platform/files/Result.h"
 
 #include <QObject>
 #include <QStringList>
 
 #include <memory>
+#include <variant>
 
 class AppDelegate;
 class QComboBox;
@@ -45,8 +48,8 @@ public:
 private:
     void build();
     // The fields as settings, or the alert's texts when one holds no valid value.
-    std::optional<tracks::GeotagSettings> settingsFromFields(QString *problem, QString *information) const;
-    bool loadTracks(QString *problem); // m_track from the chosen files
+    std::variant<tracks::GeotagSettings, dateops::Refusal> settingsFromFields() const;
+    files::Result<void> loadTracks(); // m_track from the chosen files
     void showPreview(const QList<tracks::PreviewRow> &rows);
     void clearPreview(const QString &why);
     // The photos selected in the browser and the videos selected there or in the media table.
