@@ -24,90 +24,85 @@ using Handle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_re
 
 // The file opened by libheif over its mapping; the file (and so the mapping) is kept in `file`,
 // which must outlive the context.
-Context openContext(const QString &path, std::shared_ptr<internal::SourceFile> &file, QString *error)
+files::Result<Context> openContext(const QString &path, std::shared_ptr<internal::SourceFile> &file)
 {
-    Context context(nullptr, &heif_context_free);
     auto opened = internal::SourceFile::open(path);
-    if (!opened) {
-        *error = opened.error();
-        return context;
-    }
+    if (!opened)
+        return files::Failure{opened.error()};
     file = *std::move(opened);
     const QByteArray bytes = file->mapped();
-    if (bytes.isEmpty()) {
-        *error = QStringLiteral("the file cannot be mapped");
-        return context;
-    }
-    context.reset(heif_context_alloc());
-    if (!context) {
-        *error = QStringLiteral("out of memory");
-        return context;
-    }
+    if (bytes.isEmpty())
+        return files::Failure{QStringLiteral("the file cannot be mapped")};
+    Context context(heif_context_alloc(), &heif_context_free);
+    if (!context)
+        return files::Failure{QStringLiteral("out of memory")};
     heif_context_set_maximum_image_size_limit(context.get(), kMaximumSide);
     const heif_error e = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
                                                                     size_t(bytes.size()), nullptr);
-    if (e.code != heif_error_Ok) {
-        *error = errorText(e);
-        context.reset();
-    }
+    if (e.code != heif_error_Ok)
+        return files::Failure{errorText(e)};
     return context;
 }
 
-Handle primaryHandle(heif_context *context, QString *error)
+files::Result<Handle> primaryHandle(heif_context *context)
 {
     heif_image_handle *raw = nullptr;
     const heif_error e = heif_context_get_primary_image_handle(context, &raw);
+    Handle handle(raw, &heif_image_handle_release);
     if (e.code != heif_error_Ok)
-        *error = errorText(e);
-    return Handle(raw, &heif_image_handle_release);
+        return files::Failure{errorText(e)};
+    if (!handle)
+        return files::Failure{QStringLiteral("the file has no primary picture")};
+    return handle;
 }
 
 // The item's picture as libheif shows it: its rotation and mirror applied, with its alpha.
-QImage decodeHandle(heif_image_handle *handle, QString *error)
+files::Result<QImage> decodeHandle(heif_image_handle *handle)
 {
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     heif_image *rawImage = nullptr;
     const heif_error e = heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
                                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
-    if (e.code != heif_error_Ok) {
-        *error = errorText(e);
-        return {};
-    }
+    if (e.code != heif_error_Ok)
+        return files::Failure{errorText(e)};
     std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, &heif_image_release);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;
     const uint8_t *plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    if (!plane || width <= 0 || height <= 0) {
-        *error = QStringLiteral("the picture has no pixels");
-        return {};
-    }
+    if (!plane || width <= 0 || height <= 0)
+        return files::Failure{QStringLiteral("the picture has no pixels")};
     // A copy, so that the picture outlives libheif's buffer.
-    return QImage(plane, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888).copy();
+    QImage picture = QImage(plane, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888).copy();
+    if (picture.isNull())
+        return files::Failure{QStringLiteral("out of memory")};
+    return picture;
 }
 
 } // namespace
 
 files::Result<QImage> decodeHeifPicture(const QString &path)
 {
-    QString why;
     std::shared_ptr<internal::SourceFile> file;
-    const Context context = openContext(path, file, &why);
-    const Handle handle = context ? primaryHandle(context.get(), &why) : Handle(nullptr, &heif_image_handle_release);
-    const QImage picture = handle ? decodeHandle(handle.get(), &why) : QImage();
-    if (picture.isNull())
-        return files::Failure{why};
-    return picture;
+    const auto context = openContext(path, file);
+    if (!context)
+        return files::Failure{context.error()};
+    const auto handle = primaryHandle(context->get());
+    if (!handle)
+        return files::Failure{handle.error()};
+    return decodeHandle(handle->get());
 }
 
 files::Result<QImage> decodeHeifThumbnail(const QString &path, QSize box)
 {
-    QString why;
     std::shared_ptr<internal::SourceFile> file;
-    const Context context = openContext(path, file, &why);
-    const Handle primary = context ? primaryHandle(context.get(), &why) : Handle(nullptr, &heif_image_handle_release);
-    if (!primary)
-        return files::Failure{why};
+    const auto context = openContext(path, file);
+    if (!context)
+        return files::Failure{context.error()};
+    const auto primaryFound = primaryHandle(context->get());
+    if (!primaryFound)
+        return files::Failure{primaryFound.error()};
+    const Handle &primary = *primaryFound;
 
     // The smallest of the primary's thumbnails that is large enough: one that reaches the box on a
     // side is only scaled down to fit it, as the picture would be.
@@ -129,15 +124,15 @@ files::Result<QImage> decodeHeifThumbnail(const QString &path, QSize box)
             chosenEdge = edge;
         }
     }
-    QImage picture;
+    files::Result<QImage> picture = files::Failure{};
     if (chosen)
-        picture = decodeHandle(chosen.get(), &why);
-    if (picture.isNull()) // no thumbnail large enough, or one that does not decode
-        picture = decodeHandle(primary.get(), &why);
-    if (picture.isNull())
-        return files::Failure{why};
-    if (picture.width() > box.width() || picture.height() > box.height())
-        picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture = decodeHandle(chosen.get());
+    if (!picture) // no thumbnail large enough, or one that does not decode
+        picture = decodeHandle(primary.get());
+    if (!picture)
+        return picture;
+    if (picture->width() > box.width() || picture->height() > box.height())
+        return picture->scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return picture;
 }
 
