@@ -10,16 +10,16 @@
 
 namespace {
 
-void checkRead(const tracks::ReadResult &read)
+void checkRead(const files::Result<tracks::TrackRead> &read)
 {
-    if (!read.ok()) {
-        FUZZ_CHECK(read.points.empty());
+    if (!read) {
+        FUZZ_CHECK(!read.error().isEmpty());
         return;
     }
-    FUZZ_CHECK(!read.points.empty());
-    for (const tracks::TrackPoint &p : read.points)
+    FUZZ_CHECK(!read->points.empty());
+    for (const tracks::TrackPoint &p : read->points)
         FUZZ_CHECK(p.latitude >= -90 && p.latitude <= 90 && p.longitude >= -180 && p.longitude <= 180);
-    const tracks::TrackLog log = tracks::trackOf(read.points);
+    const tracks::TrackLog log = tracks::trackOf(read->points);
     for (size_t i = 1; i < log.points.size(); ++i)
         FUZZ_CHECK(log.points[i].timeMs > log.points[i - 1].timeMs);
     const qint64 first = log.points.front().timeMs, last = log.points.back().timeMs;

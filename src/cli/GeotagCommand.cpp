@@ -148,12 +148,12 @@ public:
         const QStringList trackFiles = invocation.options.value(QStringLiteral("track"));
         if (trackFiles.isEmpty())
             return context.usageError(QStringLiteral("geotag needs at least one --track FILE"));
-        tracks::LoadResult loaded = tracks::loadTrackFiles(trackFiles);
-        if (!loaded.ok())
-            return context.usageError(loaded.error);
-        for (const QString &note : loaded.notes)
+        files::Result<tracks::LoadedTracks> loaded = tracks::loadTrackFiles(trackFiles);
+        if (!loaded)
+            return context.usageError(loaded.error());
+        for (const QString &note : loaded->notes)
             context.message(QStringLiteral("note: ") + note);
-        const auto track = std::make_shared<const tracks::TrackLog>(std::move(loaded.log));
+        const auto track = std::make_shared<const tracks::TrackLog>(std::move(loaded->log));
 
         // Videos go to the video writer, everything else to the photo walk.
         QStringList photoFiles, videoFiles;

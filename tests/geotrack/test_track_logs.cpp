@@ -73,33 +73,33 @@ TEST_F(Logs, GpxOfBothVersionsAndEverySegmentAndFileMergeInTimeOrder)
                                    + seg(point(1, 5, "2024-06-01T00:05:00Z", "-3.5")),
                                "http://www.topografix.com/GPX/1/0"));
     const QString b = file(gpx(seg(point(2, 3, "2024-06-01T00:03:00Z") + point(2, 5, "2024-06-01T00:05:00Z"))));
-    const tracks::LoadResult r = tracks::loadTrackFiles({a, b});
-    ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    ASSERT_EQ(r.log.points.size(), 4u);
+    const auto r = tracks::loadTrackFiles({a, b});
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    ASSERT_EQ(r->log.points.size(), 4u);
     const qint64 expected[] = {0, 2, 3, 5};
     for (size_t i = 0; i < 4; ++i)
-        EXPECT_EQ(r.log.points[i].timeMs, June1 + expected[i] * 60000) << i;
-    EXPECT_EQ(r.log.points[0].altitude, 10);
-    EXPECT_FALSE(r.log.points[1].hasAltitude());
-    EXPECT_EQ(r.log.points[3].latitude, 2) << "the later file's point of the same time stands";
+        EXPECT_EQ(r->log.points[i].timeMs, June1 + expected[i] * 60000) << i;
+    EXPECT_EQ(r->log.points[0].altitude, 10);
+    EXPECT_FALSE(r->log.points[1].hasAltitude());
+    EXPECT_EQ(r->log.points[3].latitude, 2) << "the later file's point of the same time stands";
 }
 
 TEST_F(Logs, GpxPointsWithoutTimeAndCutOffFilesKeepWhatIsUsableWithANote)
 {
     const QString untimed = file(gpx(seg(point(1, 1, "2024-06-01T00:00:00Z") + point(1, 2, {}))));
-    tracks::LoadResult r = tracks::loadTrackFiles({untimed});
+    auto r = tracks::loadTrackFiles({untimed});
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.log.points.size(), 1u);
-    ASSERT_EQ(r.notes.size(), 1);
-    EXPECT_TRUE(r.notes.first().contains(QStringLiteral("1 track point(s) without a time"))) << r.notes.first().toStdString();
+    EXPECT_EQ(r->log.points.size(), 1u);
+    ASSERT_EQ(r->notes.size(), 1);
+    EXPECT_TRUE(r->notes.first().contains(QStringLiteral("1 track point(s) without a time"))) << r->notes.first().toStdString();
 
     QString whole = gpx(seg(point(1, 1, "2024-06-01T00:00:00Z") + point(1, 2, "2024-06-01T00:01:00Z")));
     const QString cut = file(whole.left(whole.indexOf(QStringLiteral("</trkseg>"))));
     r = tracks::loadTrackFiles({cut});
-    ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    EXPECT_EQ(r.log.points.size(), 2u);
-    ASSERT_EQ(r.notes.size(), 1);
-    EXPECT_TRUE(r.notes.first().contains(QStringLiteral("ends early"))) << r.notes.first().toStdString();
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_EQ(r->log.points.size(), 2u);
+    ASSERT_EQ(r->notes.size(), 1);
+    EXPECT_TRUE(r->notes.first().contains(QStringLiteral("ends early"))) << r->notes.first().toStdString();
 }
 
 TEST_F(Logs, NmeaJoinsRmcAndGgaAndDatesGgaAcrossMidnight)
@@ -110,18 +110,18 @@ TEST_F(Logs, NmeaJoinsRmcAndGgaAndDatesGgaAcrossMidnight)
                            + nmea("GPGGA,000001.00,4807.100,S,01131.100,W,1,08,0.9,546.0,M,46.9,M,,")
                            + nmea("GPRMC,000002.00,V,4807.100,N,01131.100,E,0,0,010624,,") // void fix
                            + "$GPRMC,000003.00,A,4807.100,N,01131.100,E,0,0,010624,,*00\r\n"; // bad checksum
-    const tracks::LoadResult r = tracks::loadTrackFiles({file(log)});
-    ASSERT_TRUE(r.ok()) << r.error.toStdString();
-    ASSERT_EQ(r.log.points.size(), 2u);
-    EXPECT_EQ(r.log.points[0].timeMs, June1 - 1000);
-    EXPECT_NEAR(r.log.points[0].latitude, 48 + 7.038 / 60, 1e-12);
-    EXPECT_NEAR(r.log.points[0].longitude, 11 + 31.0 / 60, 1e-12);
-    EXPECT_DOUBLE_EQ(r.log.points[0].altitude, 545.4) << "the GGA of the RMC's second brings its altitude";
-    EXPECT_EQ(r.log.points[1].timeMs, June1 + 1000) << "a GGA past midnight is dated the next day";
-    EXPECT_LT(r.log.points[1].latitude, 0);
-    EXPECT_LT(r.log.points[1].longitude, 0);
-    ASSERT_EQ(r.notes.size(), 1);
-    EXPECT_TRUE(r.notes.first().contains(QStringLiteral("2 sentence(s)"))) << r.notes.first().toStdString();
+    const auto r = tracks::loadTrackFiles({file(log)});
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    ASSERT_EQ(r->log.points.size(), 2u);
+    EXPECT_EQ(r->log.points[0].timeMs, June1 - 1000);
+    EXPECT_NEAR(r->log.points[0].latitude, 48 + 7.038 / 60, 1e-12);
+    EXPECT_NEAR(r->log.points[0].longitude, 11 + 31.0 / 60, 1e-12);
+    EXPECT_DOUBLE_EQ(r->log.points[0].altitude, 545.4) << "the GGA of the RMC's second brings its altitude";
+    EXPECT_EQ(r->log.points[1].timeMs, June1 + 1000) << "a GGA past midnight is dated the next day";
+    EXPECT_LT(r->log.points[1].latitude, 0);
+    EXPECT_LT(r->log.points[1].longitude, 0);
+    ASSERT_EQ(r->notes.size(), 1);
+    EXPECT_TRUE(r->notes.first().contains(QStringLiteral("2 sentence(s)"))) << r->notes.first().toStdString();
 }
 
 // Each hostile log is refused as a whole with a reason a person can act on, and nothing of it
@@ -160,13 +160,12 @@ TEST_F(Logs, TrackLogRefusals)
     };
     for (const auto &c : cases) {
         const QString bad = file(c.bytes);
-        const tracks::LoadResult r = tracks::loadTrackFiles({good, bad});
+        const auto r = tracks::loadTrackFiles({good, bad});
         EXPECT_FALSE(r.ok()) << c.name;
-        EXPECT_TRUE(r.error.startsWith(bad + QStringLiteral(": "))) << c.name << ": " << r.error.toStdString();
-        EXPECT_TRUE(r.error.contains(QLatin1String(c.reason))) << c.name << ": " << r.error.toStdString();
-        EXPECT_TRUE(r.log.empty()) << c.name;
+        EXPECT_TRUE(r.error().startsWith(bad + QStringLiteral(": "))) << c.name << ": " << r.error().toStdString();
+        EXPECT_TRUE(r.error().contains(QLatin1String(c.reason))) << c.name << ": " << r.error().toStdString();
     }
-    const tracks::LoadResult folder = tracks::loadTrackFiles({dir.path()});
+    const auto folder = tracks::loadTrackFiles({dir.path()});
     EXPECT_FALSE(folder.ok());
     EXPECT_FALSE(tracks::loadTrackFiles({}).ok());
 }

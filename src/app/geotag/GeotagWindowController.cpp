@@ -364,11 +364,11 @@ files::Result<void> GeotagWindowController::loadTracks()
 {
     if (m_track)
         return {};
-    tracks::LoadResult loaded = tracks::loadTrackFiles(m_trackFiles);
-    if (!loaded.ok())
-        return files::Failure{loaded.error};
-    m_trackNotes = loaded.notes;
-    m_track = std::make_shared<const tracks::TrackLog>(std::move(loaded.log));
+    files::Result<tracks::LoadedTracks> loaded = tracks::loadTrackFiles(m_trackFiles);
+    if (!loaded)
+        return files::Failure{loaded.error()};
+    m_trackNotes = loaded->notes;
+    m_track = std::make_shared<const tracks::TrackLog>(std::move(loaded->log));
     return {};
 }
 

@@ -11,13 +11,6 @@ namespace tracks {
 
 namespace {
 
-ReadResult refused(const QString &reason)
-{
-    ReadResult result;
-    result.error = reason;
-    return result;
-}
-
 QString lineText(const QXmlStreamReader &xml)
 {
     return QStringLiteral("line %1").arg(xml.lineNumber());
@@ -42,35 +35,36 @@ class GpxParse
 public:
     explicit GpxParse(QIODevice &device) : m_xml(&device) {}
 
-    ReadResult run()
+    files::Result<TrackRead> run()
     {
         if (!m_xml.readNextStartElement())
-            return refused(xmlProblem(QStringLiteral("no XML element")));
+            return files::Failure{xmlProblem(QStringLiteral("no XML element"))};
         if (m_xml.name() != u"gpx")
-            return refused(QStringLiteral("not a GPX file: its first element is <%1>").arg(m_xml.name()));
+            return files::Failure{QStringLiteral("not a GPX file: its first element is <%1>").arg(m_xml.name())};
         while (m_xml.readNextStartElement()) {
             if (m_xml.name() == u"trk")
                 readTrack();
             else
                 m_xml.skipCurrentElement();
-            if (!m_result.ok())
-                return m_result;
+            if (!m_error.isEmpty())
+                return files::Failure{m_error};
         }
         if (m_xml.hasError()) {
             // A logger that lost power leaves a file cut off mid-point; what it wrote before
             // still places photos.
-            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_result.points.empty())
-                m_result.notes << QStringLiteral("the file ends early at line %1: points after it are missing")
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_read.points.empty())
+                m_read.notes << QStringLiteral("the file ends early at line %1: points after it are missing")
                                       .arg(m_xml.lineNumber());
             else
-                return refused(xmlProblem(QString()));
+                return files::Failure{xmlProblem(QString())};
         }
         if (m_untimed > 0)
-            m_result.notes << QStringLiteral("%1 track point(s) without a time passed over").arg(m_untimed);
-        if (m_result.points.empty())
-            return refused(m_untimed > 0 ? QStringLiteral("no track point has a time: a planned route cannot place photos")
-                                         : QStringLiteral("the file holds no track points"));
-        return m_result;
+            m_read.notes << QStringLiteral("%1 track point(s) without a time passed over").arg(m_untimed);
+        if (m_read.points.empty())
+            return files::Failure{m_untimed > 0
+                                      ? QStringLiteral("no track point has a time: a planned route cannot place photos")
+                                      : QStringLiteral("the file holds no track points")};
+        return m_read;
     }
 
 private:
@@ -83,7 +77,7 @@ private:
 
     void readTrack()
     {
-        while (m_result.ok() && m_xml.readNextStartElement()) {
+        while (m_error.isEmpty() && m_xml.readNextStartElement()) {
             if (m_xml.name() == u"trkseg")
                 readSegment();
             else
@@ -93,29 +87,29 @@ private:
 
     void readSegment()
     {
-        ++m_result.segments;
+        ++m_read.segments;
         std::optional<qint64> previous;
-        while (m_result.ok() && m_xml.readNextStartElement()) {
+        while (m_error.isEmpty() && m_xml.readNextStartElement()) {
             if (m_xml.name() != u"trkpt") {
                 m_xml.skipCurrentElement();
                 continue;
             }
             const qint64 line = m_xml.lineNumber();
             const std::optional<TrackPoint> point = readPoint();
-            if (!m_result.ok() || !point)
+            if (!m_error.isEmpty() || !point)
                 continue;
             if (previous && point->timeMs < *previous) {
-                m_result = refused(QStringLiteral("line %1: the times go back, from %2 to %3")
-                                       .arg(line)
-                                       .arg(utcText(*previous), utcText(point->timeMs)));
+                m_error = QStringLiteral("line %1: the times go back, from %2 to %3")
+                              .arg(line)
+                              .arg(utcText(*previous), utcText(point->timeMs));
                 return;
             }
-            if (qsizetype(m_result.points.size()) >= MaxPoints) {
-                m_result = refused(QStringLiteral("more than %1 track points").arg(MaxPoints));
+            if (qsizetype(m_read.points.size()) >= MaxPoints) {
+                m_error = QStringLiteral("more than %1 track points").arg(MaxPoints);
                 return;
             }
             previous = point->timeMs;
-            m_result.points.push_back(*point);
+            m_read.points.push_back(*point);
         }
     }
 
@@ -126,7 +120,7 @@ private:
         const std::optional<double> latitude = coordinate(attributes, QLatin1StringView("lat"), 90.0);
         const std::optional<double> longitude = coordinate(attributes, QLatin1StringView("lon"), 180.0);
         if (!latitude || !longitude) {
-            m_result = refused(lineText(m_xml) + QStringLiteral(": a track point without a valid lat and lon"));
+            m_error = lineText(m_xml) + QStringLiteral(": a track point without a valid lat and lon");
             return std::nullopt;
         }
         TrackPoint point;
@@ -138,7 +132,7 @@ private:
                 const QString text = m_xml.readElementText(QXmlStreamReader::SkipChildElements);
                 const std::optional<qint64> when = parseGpxTime(text);
                 if (!when) {
-                    m_result = refused(lineText(m_xml) + QStringLiteral(": \"%1\" is no date and time").arg(text.left(40)));
+                    m_error = lineText(m_xml) + QStringLiteral(": \"%1\" is no date and time").arg(text.left(40));
                     return std::nullopt;
                 }
                 point.timeMs = *when;
@@ -161,13 +155,14 @@ private:
     }
 
     QXmlStreamReader m_xml;
-    ReadResult m_result;
+    TrackRead m_read;
+    QString m_error; // set: the log is refused
     int m_untimed = 0;
 };
 
 } // namespace
 
-ReadResult readGpx(QIODevice &device)
+files::Result<TrackRead> readGpx(QIODevice &device)
 {
     return GpxParse(device).run();
 }

@@ -12,6 +12,6 @@ namespace tracks {
 // position or with an unreadable time, times that go back inside a segment, no point with a time.
 // Points without a time are passed over with a note; a file cut off after its first points keeps
 // them, with a note.
-ReadResult readGpx(QIODevice &device);
+files::Result<TrackRead> readGpx(QIODevice &device);
 
 } // namespace tracks

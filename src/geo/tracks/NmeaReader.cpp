@@ -144,16 +144,10 @@ QString utcText(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODate);
 }
 
-ReadResult refused(const QString &reason)
-{
-    ReadResult result;
-    result.error = reason;
-    return result;
-}
 
 } // namespace
 
-ReadResult readNmea(QIODevice &device)
+files::Result<TrackRead> readNmea(QIODevice &device)
 {
     std::vector<Fix> fixes;
     int badSentences = 0, longLines = 0;
@@ -162,7 +156,7 @@ ReadResult readNmea(QIODevice &device)
         QByteArray text = device.readLine(MaxLine);
         ++line;
         if (text.isEmpty() && !device.atEnd())
-            return refused(QStringLiteral("line %1: the file cannot be read").arg(line));
+            return files::Failure{QStringLiteral("line %1: the file cannot be read").arg(line)};
         if (!text.endsWith('\n') && !device.atEnd()) {
             // The rest of an over-long line is read and dropped a piece at a time.
             ++longLines;
@@ -177,12 +171,12 @@ ReadResult readNmea(QIODevice &device)
         if (!fix)
             continue;
         if (qsizetype(fixes.size()) >= MaxPoints)
-            return refused(QStringLiteral("more than %1 fixes").arg(MaxPoints));
+            return files::Failure{QStringLiteral("more than %1 fixes").arg(MaxPoints)};
         fix->line = line;
         fixes.push_back(*fix);
     }
     if (fixes.empty())
-        return refused(QStringLiteral("not a GPS log: no RMC or GGA sentence with a fix"));
+        return files::Failure{QStringLiteral("not a GPS log: no RMC or GGA sentence with a fix")};
 
     // Each GGA takes the date of the nearest RMC before it (else after it); a time of day well
     // below that RMC's is the next day (the log passed midnight between the two).
@@ -201,9 +195,9 @@ ReadResult readNmea(QIODevice &device)
             dateSource[size_t(i)] = nextRmc;
     }
     if (!lastRmc)
-        return refused(QStringLiteral("the log has no dates: GGA sentences need RMC sentences beside them"));
+        return files::Failure{QStringLiteral("the log has no dates: GGA sentences need RMC sentences beside them")};
 
-    ReadResult result;
+    TrackRead result;
     result.segments = 1;
     for (size_t i = 0; i < fixes.size(); ++i) {
         const Fix &fix = fixes[i];
@@ -222,9 +216,9 @@ ReadResult readNmea(QIODevice &device)
         if (!result.points.empty()) {
             TrackPoint &last = result.points.back();
             if (point.timeMs < last.timeMs)
-                return refused(QStringLiteral("line %1: the times go back, from %2 to %3")
-                                   .arg(fix.line)
-                                   .arg(utcText(last.timeMs), utcText(point.timeMs)));
+                return files::Failure{QStringLiteral("line %1: the times go back, from %2 to %3")
+                                          .arg(fix.line)
+                                          .arg(utcText(last.timeMs), utcText(point.timeMs))};
             if (point.timeMs == last.timeMs) {
                 // The RMC and GGA of one second are one fix: the GGA brings the altitude.
                 if (!last.hasAltitude())

@@ -11,6 +11,6 @@ namespace tracks {
 // of the same second. Sentences with a wrong checksum, a void fix or unreadable fields are passed
 // over with a note; lines are read one at a time (a line longer than any sentence is cut off and
 // passed over). Refused: no RMC or GGA fix at all, fixes without any date, times that go back.
-ReadResult readNmea(QIODevice &device);
+files::Result<TrackRead> readNmea(QIODevice &device);
 
 } // namespace tracks

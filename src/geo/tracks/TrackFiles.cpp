@@ -12,13 +12,6 @@ namespace tracks {
 
 namespace {
 
-ReadResult refused(const QString &reason)
-{
-    ReadResult result;
-    result.error = reason;
-    return result;
-}
-
 // The first byte that is no white space or UTF-8 byte order mark, without consuming it.
 char firstSignificantByte(QFile &file)
 {
@@ -31,20 +24,20 @@ char firstSignificantByte(QFile &file)
 
 } // namespace
 
-ReadResult readTrackFile(const QString &path)
+files::Result<TrackRead> readTrackFile(const QString &path)
 {
     QFile file;
     if (const files::Result<void> opened = files::openRegularFile(file, path); !opened)
-        return refused(opened.error());
+        return files::Failure{opened.error()};
     switch (firstSignificantByte(file)) {
     case '<':
         return readGpx(file);
     case '$':
         return readNmea(file);
     case '\0':
-        return refused(QStringLiteral("the file is empty"));
+        return files::Failure{QStringLiteral("the file is empty")};
     default:
-        return refused(QStringLiteral("not a GPX or NMEA track log"));
+        return files::Failure{QStringLiteral("not a GPX or NMEA track log")};
     }
 }
 
@@ -64,31 +57,21 @@ TrackLog trackOf(std::vector<TrackPoint> points)
     return TrackLog{std::move(points)};
 }
 
-LoadResult loadTrackFiles(const QStringList &paths)
+files::Result<LoadedTracks> loadTrackFiles(const QStringList &paths)
 {
-    LoadResult result;
-    if (paths.isEmpty()) {
-        result.error = QStringLiteral("no track log given");
-        return result;
-    }
+    if (paths.isEmpty())
+        return files::Failure{QStringLiteral("no track log given")};
+    LoadedTracks result;
     std::vector<TrackPoint> points;
     for (const QString &path : paths) {
-        ReadResult read = readTrackFile(path);
-        if (!read.ok()) {
-            result.error = path + QStringLiteral(": ") + read.error;
-            points.clear();
-            points.shrink_to_fit();
-            return result;
-        }
-        for (const QString &note : read.notes)
+        const files::Result<TrackRead> read = readTrackFile(path);
+        if (!read)
+            return files::Failure{path + QStringLiteral(": ") + read.error()};
+        for (const QString &note : read->notes)
             result.notes << path + QStringLiteral(": ") + note;
-        if (qsizetype(points.size() + read.points.size()) > MaxPoints) {
-            result.error = path + QStringLiteral(": more than %1 track points in all").arg(MaxPoints);
-            points.clear();
-            points.shrink_to_fit();
-            return result;
-        }
-        points.insert(points.end(), read.points.begin(), read.points.end());
+        if (qsizetype(points.size() + read->points.size()) > MaxPoints)
+            return files::Failure{path + QStringLiteral(": more than %1 track points in all").arg(MaxPoints)};
+        points.insert(points.end(), read->points.begin(), read->points.end());
     }
     result.log = trackOf(std::move(points));
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,15 +28,13 @@ struct TrackLog
     bool empty() const { return points.empty(); }
 };
 
-// What reading one log gave: its points in file order, and what was passed over, or why the whole
-// log is refused.
-struct ReadResult
+// What reading one log gave: its points in file order, and what was passed over. A reader
+// answers it or why the whole log is refused (files::Result<TrackRead>).
+struct TrackRead
 {
     std::vector<TrackPoint> points;
     int segments = 0;        // GPX track segments (NMEA: 1)
     QStringList notes;       // points passed over, for a person to read
-    QString error;           // set: the log is refused, points is empty
-    bool ok() const { return error.isEmpty(); }
 };
 
 // More fixes than this in one load is no GPS log a person made; refusing keeps memory bounded
