@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const QString output = fuzzsupport::outputPath(QStringLiteral("output.m4a"));
-    const mp4::RewriteResult rewritten = mp4::rewriteMetadata(path, output, *items, mp4::Container::M4A);
-    if (rewritten.ok)
+    const auto rewritten = mp4::rewriteMetadata(path, output, *items, mp4::Container::M4A);
+    if (rewritten)
         FUZZ_CHECK(mp4::readItems(output).has_value());
     else
-        FUZZ_CHECK(!rewritten.error.isEmpty());
+        FUZZ_CHECK(!rewritten.error().isEmpty());
     return 0;
 }

@@ -190,7 +190,7 @@ TEST_F(MediaExport, MoovBeforeMediaGetsItsChunkOffsetsMoved)
     ASSERT_GT(cover.size(), 100000);
     const auto r = mp4::rewriteMetadata(source, out, {item("itsk/covr", cover), item("itsk/%A9nam", "Fast")},
                                         mp4::Container::M4V);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
     EXPECT_EQ(streamHash(out), streamHash(source));
     const ToolResult decode = runTool("ffmpeg", {"-v", "error", "-i", out, "-f", "null", "-"});
     EXPECT_TRUE(decode.ok());
@@ -201,7 +201,7 @@ TEST_F(MediaExport, MoovBeforeMediaGetsItsChunkOffsetsMoved)
 
     // Rewriting onto its own path replaces the file only when done.
     const auto again = mp4::rewriteMetadata(out, out, {item("itsk/%A9nam", "Again")}, mp4::Container::M4V);
-    ASSERT_TRUE(again.ok);
+    ASSERT_TRUE(again.ok()) << again.error().toStdString();
     EXPECT_EQ(valueOf(MediaAsset::open(out)->metadata(), "itsk/%A9nam").toString(), "Again");
     EXPECT_EQ(streamHash(out), streamHash(source));
 }

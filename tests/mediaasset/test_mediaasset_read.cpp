@@ -140,7 +140,7 @@ TEST_F(MediaRead, M4aCutOffAfterItsMoovStillReadsItsItems)
     EXPECT_EQ(valueOf(*asset, "itsk/%A9nam"), "Intro");
     EXPECT_EQ(valueOf(*asset, "itsk/%A9ART"), "Band");
     EXPECT_EQ(exiftoolTags(cut).value("ItemList:Title").toString(), "Intro");
-    EXPECT_FALSE(mp4::rewriteMetadata(cut, path("out.m4a"), {}, mp4::Container::M4A).ok);
+    EXPECT_FALSE(mp4::rewriteMetadata(cut, path("out.m4a"), {}, mp4::Container::M4A).ok());
     EXPECT_FALSE(QFile::exists(path("out.m4a")));
 
     // A moov that is itself cut off is no asset.

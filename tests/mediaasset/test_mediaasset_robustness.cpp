@@ -48,7 +48,7 @@ TEST(MediaRobustness, BrokenFilesGiveAnErrorValue)
         const auto asset = MediaAsset::open(p);
         EXPECT_FALSE(asset);
         EXPECT_FALSE(asset.error().isEmpty());
-        EXPECT_FALSE(mp4::rewriteMetadata(p, dir.filePath("out.m4a"), {}, mp4::Container::M4A).ok);
+        EXPECT_FALSE(mp4::rewriteMetadata(p, dir.filePath("out.m4a"), {}, mp4::Container::M4A).ok());
         EXPECT_FALSE(QFile::exists(dir.filePath("out.m4a")));
     }
     EXPECT_FALSE(MediaAsset::open(dir.filePath("does-not-exist.mp3")));
@@ -134,11 +134,11 @@ TEST(MediaRobustness, MutatedFixturesNeverCrashTheReaders)
                 EXPECT_FALSE(info.error().isEmpty());
             if (ext == QLatin1String("m4a") || ext == QLatin1String("mov")) {
                 QFile::remove(rewritten);
-                const mp4::RewriteResult r = mp4::rewriteMetadata(p, rewritten, {}, mp4::Container::M4A);
-                if (r.ok)
+                const auto r = mp4::rewriteMetadata(p, rewritten, {}, mp4::Container::M4A);
+                if (r)
                     EXPECT_TRUE(MediaAsset::open(rewritten));
                 else {
-                    EXPECT_FALSE(r.error.isEmpty());
+                    EXPECT_FALSE(r.error().isEmpty());
                     EXPECT_FALSE(QFile::exists(rewritten));
                 }
             }

@@ -57,12 +57,12 @@ ExportResult exportPassthrough(const QString &source, const QString &output, con
         result.error = remux.error;
         return result;
     }
-    const mp4::RewriteResult rewrite = mp4::rewriteMetadata(streams, output, items, *container);
-    result.dropped = rewrite.dropped;
-    if (!rewrite.ok) {
-        result.error = rewrite.error;
+    const files::Result<QStringList> dropped = mp4::rewriteMetadata(streams, output, items, *container);
+    if (!dropped) {
+        result.error = dropped.error();
         return result;
     }
+    result.dropped = *dropped;
     result.status = ExportStatus::Completed;
     return result;
 }

@@ -43,14 +43,9 @@ MetadataBoxes buildMetadataBoxes(const MetadataItems &items, Container container
 
 // Writes source again to output with its metadata replaced by items: the moov's udta and meta
 // are rebuilt (udta boxes that carry no items are kept), chunk offsets are moved when the moov
-// comes before the media data. The output is written whole and renamed into place.
-struct RewriteResult
-{
-    bool ok = false;
-    QString error;
-    QStringList dropped;
-};
-RewriteResult rewriteMetadata(const QString &source, const QString &output, const MetadataItems &items,
-                              Container container);
+// comes before the media data. The output is written whole and renamed into place. Answers the
+// identifiers of the items the container has no place for, or why nothing was written.
+files::Result<QStringList> rewriteMetadata(const QString &source, const QString &output, const MetadataItems &items,
+                                           Container container);
 
 } // namespace mediaasset::mp4

@@ -341,20 +341,15 @@ MetadataBoxes buildMetadataBoxes(const MetadataItems &items, Container container
     return result;
 }
 
-RewriteResult rewriteMetadata(const QString &source, const QString &output, const MetadataItems &items,
-                              Container container)
+files::Result<QStringList> rewriteMetadata(const QString &source, const QString &output, const MetadataItems &items,
+                                           Container container)
 {
-    RewriteResult result;
     QFile in;
-    if (const files::Result<void> opened = files::openRegularFile(in, source); !opened) {
-        result.error = QStringLiteral("cannot open %1: %2").arg(source, opened.error());
-        return result;
-    }
+    if (const files::Result<void> opened = files::openRegularFile(in, source); !opened)
+        return files::Failure{QStringLiteral("cannot open %1: %2").arg(source, opened.error())};
     const auto boxes = scanTopLevel(in);
-    if (!boxes) {
-        result.error = QStringLiteral("box sizes do not fit the file");
-        return result;
-    }
+    if (!boxes)
+        return files::Failure{QStringLiteral("box sizes do not fit the file")};
     const BoxHeader *moovHeader = nullptr;
     bool mediaAfterMoov = false;
     for (const BoxHeader &h : *boxes) {
@@ -363,20 +358,15 @@ RewriteResult rewriteMetadata(const QString &source, const QString &output, cons
         else if (moovHeader && (h.type == "mdat" || h.type == "moof"))
             mediaAfterMoov = true;
     }
-    if (!moovHeader || moovHeader->size > MaxMoovSize) {
-        result.error = QStringLiteral("no usable moov box");
-        return result;
-    }
+    if (!moovHeader || moovHeader->size > MaxMoovSize)
+        return files::Failure{QStringLiteral("no usable moov box")};
     in.seek(moovHeader->offset + moovHeader->headerSize);
     const QByteArray payload = in.read(moovHeader->size - moovHeader->headerSize);
     auto moov = parseBox("moov", payload);
-    if (!moov || payload.size() != moovHeader->size - moovHeader->headerSize) {
-        result.error = QStringLiteral("moov boxes do not fit together");
-        return result;
-    }
+    if (!moov || payload.size() != moovHeader->size - moovHeader->headerSize)
+        return files::Failure{QStringLiteral("moov boxes do not fit together")};
 
     MetadataBoxes built = buildMetadataBoxes(items, container);
-    result.dropped = built.dropped;
     QList<Box> children;
     for (Box &c : moov->children) {
         if (c.type == "meta")
@@ -404,22 +394,19 @@ RewriteResult rewriteMetadata(const QString &source, const QString &output, cons
     if (mediaAfterMoov) {
         const qint64 delta = newMoov.size() - moovHeader->size;
         if (delta != 0) {
-            if (!shiftChunkOffsets(*moov, delta)) {
-                result.error = QStringLiteral("chunk offsets cannot be moved");
-                return result;
-            }
+            if (!shiftChunkOffsets(*moov, delta))
+                return files::Failure{QStringLiteral("chunk offsets cannot be moved")};
             newMoov = serialize(*moov);
         }
     }
 
     // The media data around the movie box is copied by the kernel, never held in memory. The
     // output replaces its source only when the caller chose that (its own folder).
-    result.error = writeWithRangeReplaced(in, source, output, moovHeader->offset, moovHeader->offset + moovHeader->size,
-                                          newMoov, false);
-    if (!result.error.isEmpty())
-        return result;
-    result.ok = true;
-    return result;
+    const QString failed = writeWithRangeReplaced(in, source, output, moovHeader->offset,
+                                                  moovHeader->offset + moovHeader->size, newMoov, false);
+    if (!failed.isEmpty())
+        return files::Failure{failed};
+    return built.dropped;
 }
 
 } // namespace mediaasset::mp4
