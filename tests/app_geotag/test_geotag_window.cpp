@@ -8,7 +8,11 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QProgressDialog>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <QTimer>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -40,10 +44,22 @@ protected:
         return path;
     }
 
-    std::unique_ptr<AppDelegate> openWith(const QStringList &photos)
+    // The photos opened and selected in the browser, the window opened. The videos join the
+    // catalogue as a camera download into it joins them, and are selected where they are listed.
+    std::unique_ptr<AppDelegate> openWith(const QStringList &photos, const QStringList &downloadedVideos = {})
     {
         auto app = launchWith(photos);
         widget<mapview::MapView>(*app, "geotagMapView")->setTileLoader(nullptr);
+        if (!downloadedVideos.isEmpty()) {
+            for (const QString &video : downloadedVideos)
+                app->localPhotoItemArray.append(IKImageItem::fromPath(video));
+            app->reloadLocalBrowser();
+            settle();
+            EXPECT_EQ(photoModel(*app)->rowCount(), photos.size()) << "the browser lists the photos alone";
+            auto *media = widget<PRDragTableView>(*app, "dragtableView");
+            EXPECT_EQ(media->model()->rowCount(), downloadedVideos.size());
+            media->selectAll();
+        }
         for (int i = 0; i < photos.size(); ++i)
             clickCell(*app, i, i == 0 ? Qt::NoModifier : Qt::ControlModifier);
         settle();
@@ -318,4 +334,134 @@ TEST_F(GeotagWindowTest, SelectedVideosOfTheMediaTableAreWrittenBesideThePhotos)
     for (const auto &call : revealer->calls())
         revealedVideo = revealedVideo || call.paths.contains(out);
     EXPECT_TRUE(revealedVideo);
+}
+
+namespace {
+
+// Keeps every thread of the global pool busy until released (or for ten seconds at most, should
+// the test go wrong): work queued meanwhile waits its turn.
+class PoolHold
+{
+public:
+    void hold()
+    {
+        m_held = QThreadPool::globalInstance()->maxThreadCount();
+        for (int i = 0; i < m_held; ++i)
+            QThreadPool::globalInstance()->start([this] { m_release.tryAcquire(1, 10000); });
+    }
+    void release()
+    {
+        m_release.release(m_held);
+        m_held = 0;
+    }
+    ~PoolHold()
+    {
+        release();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    QSemaphore m_release;
+    int m_held = 0;
+};
+
+} // namespace
+
+// A video a camera download put into the browser's catalogue, beside a photo: it is listed with
+// the media, chosen there, and goes to the video writer while the walk writes the photo alone
+// (the photo rewrite would copy a video unchanged).
+TEST_F(GeotagWindowTest, AVideoDownloadedIntoTheCatalogueGetsItsLocationFromTheVideoWriter)
+{
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    const QString photo = shot(QStringLiteral("middle.jpg"), "2024:06:01 10:05:00");
+    const QString clip = file(QStringLiteral("ride.mp4"));
+    ASSERT_TRUE(testsupport::makeClip(clip, {"-metadata", "creation_time=2024-06-01T08:07:00Z"}));
+    const QByteArray clipBytes = testsupport::readAll(clip);
+    auto app = openWith({photo}, {clip});
+    chooser->answerCode = 1;
+    chooser->answerPaths = {walkTrack()};
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagAddTrackBtn"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(widget<QTableWidget>(*app, "geotagPreviewTable")->rowCount(), 2);
+    EXPECT_EQ(cell(*app, 1, 0), QStringLiteral("ride.mp4"));
+    EXPECT_EQ(cell(*app, 1, 4), QStringLiteral("52.507000, 13.414000, 47 m"));
+
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagWriteBtn"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isWalkRunning() && filesIn(storage).size() == 2; }, 30000))
+        << filesIn(storage).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isWalkRunning(); }, 30000));
+    settle();
+    const QString status = widget<QLabel>(*app, "walkStatuslab")->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("Geotag photos: 1 file written; videos: 1 file written"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("copied unchanged"))) << status.toStdString();
+    const QJsonObject videoTags = testsupport::exiftoolTags(storage + QStringLiteral("/ride.mp4"));
+    EXPECT_NEAR(videoTags.value(QStringLiteral("Composite:GPSLatitude")).toDouble(), 52.507, 2e-5);
+    EXPECT_NEAR(videoTags.value(QStringLiteral("Composite:GPSLongitude")).toDouble(), 13.414, 2e-5);
+    EXPECT_NEAR(testsupport::exiftoolTags(storage + QStringLiteral("/middle.jpg")).value(QStringLiteral("GPS:GPSLatitude")).toDouble(),
+                52.505, 1e-6);
+    EXPECT_EQ(testsupport::readAll(clip), clipBytes);
+}
+
+// Cancel in the videos' progress dialog: the photos already written are said, no video output
+// or temporary file is left, and a second Write writes every video whole.
+TEST_F(GeotagWindowTest, CancellingTheVideosLeavesNoPartOfThemAndSaysThePhotosWritten)
+{
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    const QString photo = shot(QStringLiteral("middle.jpg"), "2024:06:01 10:05:00");
+    QStringList clips;
+    for (int i = 0; i < 3; ++i) {
+        clips << file(QStringLiteral("ride%1.mp4").arg(i));
+        ASSERT_TRUE(testsupport::makeClip(clips.last(), {"-metadata", QStringLiteral("creation_time=2024-06-01T08:0%1:00Z").arg(6 + i)}));
+    }
+    auto app = openWith({photo}, clips);
+    chooser->answerCode = 1;
+    chooser->answerPaths = {walkTrack()};
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagAddTrackBtn"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(widget<QTableWidget>(*app, "geotagPreviewTable")->rowCount(), 4);
+
+    // Once the photos are written the pool is held, so that the videos' worker, queued next, has
+    // not begun when Cancel is pressed in the dialog that comes with it. No painting comes between
+    // (Qt's raster fills share that pool): both steps are posted events, one after the other.
+    PoolHold pool;
+    bool cancelled = false;
+    QMetaObject::Connection hold;
+    hold = QObject::connect(app.get(), &AppDelegate::walkFinished, [&] {
+        QObject::disconnect(hold);
+        pool.hold();
+        QTimer::singleShot(0, [&] {
+            auto *progress = app->mainWindow()->findChild<QProgressDialog *>(QStringLiteral("geotagVideoProgressDialog"));
+            if (QPushButton *button = progress ? progress->findChild<QPushButton *>() : nullptr) {
+                button->click();
+                cancelled = true;
+            }
+            pool.release();
+        });
+    });
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagWriteBtn"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isWalkRunning(); }, 30000));
+    settle();
+    const QString status = widget<QLabel>(*app, "walkStatuslab")->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("Geotag photos: 1 file written; videos stopped: 0 files written")))
+        << status.toStdString();
+    EXPECT_EQ(filesIn(storage), QStringList{QStringLiteral("middle.jpg")}) << "no video output, whole or in part";
+
+    trigger(*app, "geotagMenuItem");
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagWriteBtn"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isWalkRunning() && filesIn(storage).size() == 4; }, 30000))
+        << filesIn(storage).join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isWalkRunning(); }, 30000));
+    settle();
+    EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("videos: 3 files written")))
+        << widget<QLabel>(*app, "walkStatuslab")->text().toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QString out = storage + QStringLiteral("/ride%1.mp4").arg(i);
+        EXPECT_NEAR(testsupport::exiftoolTags(out).value(QStringLiteral("Composite:GPSLatitude")).toDouble(), 52.506 + 0.001 * i,
+                    2e-5)
+            << i;
+        EXPECT_EQ(testsupport::streamHash(out), testsupport::streamHash(clips[i])) << i;
+    }
 }
