@@ -38,7 +38,11 @@ void readHeifMetadata(Exiv2::Image &image, const QByteArray &file)
         xmpData.clear();
     image.setXmpPacket(packet);
     image.setXmpData(xmpData);
-    image.clearIptcData();
+    // HEIF has no IPTC datasets of its own: its IPTC set is what the packet's IPTC Core properties
+    // say (a write puts changes back there).
+    Exiv2::IptcData iptc;
+    Exiv2::copyXmpToIptc(xmpData, iptc);
+    image.setIptcData(iptc);
 }
 
 } // namespace imageio::internal

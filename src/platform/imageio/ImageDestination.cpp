@@ -499,6 +499,8 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     if (removesAllSets)
         image->xmpData().clear();
     s.dropTrailers = removesAllSets && s.type == types::Jpeg;
+    if (isHeifType(s.type))
+        mirrorIptcChangesIntoXmp(iptcBefore, image->iptcData(), image->xmpData());
     // The const accessor: the other one serialises the XMP (outside the toolkit's lock).
     const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData()) ||
                             (removesAllSets && !std::as_const(*image).xmpPacket().empty());

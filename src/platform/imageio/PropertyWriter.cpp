@@ -1,5 +1,6 @@
 #include "platform/imageio/PropertyWriter.h"
 
+#include "platform/imageio/LibraryInit.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/PropertyReader.h"
 #include "platform/imageio/TagTable.h"
@@ -78,6 +79,43 @@ void removeXmpMirror(Exiv2::XmpData &xmp, const QString &group)
         });
     } else if (group == keys::ExifAuxDictionary) {
         eraseXmpPrefix(xmp, "Xmp.aux.");
+    }
+}
+
+void mirrorIptcChangesIntoXmp(const Exiv2::IptcData &before, const Exiv2::IptcData &after, Exiv2::XmpData &xmp)
+{
+    std::set<std::string> keys;
+    for (const Exiv2::Iptcdatum &d : before)
+        keys.insert(d.key());
+    for (const Exiv2::Iptcdatum &d : after)
+        keys.insert(d.key());
+    const auto datasets = [](const Exiv2::IptcData &data, const std::string &key) {
+        Exiv2::IptcData of;
+        for (const Exiv2::Iptcdatum &d : data)
+            if (d.key() == key)
+                of.add(d);
+        return of;
+    };
+    const auto texts = [](const Exiv2::IptcData &data) {
+        std::vector<std::string> all;
+        for (const Exiv2::Iptcdatum &d : data)
+            all.push_back(d.toString());
+        return all;
+    };
+    const auto lock = lockXmpToolkit();
+    for (const std::string &key : keys) {
+        const Exiv2::IptcData was = datasets(before, key), is = datasets(after, key);
+        if (texts(was) == texts(is))
+            continue;
+        // Which properties restate the dataset is the library's conversion table: converting the
+        // old (or new) values alone names them.
+        Exiv2::XmpData old;
+        Exiv2::copyIptcToXmp(was.empty() ? is : was, old, "UTF-8");
+        for (const Exiv2::Xmpdatum &property : old)
+            eraseIf(xmp, [&](const Exiv2::Xmpdatum &d) { return d.key() == property.key(); });
+        // The writer stores IPTC text as UTF-8.
+        if (!is.empty())
+            Exiv2::copyIptcToXmp(is, xmp, "UTF-8");
     }
 }
 
@@ -228,8 +266,10 @@ public:
                 continue;
             if (group == keys::IPTCDictionary)
                 mirrorInXmp(tag->exiv2Key, inA ? a.value(k) : QVariant());
-            if (startsWith(tag->exiv2Key, "Iptc.") && (m_type == types::WebP || isHeifType(m_type)))
-                continue; // WebP and HEIF hold no IPTC block
+            // WebP holds no IPTC block. HEIF holds none either, but its datasets are carried into
+            // the XMP packet after the edit (mirrorIptcChangesIntoXmp).
+            if (startsWith(tag->exiv2Key, "Iptc.") && m_type == types::WebP)
+                continue;
             if (inA)
                 setTag(*tag, a.value(k));
             else

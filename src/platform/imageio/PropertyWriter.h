@@ -9,6 +9,7 @@
 
 namespace Exiv2 {
 class Image;
+class IptcData;
 class XmpData;
 }
 
@@ -27,6 +28,11 @@ WriteEffects applyChanges(Exiv2::Image &image, const PropertySet &before, const 
 // Removes the XMP properties that restate the given set ({TIFF}, {Exif}, {GPS}, {IPTC}, {ExifAux}):
 // a removal of the set takes them too, also from a file that has the XMP but not the set.
 void removeXmpMirror(Exiv2::XmpData &xmp, const QString &group);
+
+// For a file type whose IPTC lives in its XMP packet (HEIF): the IPTC Core properties of every
+// dataset that differs between before and after are set from after's values, or removed when after
+// lacks the dataset. Datasets that are the same leave their properties as they stand.
+void mirrorIptcChangesIntoXmp(const Exiv2::IptcData &before, const Exiv2::IptcData &after, Exiv2::XmpData &xmp);
 
 // The entry edits that bring a later TIFF page (index 1 and up) from `before` to `after`: its TIFF
 // set and orientation, the only sets such a page has.
