@@ -246,6 +246,8 @@ QList<Operation> operations()
     QVariantMap gps{{"Latitude", 48.125f}, {"LatitudeRef", "S"}, {"Longitude", 11.5f}, {"LongitudeRef", "W"}};
     QVariantMap exif{{"DateTimeOriginal", "2021:07:04 18:30:15"}, {"DateTimeDigitized", "2021:07:04 18:30:15"}};
     QVariantMap tiff{{"ImageDescription", "Beach"}, {"Artist", "Ann"}};
+    // HEIF holds no IPTC block: the title and keywords go into the XMP packet's IPTC Core properties.
+    QVariantMap iptc{{"ObjectName", "Quay"}, {"Keywords", QStringList{"sea", "boat"}}};
     return {
         {"strip gps", removal({keys::GPSDictionary}), {{"IFD0:Make", "Camera"}, {"XMP-dc:Title", "Holiday"}},
          {"GPS:", "XMP-exif:GPS"}},
@@ -262,8 +264,12 @@ QList<Operation> operations()
                                                {"GPS:GPSLongitude", 11.5}, {"IFD0:Make", "Camera"}}, {}},
         {"dates", {{keys::ExifDictionary, exif}},
          {{"ExifIFD:DateTimeOriginal", "2021:07:04 18:30:15"}, {"GPS:GPSLatitude", 52.5}}, {}},
-        {"editor", {{keys::TIFFDictionary, tiff}}, {{"IFD0:ImageDescription", "Beach"}, {"IFD0:Artist", "Ann"},
-                                                    {"XMP-dc:Title", "Holiday"}}, {}},
+        {"editor", {{keys::TIFFDictionary, tiff}, {keys::IPTCDictionary, iptc}},
+         {{"IFD0:ImageDescription", "Beach"}, {"IFD0:Artist", "Ann"}, {"XMP-dc:Title", "Quay"},
+          {"XMP-dc:Subject", QVariantList{"sea", "boat"}}, {"XMP-exif:GPSLatitude", 52.5}},
+         {}},
+        {"strip iptc", removal({keys::IPTCDictionary}), {{"IFD0:Make", "Camera"}, {"XMP-exif:GPSLatitude", 52.5}},
+         {"XMP-dc:"}},
     };
 }
 
@@ -297,6 +303,11 @@ TEST_F(HeifFiles, EveryOperationKeepsThePicturesAndWritesWhatItSays)
     EXPECT_TRUE(imageAccount(thumb).contains("thumbnail:"));
     EXPECT_TRUE(imageAccount(alpha).contains("alpha channel: yes"));
     EXPECT_TRUE(imageAccount(fixtures.at(3).path).contains("image: 128x128"));
+    // Our reader gives the grid's own size, not its tiles'.
+    const auto gridSource = ImageSource::createWithData(readAll(fixtures.at(3).path));
+    ASSERT_TRUE(gridSource);
+    EXPECT_EQ(gridSource->propertiesAtIndex(0).value(keys::PixelWidth).toInt(), 128);
+    EXPECT_EQ(gridSource->propertiesAtIndex(0).value(keys::PixelHeight).toInt(), 128);
 
     for (const Fixture &f : fixtures) {
         const QString pixels = pixelHash(f.path);
@@ -338,6 +349,10 @@ TEST_F(HeifFiles, EveryOperationKeepsThePicturesAndWritesWhatItSays)
             ASSERT_TRUE(source) << what;
             EXPECT_EQ(source->type(), sourceType) << what;
             const PropertySet p = source->propertiesAtIndex(0);
+            EXPECT_EQ(p.value(keys::PixelWidth), original->propertiesAtIndex(0).value(keys::PixelWidth)) << what;
+            EXPECT_EQ(p.value(keys::PixelHeight), original->propertiesAtIndex(0).value(keys::PixelHeight)) << what;
+            if (op.overlay.contains(keys::IPTCDictionary) && !isNullMarker(op.overlay.value(keys::IPTCDictionary)))
+                EXPECT_EQ(subset(p, keys::IPTCDictionary).value("ObjectName").toString(), "Quay") << what;
             if (op.overlay.contains(keys::GPSDictionary) && !isNullMarker(op.overlay.value(keys::GPSDictionary)))
                 EXPECT_FLOAT_EQ(subset(p, keys::GPSDictionary).value("Latitude").toFloat(), 48.125f) << what;
             if (isNullMarker(op.overlay.value(keys::GPSDictionary)))
