@@ -1,6 +1,8 @@
 // Selecting photos in the browser, what the window then shows and remembers, and the metadata
 // editor from opening to the written file.
 #include "support/AppFixture.h"
+#include "support/HeicFixtures.h"
+#include "support/HeifPictureItems.h"
 #include "support/PrivateSessionBus.h"
 #include "support/Tools.h"
 
@@ -160,6 +162,52 @@ TEST_F(PhotoWindowTest, AHeicPhotoIsShownInTheLargeView)
     EXPECT_NEAR(double(shown.width()) / shown.height(), 640.0 / 480.0, 0.05);
     const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
     EXPECT_NEAR(middle.green(), 160, 30);
+}
+
+// The editor on a phone's HEIC: the typed fields land (the title and keywords in its XMP, as HEIF
+// keeps IPTC), every other tag and the coded pictures stay, and libheif decodes it as before.
+TEST_F(PhotoWindowTest, TheEditorsApplyOnAHeicPhotoWritesOnlyTheTypedFields)
+{
+    if (!testsupport::haveHeifTools())
+        GTEST_SKIP() << "heif-enc, heif-convert, heif-info or exiftool missing (scripts/setup installs them)";
+    const QString heic = testsupport::makeHeic(file(QStringLiteral("phone.heic")), {
+        "-Make=Camera", "-Model=One", "-Artist=Ann", "-DateTimeOriginal=2020:05:06 07:08:09",
+        "-GPSLatitude=52.5", "-GPSLatitudeRef=N", "-GPSLongitude=13.25", "-GPSLongitudeRef=E",
+        "-XMP-dc:Title=Holiday", "-XMP-dc:Subject=sea", "-XMP-exif:GPSLatitude=52.5"});
+    ASSERT_FALSE(heic.isEmpty());
+    const QJsonObject before = testsupport::heifMetadataTags(heic);
+    const testsupport::HeifPictures pictures = testsupport::heifPicturesOf(heic);
+    const QMap<quint32, QByteArray> items = testsupport::heifPictureItems(heic);
+    ASSERT_FALSE(pictures.pixels.isEmpty());
+    auto app = launchWith({heic});
+    clickCell(*app, 0);
+    EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("Holiday"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "keywordslab")->text(), QStringLiteral("sea"));
+    EXPECT_EQ(widget<QLabel>(*app, "photoImageSizelab")->text(), QStringLiteral("64 x 48"));
+
+    QTest::mouseClick(widget<PRButton>(*app, "starteditBtn"), Qt::LeftButton);
+    replaceText(widget<QLineEdit>(*app, "titlelab"), QStringLiteral("Quay at night"));
+    replaceText(widget<QLineEdit>(*app, "keywordslab"), QStringLiteral("harbour"));
+    replaceText(widget<QLineEdit>(*app, "artistlab"), QStringLiteral("Bea"));
+    replaceText(widget<QLineEdit>(*app, "gpsLatilab"), QStringLiteral("-12.5"));
+    QTest::mouseClick(widget<PRButton>(*app, "editApplyBtn"), Qt::LeftButton);
+
+    const QString output = storage + QStringLiteral("/phone.heic");
+    ASSERT_TRUE(QFileInfo::exists(output));
+    EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("1 file written")));
+    // An open GPS group always writes its version, references, speed and track.
+    const QJsonObject changes{{"XMP-dc:Title", "Quay at night"}, {"XMP-dc:Subject", "harbour"}, {"IFD0:Artist", "Bea"},
+                              {"GPS:GPSLatitude", 12.5}, {"GPS:GPSLatitudeRef", "S"}, {"GPS:GPSVersionID", "2 2 0 0"},
+                              {"GPS:GPSAltitudeRef", 0}, {"GPS:GPSSpeed", 0}, {"GPS:GPSSpeedRef", "K"},
+                              {"GPS:GPSTrack", 0}, {"GPS:GPSTrackRef", "T"}};
+    const QStringList unexpected = testsupport::unexpectedTags(before, testsupport::heifMetadataTags(output), changes);
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join('\n').toStdString();
+    EXPECT_EQ(testsupport::heifPicturesOf(output), pictures);
+    EXPECT_EQ(testsupport::heifPictureItems(output), items);
+    EXPECT_EQ(testsupport::validationWarnings(output), testsupport::validationWarnings(heic));
+    // The window reads the output back as it shows it.
+    EXPECT_EQ(widget<QLineEdit>(*app, "titlelab")->text(), QStringLiteral("Quay at night"));
+    EXPECT_EQ(widget<QLineEdit>(*app, "gpsLatilab")->text().toDouble(), -12.5);
 }
 
 TEST_F(PhotoWindowTest, DoubleClickLoadsThePictureAndLeavesFieldsAndMapAlone)

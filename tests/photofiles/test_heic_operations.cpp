@@ -15,9 +15,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 
-#include <cmath>
 #include <functional>
 
 namespace keys = imageio::keys;
@@ -27,21 +25,6 @@ namespace {
 QString groupOfKey(const QString &key)
 {
     return key.section(QLatin1Char(':'), 0, 0);
-}
-
-// exiftool's values alike, numbers to the precision a rational keeps.
-bool sameValue(const QJsonValue &a, const QJsonValue &b)
-{
-    if (a.isDouble() && b.isDouble())
-        return std::abs(a.toDouble() - b.toDouble()) < 1e-4;
-    return a == b;
-}
-
-std::string text(const QJsonValue &v)
-{
-    if (v.isUndefined())
-        return "(none)";
-    return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).toStdString();
 }
 
 } // namespace
@@ -169,20 +152,14 @@ TEST_F(HeicOperationsTest, ImportsTemplatesAndBatchDatesChangeOnlyWhatTheyAreAsk
         EXPECT_EQ(testsupport::heifPictureItems(output), items);
         EXPECT_EQ(testsupport::validationWarnings(output), warnings);
 
+        // A group taken from the donor is the donor's, whole.
+        QJsonObject changes = c.changes;
+        for (const QString &key : before.keys() + donorTags.keys())
+            if (c.fromDonor.contains(groupOfKey(key)))
+                changes.insert(key, donorTags.contains(key) ? donorTags.value(key) : QJsonValue());
         const QJsonObject after = testsupport::heifMetadataTags(output);
-        QStringList keys = before.keys() + after.keys() + donorTags.keys() + c.changes.keys();
-        keys.removeDuplicates();
-        for (const QString &key : keys) {
-            QJsonValue want = before.value(key);
-            if (c.changes.contains(key))
-                want = c.changes.value(key).isNull() ? QJsonValue(QJsonValue::Undefined) : c.changes.value(key);
-            else if (c.fromDonor.contains(groupOfKey(key)))
-                want = donorTags.value(key);
-            else if (!before.contains(key) && !after.contains(key))
-                continue;
-            EXPECT_TRUE(sameValue(after.value(key), want))
-                << key.toStdString() << ": " << text(after.value(key)) << " instead of " << text(want);
-        }
+        const QStringList unexpected = testsupport::unexpectedTags(before, after, changes);
+        EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join('\n').toStdString();
         if (c.keepsFileDates) {
             const auto dates = files::FileDates::read(output);
             ASSERT_TRUE(dates);

@@ -5,7 +5,11 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStandardPaths>
+
+#include <cmath>
 
 namespace testsupport {
 
@@ -63,6 +67,30 @@ QJsonObject heifMetadataTags(const QString &path)
                 tags.remove(key);
     }
     return tags;
+}
+
+QStringList unexpectedTags(const QJsonObject &before, const QJsonObject &after, const QJsonObject &changes)
+{
+    const auto same = [](const QJsonValue &a, const QJsonValue &b) {
+        if (a.isDouble() && b.isDouble())
+            return std::abs(a.toDouble() - b.toDouble()) < 1e-4;
+        return a == b;
+    };
+    const auto text = [](const QJsonValue &v) {
+        return v.isUndefined() ? QStringLiteral("(none)")
+                               : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact));
+    };
+    QStringList keys = before.keys() + after.keys() + changes.keys();
+    keys.removeDuplicates();
+    QStringList unexpected;
+    for (const QString &key : keys) {
+        QJsonValue want = before.value(key);
+        if (changes.contains(key))
+            want = changes.value(key).isNull() ? QJsonValue(QJsonValue::Undefined) : changes.value(key);
+        if (!same(after.value(key), want))
+            unexpected << QStringLiteral("%1: %2 instead of %3").arg(key, text(after.value(key)), text(want));
+    }
+    return unexpected;
 }
 
 QString validationWarnings(const QString &path)

@@ -35,6 +35,11 @@ HeifPictures heifPicturesOf(const QString &path);
 // toolkit wrote the XMP packet last.
 QJsonObject heifMetadataTags(const QString &path);
 
+// What differs between exiftool's tags of a file before and after an operation (heifMetadataTags)
+// apart from the changes asked (key → the new value; null: the tag is gone), one text per tag;
+// numbers compare to the precision a rational keeps.
+QStringList unexpectedTags(const QJsonObject &before, const QJsonObject &after, const QJsonObject &changes);
+
 // exiftool -validate's account and its warnings, sorted, as one text.
 QString validationWarnings(const QString &path);
 
