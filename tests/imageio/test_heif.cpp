@@ -268,8 +268,9 @@ QList<Operation> operations()
          {{"IFD0:ImageDescription", "Beach"}, {"IFD0:Artist", "Ann"}, {"XMP-dc:Title", "Quay"},
           {"XMP-dc:Subject", QVariantList{"sea", "boat"}}, {"XMP-exif:GPSLatitude", 52.5}},
          {}},
-        {"strip iptc", removal({keys::IPTCDictionary}), {{"IFD0:Make", "Camera"}, {"XMP-exif:GPSLatitude", 52.5}},
-         {"XMP-dc:"}},
+        // The Dublin Core title stays, as in every file's XMP.
+        {"strip iptc", removal({keys::IPTCDictionary}),
+         {{"IFD0:Make", "Camera"}, {"XMP-exif:GPSLatitude", 52.5}, {"XMP-dc:Title", "Holiday"}}, {"IPTC:"}},
     };
 }
 

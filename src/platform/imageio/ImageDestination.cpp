@@ -468,7 +468,7 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     bool removeJfif = false;
     QList<std::pair<int, QList<TiffEntryEdit>>> laterPages;
     const bool bigEndian = tiffIsBigEndian(working);
-    bool removesAllSets = false, removesMakerNote = false;
+    bool removesAllSets = false, removesMakerNote = false, removesIptc = false;
     std::optional<int> heifOrientation;
     for (const AddedImage &added : s.images) {
         const PropertySet overlay = combinedOverlay(s.wholeFile, added.overlay);
@@ -489,6 +489,7 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
                 if (isNullMarker(overlay.value(set)))
                     removeXmpMirror(image->xmpData(), set);
             removesMakerNote = isNullMarker(overlay.value(keys::ExifDictionary));
+            removesIptc = isNullMarker(overlay.value(keys::IPTCDictionary));
             removesAllSets = true;
             for (const QString &set : {keys::TIFFDictionary, keys::ExifDictionary, keys::GPSDictionary, keys::IPTCDictionary})
                 removesAllSets = removesAllSets && isNullMarker(overlay.value(set));
@@ -499,7 +500,10 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     if (removesAllSets)
         image->xmpData().clear();
     s.dropTrailers = removesAllSets && s.type == types::Jpeg;
-    if (isHeifType(s.type))
+    // HEIF keeps its IPTC values in the XMP packet. Removing the set takes there what it takes from
+    // every file's XMP (above); the Dublin Core title, description and keywords stay, as they are
+    // XMP's own as well.
+    if (isHeifType(s.type) && !removesIptc)
         mirrorIptcChangesIntoXmp(iptcBefore, image->iptcData(), image->xmpData());
     // The const accessor: the other one serialises the XMP (outside the toolkit's lock).
     const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData()) ||
