@@ -19,13 +19,18 @@ reveal::Revealer &AppDelegate::revealer()
 {
     if (!m_revealer) {
         auto desktop = std::make_shared<reveal::DesktopRevealer>();
-        // Said once a session rather than failing silently at every write.
-        QObject::connect(desktop.get(), &reveal::DesktopRevealer::unreachable, this, [this](const QString &folder) {
-            if (m_fileManagerUnreachableNoted)
-                return;
-            m_fileManagerUnreachableNoted = true;
-            showStatus(tr("No file manager could be opened here; the files are in %1").arg(folder));
-        });
+        // Said once a session rather than failing silently at every write. Queued: a reveal that
+        // fails at once (no session bus) comes before the command's own result line, which would
+        // clear a message shown right away.
+        QObject::connect(
+            desktop.get(), &reveal::DesktopRevealer::unreachable, this,
+            [this](const QString &folder) {
+                if (m_fileManagerUnreachableNoted)
+                    return;
+                m_fileManagerUnreachableNoted = true;
+                showStatus(tr("No file manager could be opened here; the files are in %1").arg(folder));
+            },
+            Qt::QueuedConnection);
         m_revealer = desktop;
     }
     return *m_revealer;

@@ -357,20 +357,30 @@ TEST_F(PhotoWindowTest, TwoEditsInARowOnOnePhotoEndWithBothInTheOutput)
     EXPECT_EQ(revealer->calls().constLast().paths, QStringList{storage});
 }
 
-// With a session bus but no file manager on it, and no program that opens folders, the window
-// says where the files are once a session instead of failing silently at every reveal.
+// With no file manager on the session bus, or no session bus at all, and no program that opens
+// folders, the window says where the files are once a session instead of failing silently at
+// every reveal. Each case runs in a process of its own, which picks its session bus at start.
 TEST_F(PhotoWindowTest, WithoutAFileManagerTheStatusLineSaysWhereTheFilesAreOnce)
 {
-    if (!qEnvironmentVariableIsSet("LUMETAG_ON_PRIVATE_BUS")) {
-        const testsupport::RerunResult run = testsupport::rerunOnPrivateSessionBus(
-            QStringLiteral("PhotoWindowTest.WithoutAFileManagerTheStatusLineSaysWhereTheFilesAreOnce"),
-            QStringLiteral("LUMETAG_ON_PRIVATE_BUS"));
-        EXPECT_TRUE(run.passed) << run.output.toStdString();
+    const QString name = QStringLiteral("PhotoWindowTest.WithoutAFileManagerTheStatusLineSaysWhereTheFilesAreOnce");
+    const QString kind = qEnvironmentVariable("LUMETAG_REVEAL_DESKTOP");
+    if (kind.isEmpty()) {
+        const testsupport::RerunResult onBus =
+            testsupport::rerunOnPrivateSessionBus(name, QStringLiteral("LUMETAG_REVEAL_DESKTOP"));
+        EXPECT_TRUE(onBus.passed) << onBus.output.toStdString();
+        const testsupport::RerunResult noBus = testsupport::rerunTests(
+            name, {{QStringLiteral("LUMETAG_REVEAL_DESKTOP"), QStringLiteral("none")},
+                   {QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + file("no-bus")}});
+        EXPECT_TRUE(noBus.passed) << noBus.output.toStdString();
         return;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected()) << "the run has its own session bus";
-    ASSERT_FALSE(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")).value());
+    if (kind == QLatin1String("none")) {
+        ASSERT_FALSE(bus.isConnected());
+    } else {
+        ASSERT_TRUE(bus.isConnected()) << "the run has its own session bus";
+        ASSERT_FALSE(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.FileManager1")).value());
+    }
 
     auto app = launchWith({taggedPhoto(QStringLiteral("harbour.jpg"))});
     app->setRevealer(nullptr); // the application's own revealer, on the session bus

@@ -127,6 +127,15 @@ void AudioVideoPageController::buildSide()
     if (!m_app.showVideoViewWithItem)
         m_app.showVideoViewWithItem = [this](const IKImageItemPtr &item) { ShowVideoViewWithItem(item); };
     buildMediaMenu();
+    // Tab reaches the panel's commands after its last field, not before the table.
+    QWidget *last = nullptr;
+    for (QWidget *w = mediaMetaView->nextInFocusChain(); w != mediaMetaView; w = w->nextInFocusChain())
+        if (mediaMetaView->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    if (last) {
+        QWidget::setTabOrder(last, RemoveVideoMetadataBtn);
+        QWidget::setTabOrder(RemoveVideoMetadataBtn, SaveMediaChangesBtn);
+    }
 }
 
 void AudioVideoPageController::awake()
@@ -158,6 +167,8 @@ void AudioVideoPageController::buildMediaTable()
     dragtableView->setIconSize(QSize(32, 32));
     dragtableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dragtableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Rows are chosen with the arrows; Tab leaves the table for the panel beside it.
+    dragtableView->setTabKeyNavigation(false);
     dragtableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dragtableView->verticalHeader()->setDefaultSectionSize(38);
     QHeaderView *header = dragtableView->horizontalHeader();

@@ -33,6 +33,7 @@
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtConcurrent>
 
@@ -422,8 +423,19 @@ void AudioVideoPageController::buildMediaMenu()
     command(mediaMenu, tr("Add Audio and Video…"), "addMediaMenuItem", &AppDelegate::AddMediaFileAction);
     command(mediaMenu, tr("Remove Selected Rows from List"), "removeMediaRowsMenuItem", &AppDelegate::RemoveMediaFileAction);
     mediaMenu->addSeparator();
-    command(mediaMenu, tr("Save Changes to Selected Files"), "saveMediaChangesMenuItem",
-            &AppDelegate::SaveMeidaFileChangesAction, QKeySequence::Save);
+    QAction *save = command(mediaMenu, tr("Save Changes to Selected Files"), "saveMediaChangesMenuItem",
+                            &AppDelegate::SaveMeidaFileChangesAction, QKeySequence::Save);
+    // Ctrl+S saves what is in front: on the Photos page it belongs to the metadata editor, and
+    // must not write audio and video files out of sight.
+    if (auto *pages = m_app.mainWindow()->findChild<QTabWidget *>(QStringLiteral("mainTabView"))) {
+        const auto follow = [this, save, pages] {
+            save->setShortcut(pages->currentWidget() && pages->currentWidget()->isAncestorOf(dragtableView)
+                                  ? QKeySequence(QKeySequence::Save)
+                                  : QKeySequence());
+        };
+        connect(pages, &QTabWidget::currentChanged, save, follow);
+        follow();
+    }
     auto *removal = mediaMenu->addMenu(tr("Remove Metadata"));
     removal->setObjectName(QStringLiteral("removeMediaMetadataMenu"));
     command(removal, tr("From Selected Files"), "removeSelectedMediaMetadataMenuItem",

@@ -61,6 +61,7 @@ QWidget *scrollingContent(QWidget *view, const char *scrollName, const char *con
     auto *scroll = new QScrollArea(view);
     scroll->setObjectName(QLatin1String(scrollName));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from field to field, each scrolled into view
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBar(new QMScroller(Qt::Vertical, scroll));

@@ -13,6 +13,7 @@
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
@@ -36,10 +37,13 @@ void PhotoPageController::wire()
         m_app.watchEditingOf(field);
     // The panel keeps reaching the page's right edge when the window is resized.
     editView->parentWidget()->installEventFilter(this);
-    auto *apply = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), editView);
-    apply->setObjectName(QStringLiteral("editApplyShortcut"));
-    apply->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(apply, &QShortcut::activated, this, [this] { ClickApplyChangeAction(); });
+    // Ctrl+Return, and Ctrl+S as in any editor (the Media menu's Ctrl+S is the media page's).
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(QKeySequence::Save)}) {
+        auto *apply = new QShortcut(keys, editView);
+        apply->setObjectName(QStringLiteral("editApplyShortcut"));
+        apply->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(apply, &QShortcut::activated, this, [this] { ClickApplyChangeAction(); });
+    }
     // After a write the shown facts are those of the output the next operation reads.
     connect(&m_app, &AppDelegate::walkFinished, this, [this] { imageBrowserSelectionDidChange(); });
     auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), editView);
@@ -123,6 +127,11 @@ void PhotoPageController::StartEditViewAction()
         m_sizesBeforeEditor = m_pageSplitter->sizes();
     editView->show();
     editView->raise();
+    // The panel covers the photo's facts: Tab stays out of them while it is open, and typing
+    // goes into the panel's first field.
+    m_pageSplitter->widget(1)->setEnabled(false);
+    if (!editView->isAncestorOf(QApplication::focusWidget()))
+        titlelab->setFocus(Qt::OtherFocusReason);
     keepBrowserBesideEditor();
     auto *slide = new QPropertyAnimation(editView, "pos", editView);
     slide->setObjectName(QStringLiteral("editViewSlide"));
@@ -135,7 +144,13 @@ void PhotoPageController::StartEditViewAction()
 void PhotoPageController::HideEditViewAction()
 {
     const bool wasShown = editView->isVisible();
+    // Focus in the panel would go with it: it returns to the photos it was editing.
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusInPanel = focus && editView->isAncestorOf(focus);
     editView->hide();
+    m_pageSplitter->widget(1)->setEnabled(true);
+    if (focusInPanel || (wasShown && !QApplication::focusWidget()))
+        localImageBrowserView->setFocus(Qt::OtherFocusReason);
     if (wasShown && !m_sizesBeforeEditor.isEmpty())
         m_pageSplitter->setSizes(m_sizesBeforeEditor);
 }

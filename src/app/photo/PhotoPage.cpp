@@ -113,6 +113,7 @@ QWidget *PhotoPageController::buildPage()
     auto *rightScroll = new QScrollArea(splitter);
     rightScroll->setObjectName(QStringLiteral("localPhotoScroll"));
     rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setFocusPolicy(Qt::NoFocus); // Tab goes to its tree and map, which it scrolls into view
     rightScroll->setWidgetResizable(true);
     rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rightScroll->setVerticalScrollBar(new QMScroller(Qt::Vertical, rightScroll));
@@ -236,6 +237,7 @@ QWidget *PhotoPageController::buildEditView(QWidget *parent)
     auto *scroll = new QScrollArea(editView);
     scroll->setObjectName(QStringLiteral("editFieldsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from field to field, each scrolled into view
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBar(new QMScroller(Qt::Vertical, scroll));

@@ -1,0 +1,131 @@
+// The window worked from the keyboard alone: where the focus goes when a panel opens and closes,
+// where Tab leads, and which command a shortcut reaches.
+#include "support/AppFixture.h"
+#include "support/Tools.h"
+
+#include "MediaAppFixture.h"
+
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace {
+
+// The widgets Tab reaches from the one with the focus, in order.
+QStringList tabChain(int presses)
+{
+    QStringList chain;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain.append(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("<none>"));
+    }
+    return chain;
+}
+
+} // namespace
+
+class KeyboardTest : public PhotoWindowTest
+{
+};
+
+// Ctrl+E puts the typing into the editor's first field; Tab stays among the editor's fields and
+// never reaches the facts it covers; Ctrl+S applies; Esc closes it and the arrows move on
+// through the photos again.
+TEST_F(KeyboardTest, TheEditorTakesTheKeyboardAndGivesItBackToThePhotos)
+{
+    auto app = launchWith({taggedPhoto(QStringLiteral("harbour.jpg")), gpsPhoto(QStringLiteral("quay.jpg"))});
+    app->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
+    select(*app, {0});
+    ASSERT_EQ(QApplication::focusWidget(), widget<QWidget>(*app, "localImageBrowserView"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    settle();
+    auto *title = widget<QLineEdit>(*app, "titlelab");
+    ASSERT_EQ(QApplication::focusWidget(), title);
+    QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(title, QStringLiteral("Quay at night"));
+
+    const QStringList chain = tabChain(13);
+    EXPECT_EQ(chain, (QStringList{"artistlab", "imageDescrilab", "copyrightlab", "commentslab", "keywordslab",
+                                  "cameraMakelab", "cameraModelab", "cameraDatelab", "gpsDatelab", "gpsTimelab",
+                                  "gpsAitlab", "gpsLatilab", "gpsLongtlab"}));
+    for (const QString &covered : tabChain(30))
+        for (const char *name : {"localExifDataView", "currentlocalMapView", "localPhotoScroll", "editFieldsScroll"})
+            EXPECT_NE(covered, QLatin1String(name));
+
+    widget<QLineEdit>(*app, "gpsLongtlab")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(testsupport::exiftoolTags(storage + QStringLiteral("/harbour.jpg")).value("IPTC:ObjectName").toString(),
+              QStringLiteral("Quay at night"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(widget<QWidget>(*app, "editView")->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), widget<QWidget>(*app, "localImageBrowserView"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    settle();
+    EXPECT_EQ(app->currentFileName, QStringLiteral("quay.jpg"));
+    // The facts are back in the Tab order once the editor has gone.
+    EXPECT_TRUE(tabChain(3).contains(QStringLiteral("localExifDataView")));
+}
+
+namespace appmedia {
+
+class MediaKeyboardTest : public MediaAppTest
+{
+protected:
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+// Tab leaves the media table for the panel beside it and reaches Save Changes after the panel's
+// last field; Ctrl+S saves the media rows only while their page is in front.
+TEST_F(MediaKeyboardTest, TabLeavesTheTableAndCtrlSSavesThePageInFront)
+{
+    const QString song = makeTaggedMp3(QStringLiteral("harbour-lights.mp3"), {"title=Harbour Lights", "artist=Ann"});
+    dropAndWait({song});
+    app->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
+    selectRows({0});
+    auto *table = widget<QWidget>(*app, "dragtableView");
+    table->setFocus();
+
+    const QStringList chain = tabChain(20);
+    const qsizetype titleAt = chain.indexOf(QStringLiteral("audioTitlelab"));
+    const qsizetype lyricsAt = chain.indexOf(QStringLiteral("lyricslab"));
+    const qsizetype saveAt = chain.indexOf(QStringLiteral("SaveMediaChangesBtn"));
+    ASSERT_GE(titleAt, 0) << chain.join(' ').toStdString();
+    EXPECT_LE(titleAt, 2) << "the panel follows the table: " << chain.join(' ').toStdString();
+    EXPECT_GT(lyricsAt, titleAt);
+    EXPECT_EQ(saveAt, lyricsAt + 1) << chain.join(' ').toStdString();
+
+    auto *title = widget<QLineEdit>(*app, "audioTitlelab");
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(title, QStringLiteral("Harbour Nights"));
+
+    // On the Photos page Ctrl+S does not write the song out of sight.
+    auto *pages = widget<QTabWidget>(*app, "mainTabView");
+    pages->setCurrentIndex(0);
+    settle();
+    QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
+    QTest::keyClick(app->mainWindow(), Qt::Key_S, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(reported.count(), 0);
+    const QString out = storage() + QStringLiteral("/harbour-lights.mp3");
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    pages->setCurrentIndex(1);
+    settle();
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(reported.count() == 1 || reported.wait(20000));
+    EXPECT_EQ(tagValue(testsupport::exiftoolTags(out), "Title"), "Harbour Nights");
+}
+
+} // namespace appmedia
