@@ -1,15 +1,14 @@
 #include "platform/mediaasset/LibraryErrors.h"
 
-extern "C" {
-#include <libavutil/error.h>
-}
+#include "platform/mediaasset/FfmpegLibrary.h"
 
 namespace mediaasset::internal {
 
 QString libraryErrorText(int code)
 {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (av_strerror(code, buf, sizeof buf) < 0)
+    const Ffmpeg *ff = ffmpeg();
+    if (!ff || ff->av_strerror(code, buf, sizeof buf) < 0)
         return QStringLiteral("error %1").arg(code);
     return QString::fromUtf8(buf);
 }

@@ -1,14 +1,12 @@
 #include "platform/mediaasset/LibraryLog.h"
 
-extern "C" {
-#include <libavutil/log.h>
-}
+#include "platform/mediaasset/FfmpegLibrary.h"
 
 namespace mediaasset {
 
 void logOnlyFatalLibraryErrors()
 {
-    av_log_set_level(AV_LOG_FATAL);
+    internal::setLogLevel(AV_LOG_FATAL);
 }
 
 } // namespace mediaasset

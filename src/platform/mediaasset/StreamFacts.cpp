@@ -1,4 +1,5 @@
 #include "platform/mediaasset/StreamFacts.h"
+#include "platform/mediaasset/FfmpegLibrary.h"
 #include "platform/mediaasset/LibraryErrors.h"
 
 #include "platform/files/RegularFile.h"
@@ -16,12 +17,10 @@
 
 #include <sys/stat.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
 
 namespace mediaasset {
+
+using internal::av;
 
 namespace {
 
@@ -32,14 +31,16 @@ struct Input
     AVIOContext *io = nullptr;
     ~Input()
     {
-        avformat_close_input(&ctx);
-        avio_closep(&io);
+        if (ctx)
+            av().avformat_close_input(&ctx);
+        if (io)
+            av().avio_closep(&io);
     }
 };
 
 QString tag(AVDictionary *dict, const char *key)
 {
-    const AVDictionaryEntry *e = av_dict_get(dict, key, nullptr, 0);
+    const AVDictionaryEntry *e = av().av_dict_get(dict, key, nullptr, 0);
     return e ? QString::fromUtf8(e->value) : QString();
 }
 
@@ -49,7 +50,7 @@ qint64 leadingId3Size(AVIOContext *io)
     qint64 offset = 0;
     for (int i = 0; i < 16; ++i) {
         unsigned char h[10];
-        if (avio_seek(io, offset, SEEK_SET) < 0 || avio_read(io, h, 10) != 10)
+        if (av().avio_seek(io, offset, SEEK_SET) < 0 || av().avio_read(io, h, 10) != 10)
             break;
         if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF
             || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
@@ -70,12 +71,12 @@ const AVInputFormat *demuxerAfterTags(AVIOContext *io, const QByteArray &name)
     constexpr int Largest = 32 * 1024;
     const qint64 tags = leadingId3Size(io);
     const AVInputFormat *format = nullptr;
-    if (tags > 0 && avio_seek(io, tags, SEEK_SET) >= 0) {
+    if (tags > 0 && av().avio_seek(io, tags, SEEK_SET) >= 0) {
         QByteArray bytes(Largest + AVPROBE_PADDING_SIZE, Qt::Uninitialized);
         auto *buffer = reinterpret_cast<unsigned char *>(bytes.data());
         int have = 0;
         for (int size = 2048; size <= Largest && !format; size *= 2) {
-            const int got = avio_read(io, buffer + have, size - have);
+            const int got = av().avio_read(io, buffer + have, size - have);
             if (got <= 0)
                 break;
             have += got;
@@ -85,14 +86,14 @@ const AVInputFormat *demuxerAfterTags(AVIOContext *io, const QByteArray &name)
             probe.buf = buffer;
             probe.buf_size = have;
             int score = 0;
-            const AVInputFormat *found = av_probe_input_format3(&probe, 1, &score);
+            const AVInputFormat *found = av().av_probe_input_format3(&probe, 1, &score);
             if (found && score > AVPROBE_SCORE_RETRY)
                 format = found;
             if (have < size)
                 break; // the end of the file
         }
     }
-    avio_seek(io, 0, SEEK_SET);
+    av().avio_seek(io, 0, SEEK_SET);
     return format;
 }
 
@@ -103,13 +104,13 @@ const AVInputFormat *isoMediaDemuxer(AVIOContext *io)
 {
     unsigned char h[12];
     const AVInputFormat *format = nullptr;
-    if (avio_seek(io, 0, SEEK_SET) >= 0 && avio_read(io, h, sizeof h) == int(sizeof h)) {
+    if (av().avio_seek(io, 0, SEEK_SET) >= 0 && av().avio_read(io, h, sizeof h) == int(sizeof h)) {
         const bool ftyp = std::memcmp(h + 4, "ftyp", 4) == 0;
         const bool image = ftyp && (std::memcmp(h + 8, "jp2 ", 4) == 0 || std::memcmp(h + 8, "jxl ", 4) == 0);
         if ((ftyp && !image) || std::memcmp(h + 4, "moov", 4) == 0)
-            format = av_find_input_format("mov");
+            format = av().av_find_input_format("mov");
     }
-    avio_seek(io, 0, SEEK_SET);
+    av().avio_seek(io, 0, SEEK_SET);
     return format;
 }
 
@@ -188,12 +189,12 @@ void timingsFromStreams(AVFormatContext *ctx)
         int64_t duration = 0, start = INT64_MAX, end = INT64_MIN;
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             const AVStream *s = ctx->streams[i];
-            const int64_t d = av_rescale_q(s->duration, s->time_base, AV_TIME_BASE_Q);
+            const int64_t d = av().av_rescale_q(s->duration, s->time_base, AV_TIME_BASE_Q);
             duration = std::max(duration, d);
             if (s->start_time != AV_NOPTS_VALUE) {
-                const int64_t st = av_rescale_q(s->start_time, s->time_base, AV_TIME_BASE_Q);
+                const int64_t st = av().av_rescale_q(s->start_time, s->time_base, AV_TIME_BASE_Q);
                 start = std::min(start, st);
-                end = std::max(end, st + av_rescale_q_rnd(s->duration, s->time_base, AV_TIME_BASE_Q,
+                end = std::max(end, st + av().av_rescale_q_rnd(s->duration, s->time_base, AV_TIME_BASE_Q,
                                                           AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)));
             }
         }
@@ -202,7 +203,7 @@ void timingsFromStreams(AVFormatContext *ctx)
         if (duration > 0)
             ctx->duration = duration;
     }
-    const int64_t size = ctx->pb ? avio_size(ctx->pb) : -1;
+    const int64_t size = ctx->pb ? av().avio_size(ctx->pb) : -1;
     if (size > 0 && ctx->duration > 0) {
         const double rate = double(size) * 8.0 * AV_TIME_BASE / double(ctx->duration);
         if (rate >= 0 && rate <= double(INT64_MAX))
@@ -320,23 +321,25 @@ files::Result<StreamFacts> probeFile(const QString &path, ProbeDepth depth)
     // FFmpeg would wait on a named pipe and read a device without end.
     if (const QString problem = files::regularFileProblem(path); !problem.isEmpty())
         return files::Failure{QStringLiteral("no media container: %1: %2").arg(path, problem)};
+    if (!internal::ffmpeg())
+        return files::Failure{QStringLiteral("no media container: %1: %2").arg(path, internal::ffmpegLoadError())};
     // One reader for the tag check and the demuxer, so the file is opened once here.
-    if (const int rc = avio_open(&in.io, name.constData(), AVIO_FLAG_READ); rc < 0)
+    if (const int rc = av().avio_open(&in.io, name.constData(), AVIO_FLAG_READ); rc < 0)
         return files::Failure{QStringLiteral("no media container: %1: %2").arg(path, libraryErrorText(rc))};
     const AVInputFormat *format = demuxerAfterTags(in.io, name);
     if (!format)
         format = isoMediaDemuxer(in.io);
-    in.ctx = avformat_alloc_context();
+    in.ctx = av().avformat_alloc_context();
     if (!in.ctx)
         return files::Failure{QStringLiteral("out of memory")};
     in.ctx->pb = in.io;
     // On failure the context is freed and set to null; the reader stays ours to close.
-    if (const int rc = avformat_open_input(&in.ctx, name.constData(), format, nullptr); rc < 0)
+    if (const int rc = av().avformat_open_input(&in.ctx, name.constData(), format, nullptr); rc < 0)
         return files::Failure{QStringLiteral("no media container: %1: %2").arg(path, libraryErrorText(rc))};
     AVFormatContext *ctx = in.ctx;
     if (headerSuffices(ctx) || (depth == ProbeDepth::Header && movHeaderSuffices(ctx))) {
         timingsFromStreams(ctx);
-    } else if (const int rc = avformat_find_stream_info(ctx, nullptr); rc < 0) {
+    } else if (const int rc = av().avformat_find_stream_info(ctx, nullptr); rc < 0) {
         return files::Failure{QStringLiteral("no stream information: %1: %2").arg(path, libraryErrorText(rc))};
     }
     StreamFacts facts;
