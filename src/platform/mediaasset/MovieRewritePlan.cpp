@@ -7,7 +7,9 @@
 #include "platform/mediaasset/Mp4Metadata.h"
 
 #include <QSet>
+#include <QtEndian>
 
+#include <cstring>
 #include <limits>
 
 namespace mediaasset::mp4 {
@@ -17,6 +19,7 @@ namespace {
 namespace k = keys;
 
 constexpr int SampledChunks = 32;
+constexpr qint64 PageSize = 4096;
 
 bool descendInto(const QByteArray &path)
 {
@@ -533,7 +536,7 @@ files::Result<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOf
     const qint64 oldSize = moovBox.size();
     const quint64 oldBegin = quint64(moovOffset);
     const quint64 oldEnd = quint64(moovOffset + oldSize);
-    const qint64 base = serializedSize(*moov, moovBox);
+    qint64 base = serializedSize(*moov, moovBox);
     bool anyAfter = false;
     for (const OffsetTable &t : tracks->tables) {
         for (quint64 v : t.values) {
@@ -542,6 +545,23 @@ files::Result<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOf
             anyAfter = anyAfter || v >= oldEnd;
         }
     }
+
+    // With the media data after the moov, the data moves by the moov's change in size. The kernel
+    // copies it about a third faster when its bytes keep their place within a 4 KiB page, so the
+    // new moov ends in a free box that makes the change a whole number of pages: the free box it
+    // already ends with stays when it fits as it is, else it takes the new size.
+    const bool endsInFree = !moov->children.isEmpty() && moov->children.last().type == "free";
+    const qint64 oldPadding = endsInFree ? serializedSize(moov->children.last(), moovBox) : 0;
+    const auto paddingFor = [&](qint64 change) -> qint64 {
+        if ((change + oldPadding) % PageSize == 0)
+            return oldPadding;
+        qint64 padding = ((-change) % PageSize + PageSize) % PageSize;
+        if (padding > 0 && padding < 8)
+            padding += PageSize; // a box takes at least its 8-byte header
+        return padding;
+    };
+    base -= oldPadding;
+    qint64 padding = oldPadding;
 
     // Offsets past the moov move with its size; 32-bit tables whose offsets pass 4 GiB become
     // 64-bit ones, which makes the moov larger still: repeat until nothing more widens.
@@ -552,6 +572,8 @@ files::Result<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOf
             delta = base - oldSize;
             for (int i : widened)
                 delta += 4 * tracks->tables[i].values.size();
+            padding = paddingFor(delta);
+            delta += padding;
             bool more = false;
             for (int i = 0; i < tracks->tables.size(); ++i) {
                 const OffsetTable &t = tracks->tables[i];
@@ -595,13 +617,24 @@ files::Result<MoovPlan> planMoovRewrite(const QByteArray &moovBox, qint64 moovOf
         }
         plan.newOffsets.append(moved);
     }
+    if (padding != oldPadding) {
+        if (endsInFree)
+            moov->children.removeLast();
+        if (padding > 0) {
+            QByteArray free(qsizetype(padding), '\0');
+            qToBigEndian(quint32(padding), free.data());
+            std::memcpy(free.data() + 4, "free", 4);
+            moov->children.append(newExactBox(free));
+        }
+        moov->edited = true;
+    }
     plan.offsetsMoved = delta != 0;
     plan.offsetsWidened = !widened.isEmpty();
     plan.moov = serializeExact(*moov, moovBox);
     qint64 widenedBytes = 0;
     for (int i : widened)
         widenedBytes += 4 * tracks->tables[i].values.size();
-    if (plan.moov.size() != base + widenedBytes)
+    if (plan.moov.size() != base + padding + widenedBytes)
         return files::Failure{QStringLiteral("the new moov box does not have the size it was planned with")};
     return plan;
 }
