@@ -2,6 +2,7 @@
 #include "media/VideoReader.h"
 #include "platform/files/FileDates.h"
 #include "platform/mediaasset/MetadataKeys.h"
+#include "platform/mediaasset/Mp4Boxes.h"
 #include "platform/mediaasset/Mp4Metadata.h"
 #include "support/CliRunner.h"
 #include "support/MediaFixtures.h"
@@ -59,6 +60,18 @@ QString valueOf(const ma::MetadataItems &items, const QString &identifier)
         if (m.identifier == identifier)
             return m.stringValue();
     return QStringLiteral("<absent>");
+}
+
+// Where the file's mdat box starts, -1 when it has none.
+qint64 mdatOffset(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const ma::mp4::BoxHeader &box : ma::mp4::scanTopLevel(file).value_or(QList<ma::mp4::BoxHeader>()))
+        if (box.type == "mdat")
+            return box.offset;
+    return -1;
 }
 
 } // namespace
@@ -303,6 +316,42 @@ TEST(VideoSave, NothingEditedGivesTheSameBytes)
     const mediawriters::ItemResult r = saveChangedVideo(*item, videoPanelShowing(*item), ws.storage());
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(testsupport::readAll(r.output), testsupport::readAll(src));
+}
+
+// With the moov before the media data, the data moves by whole 4 KiB pages (the moov ends in a
+// free box), which the kernel copies fastest; saving the output again resizes that padding
+// rather than adding more, and saving it unedited gives its bytes back.
+TEST(VideoSave, MediaDataAfterTheMoovMovesByWholePages)
+{
+    testsupport::StorageWorkspace ws;
+    const QString src = ws.source("phone.mov");
+    ASSERT_TRUE(testsupport::makeClip(src, Movies[2].ffmpegArguments));
+    const qint64 sourceData = mdatOffset(src);
+    VideoPanel panel = videoPanelShowing(*itemOf(src));
+    panel.basicInfoChange = panel.cameraInfoChange = true;
+    panel.title.text = "A title";
+    panel.keywords.text = "sea,sun";
+    ASSERT_TRUE(saveChangedVideo(*itemOf(src), panel, ws.storage()).ok());
+    const QString out = ws.output("phone.mov");
+    const qint64 outData = mdatOffset(out);
+    ASSERT_GT(sourceData, 0);
+    EXPECT_GT(outData, sourceData);
+    EXPECT_EQ((outData - sourceData) % 4096, 0);
+    EXPECT_EQ(streamHashes(out), streamHashes(src));
+
+    panel = videoPanelShowing(*itemOf(out));
+    panel.basicInfoChange = true;
+    panel.title.text = "A longer title than the one before";
+    const mediawriters::ItemResult again = saveChangedVideo(*itemOf(out), panel, ws.storage());
+    ASSERT_TRUE(again.ok()) << again.error.toStdString();
+    EXPECT_EQ(mdatOffset(out), outData);
+    EXPECT_EQ(valueOf(readBack(out), "itsk/%A9nam"), "A longer title than the one before");
+    EXPECT_EQ(streamHashes(out), streamHashes(src));
+
+    const QByteArray padded = testsupport::readAll(out);
+    const mediawriters::ItemResult unedited = saveChangedVideo(*itemOf(out), videoPanelShowing(*itemOf(out)), ws.storage());
+    ASSERT_TRUE(unedited.ok()) << unedited.error.toStdString();
+    EXPECT_EQ(testsupport::readAll(out), padded);
 }
 
 // A removal leaves exactly the empty items of the fields the video had; boxes of the user data
