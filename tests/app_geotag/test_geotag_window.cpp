@@ -299,6 +299,17 @@ TEST_F(GeotagWindowTest, SelectedVideosOfTheMediaTableAreWrittenBesideThePhotos)
     EXPECT_TRUE(widget<QLabel>(*app, "geotagSummarylab")->text().startsWith(QStringLiteral("2 of 2 photos and videos placed")))
         << widget<QLabel>(*app, "geotagSummarylab")->text().toStdString();
 
+    // Its UTC header time is no camera clock reading: a clock read against it would shift every
+    // photo by the zone.
+    widget<QTableWidget>(*app, "geotagPreviewTable")->setCurrentCell(1, 0);
+    replaceText(widget<QLineEdit>(*app, "geotagClockShowslab"), QStringLiteral("10:07:00"));
+    QTest::mouseClick(widget<QPushButton>(*app, "geotagClockFromPhotoBtn"), Qt::LeftButton);
+    settle();
+    QMessageBox *clockAlert = openAlert(widget<QDialog>(*app, "geotagWindow"), "geotagClockAlert");
+    ASSERT_NE(clockAlert, nullptr) << "a movie header's time taken as a clock photo";
+    dismiss(clockAlert);
+    EXPECT_EQ(widget<QLineEdit>(*app, "geotagClockOffsetlab")->text(), QStringLiteral("0"));
+
     QTest::mouseClick(widget<QPushButton>(*app, "geotagWriteBtn"), Qt::LeftButton);
     // The videos are written on a worker behind a progress dialog; the window waits.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app->isWalkRunning() && filesIn(storage).size() == 2; }, 30000))

@@ -421,6 +421,14 @@ void GeotagWindowController::ClockOffsetFromPhotoAction()
                         tr("Choose the photo of a clock in the table first: one with a capture time."));
         return;
     }
+    if (m_rows.at(row).placement.camera.offsetTag == tracks::MovieHeaderTimeTag) {
+        // A UTC instant read against a clock showing local time would take the zone for the
+        // camera clock's error and move every photo by it.
+        m_app.showAlert(geotagWindow, QStringLiteral("geotagClockAlert"), tr("No clock photo"),
+                        tr("This video's time is the movie header's UTC time, not what the camera's clock showed: "
+                           "choose a photo of the clock."));
+        return;
+    }
     const std::optional<qint64> offset =
         tracks::clockOffsetFromText(m_rows.at(row).placement.camera.wallTime, geotagClockShowslab->text());
     if (!offset) {

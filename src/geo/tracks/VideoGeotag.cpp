@@ -54,7 +54,7 @@ CameraTime videoCameraTime(const QString &path)
     CameraTime time;
     time.wallTime = QDateTime(utc.date(), utc.time(), Qt::UTC);
     time.offset = 0;
-    time.offsetTag = QStringLiteral("movie header (UTC)");
+    time.offsetTag = MovieHeaderTimeTag;
     return time;
 }
 

@@ -14,6 +14,9 @@ namespace tracks {
 // A video's recording time: the QuickTime creation date or the 3GPP date, each with its offset
 // when the text has one, else the movie header's creation time, which is UTC.
 CameraTime videoCameraTime(const QString &path);
+// The offset tag of a time taken from the movie header: a UTC instant, not what the camera's
+// clock showed, so it cannot be read against a clock in the picture.
+inline constexpr QLatin1StringView MovieHeaderTimeTag{"movie header (UTC)"};
 
 Placement placeVideo(const QString &path, const TrackLog &track, const GeotagSettings &settings);
 
