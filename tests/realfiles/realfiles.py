@@ -12,8 +12,9 @@ Rules, checked per (operation, file):
   removed    a removal leaves nothing of what it names (EXIF, GPS, IPTC, XMP mirrors, maker notes)
   identical  a batch run twice gives byte-identical outputs
 
-A (file, rule) pair that cannot hold is listed in EXCEPTIONS with its reason; everything else that
-fails is a test failure. Exit status 0 when all rules hold, 1 otherwise (a corpus that cannot be
+A (file, rule) pair that cannot hold is listed in EXCEPTIONS with its reason, a file whose type cannot
+be written in NOT_WRITABLE (each printed with the CLI's own reason), and the files scripts/realfiles
+left out are counted from its DROPPED list; everything else that fails is a test failure. Exit status 0 when all rules hold, 1 otherwise (a corpus that cannot be
 fetched is a failure too).
 """
 import argparse
@@ -100,6 +101,47 @@ EXCEPTIONS = {
     ("pillow/Tests__images__exif_gps_typeerror.jpg", "warnings"):
         "its GPS pointer is typed as text (made so on purpose): exiftool does not follow it in the source but "
         "reads the directory in every output, with its own faults (no version, EXIF tags in it)",
+    # Files named after the bug they showed, or made broken on purpose, that no reader takes whole.
+    ("exiv2/test__data__exiv2-bug1247.jpg", "written"): "17 bytes: a JPEG start and nothing else (exiftool: JPEG format error)",
+    ("exiv2/test__data__exiv2-bug841.png", "written"): "a chunk runs past the end of the file (exiftool: Corrupted PNG image)",
+    ("exiv2/test__data__issue_1881_coverage.jpg", "written"):
+        "its EXIF directory's offsets point outside the segment (exiftool: Invalid offset for IFD0 ImageWidth): Exiv2 "
+        "refuses the file",
+    ("exiv2/test__data__issue_857_coverage.raf", "written"): "a RAF header without its TIFF block (exiftool: File format error)",
+    ("exiv2/test__data__test_issue_1472.jpg", "written"): "an Exiv2 sidecar (EXV) named .jpg: no picture in it",
+    ("pillow/Tests__images__broken.png", "written"): "80 bytes that do not start with IHDR (exiftool: Corrupted PNG image)",
+    ("pillow/Tests__images__broken_data_stream.png", "written"): "a bad IDAT CRC (exiftool: Corrupted PNG image)",
+    ("pillow/Tests__images__truncated_image.png", "written"): "cut short (exiftool: Corrupted PNG image)",
+    ("pillow/Tests__images__truncated_jpeg.jpg", "written"): "cut short (exiftool: JPEG format error)",
+    ("pillow/Tests__images__invalid-exif.jpg", "written"): "a malformed EXIF segment (exiftool: Malformed APP1 EXIF segment)",
+    ("pillow/Tests__images__junk_jpeg_header.jpg", "written"):
+        "junk bytes between its segments (exiftool skips them): Exiv2 refuses the file",
+    ("pillow/Tests__images__photoshop-200dpi-broken.jpg", "written"):
+        "junk bytes after its APP13 segment (exiftool skips them): Exiv2 refuses the file",
+    ("pillow/Tests__images__truncated_app14.jpg", "written"):
+        "an APP14 segment cut short, junk after it (exiftool skips it): Exiv2 refuses the file",
+    ("taglib/tests__data__invalid-frames3.mp3", "written"): "its last audio frame is cut off",
+    ("pillow/Tests__images__hopper_bad_exif.jpg", "warnings"):
+        "IFD0 claims 32 entries where its segment holds 6 (made so on purpose): exiftool reads none of them, the "
+        "writer the ones Exiv2 read, which exiftool then finds with their bad formats",
+    ("exiv2/test__data__exiv2-bug444.jpg", "warnings"):
+        "its IIM block is damaged (a 4-byte character set that swallows the next marker): exiftool stops there, "
+        "Exiv2 reads on; an IPTC edit writes the datasets Exiv2 read, the 2-byte Urgency among them",
+    ("exiv2/test__data__exiv2-bug479.jpg", "warnings"):
+        "EXIF tags in IFD0 and a damaged IFD1: exiftool grades the missing IFD0 tags minor while IFD0 holds "
+        "ExifVersion, so the stripped file's same gaps count as new",
+    ("exiv2/test__data__exiv2-bug855.jpg", "warnings"):
+        "its FocalLength points into the UserComment value (exiftool: Bad offset for FocalLength): the directory "
+        "is edited in place, so the new comment lies where that pointer points",
+    ("exiv2/test__data__exiv2-bug1026.jpg", "written"):
+        "its XMP packet cannot be parsed: strip gps cannot take the XMP copy of the position out and refuses",
+    ("exiv2/test__data__exiv2-bug540.jpg", "kept"):
+        "its XMP GPSTimeStamp holds a time without a date: the XMP toolkit adds the date from DateTimeOriginal "
+        "whenever it parses the packet, so every rewritten packet says 2002-07-13T14:58:24Z",
+    ("exiv2/test__data__exiv2-bug937.jpg", "*"):
+        "two namespaces a final slash apart (ns.microsoft.com/photo/1.0 and 1.0/, each with a Rating; dwc without "
+        "its slash): the XMP toolkit reads them as one and adds the slash, so a rewritten packet keeps one of the "
+        "two Ratings",
     ("libimage-exiftool-perl/t__images__FujiFilm.raf", "values"):
         "raw data cut out of the test file: we give the embedded picture's size, exiftool the raw header's",
     ("libimage-exiftool-perl/t__images__Panasonic.rw2", "values"):
@@ -114,8 +156,23 @@ EXCEPTIONS = {
 PENDING = {
 }
 
-# A skip with one of these reasons is the program's answer for a type it cannot write, not a fault.
-NOT_WRITABLE = re.compile(r"this file type cannot be written")
+# Files whose type the program cannot write, by glob over "package/name", with what stands in the
+# way. A skip "this file type cannot be written" (the CLI's reason) is the expected answer for these
+# and a failure for any other file; entries no file needs any more are reported, as EXCEPTIONS' are.
+NOT_WRITABLE = {
+    "*/*.bmp": "BMP has no metadata block the writer can fill (its EXIF, where Exiv2 reads one, is read only)",
+    "*/*.gif": "GIF: no writer for its XMP application extension or comments",
+    "*/*.jp2": "JPEG 2000: no writer for its boxes",
+    "*/*.crw": "Canon CRW: its CIFF heap has no writer",
+    "*/*.mrw": "Minolta MRW: its TIFF block sits inside the maker's container, which has no writer",
+    "*/*.raf": "Fujifilm RAF: its TIFF blocks sit inside the maker's container, which has no writer",
+    "*/*.rw2": "Panasonic RW2: a TIFF variant with its own magic number, which has no writer",
+    "*/*.x3f": "Sigma X3F: Exiv2 does not know the type at all",
+    "pillow/Tests__images__hopper_bigtiff.tif": "BigTIFF: Exiv2 does not know the type at all",
+    "pillow/Tests__images__tiff_strip_planar_raw_with_overviews.tif":
+        "planar strips with tiled overview pages, a layout the TIFF writer does not rewrite",
+}
+NOT_WRITABLE_SKIP = re.compile(r"this file type cannot be written")
 
 # ---------------------------------------------------------------------------------------------------
 # Tags that say where a file lives or how it is laid out rather than what it says.
@@ -420,17 +477,42 @@ def value_problems(entry, tags):
     return problems
 
 
-def run_cli(cli, storage, args, files, env):
+# The CLI's warning for an output it copied as it was because the type cannot be rewritten: the
+# change asked for is not in it, so the file must be one NOT_WRITABLE lists.
+COPIED_UNCHANGED = re.compile(r"copied unchanged, this file type cannot be rewritten")
+
+
+def run_cli(cli, storage, args, files, env, warnings=None):
     os.makedirs(storage, exist_ok=True)
     proc = subprocess.run([cli, "--storage", storage] + args + ["--"] + files,
                           capture_output=True, text=True, errors="replace", env=env)
     outputs = [os.path.realpath(line) for line in proc.stdout.splitlines() if line.strip()]
     skips = {}
     for line in proc.stderr.splitlines():
+        m = re.match(r"^lumetag-cli: warning: (/.*?): (.*)$", line)
+        if m:
+            if warnings is not None:
+                warnings[os.path.realpath(m.group(1))] = m.group(2)
+            continue
         m = re.match(r"^lumetag-cli: (/.*?): (.*)$", line)
         if m:
             skips[os.path.realpath(m.group(1))] = m.group(2)
     return proc.returncode, outputs, skips
+
+
+def not_writable_entry(label):
+    return next((pattern for pattern in NOT_WRITABLE if fnmatch.fnmatch(label, pattern)), None)
+
+
+def dropped_at_fetch(corpus):
+    """{reason: count} of the files scripts/realfiles left out (its DROPPED list)."""
+    counts = {}
+    path = os.path.join(corpus, "DROPPED")
+    for line in open(path, encoding="utf-8", errors="replace") if os.path.exists(path) else []:
+        fields = line.rstrip("\n").split("\t")
+        if len(fields) == 4:
+            counts[fields[3]] = counts.get(fields[3], 0) + 1
+    return counts
 
 
 def exception_for(label, rule):
@@ -479,6 +561,7 @@ def main():
 
     failures, pending, used_exceptions = [], [], set()
     counts = {"outputs": 0, "not writable": 0, "skipped as expected": 0}
+    used_not_writable, not_writable_seen, unchanged_outputs = set(), {}, set()
 
     def fail(label, op, rule, text, media=False):
         exc = exception_for(label, rule)
@@ -496,13 +579,26 @@ def main():
         pairs = []
         for pkg, files in packages.items():
             storage = os.path.join(scratch, op["name"], pkg)
-            rc, outputs, skips = run_cli(opts.cli, storage, op["args"], files, env)
+            warnings = {}
+            rc, outputs, skips = run_cli(opts.cli, storage, op["args"], files, env, warnings)
             by_name = {os.path.basename(o): o for o in outputs}
             for f in files:
                 src = os.path.realpath(f)
                 out = by_name.get(os.path.basename(f))
-                if out is None and NOT_WRITABLE.search(skips.get(src, "")):
-                    counts["not writable"] += 1
+                unchanged = out is not None and COPIED_UNCHANGED.search(warnings.get(out, ""))
+                if unchanged or (out is None and NOT_WRITABLE_SKIP.search(skips.get(src, ""))):
+                    said = warnings[out] if unchanged else skips[src]
+                    entry = not_writable_entry(label_of[src])
+                    if entry:
+                        used_not_writable.add(entry)
+                        counts["not writable"] += 1
+                        not_writable_seen.setdefault(label_of[src], {}).setdefault(said, []).append(op["name"])
+                    else:
+                        fail(label_of[src], op["name"], "written", said + " (not in NOT_WRITABLE)")
+                    if unchanged:
+                        unchanged_outputs.add(out)
+                        counts["outputs"] += 1
+                        pairs.append((op, src, out))
                 elif out is None and op.get("skips") and re.search(op["skips"], skips.get(src, "")):
                     counts["skipped as expected"] += 1
                 elif out is None:
@@ -589,12 +685,22 @@ def main():
                 fail(label, op["name"], rule, text, media=True)
 
     stale = [k for k in EXCEPTIONS if k not in used_exceptions]
+    stale_not_writable = [k for k in NOT_WRITABLE if k not in used_not_writable]
+    dropped = dropped_at_fetch(corpus)
     print(f"realfiles: {len(label_of)} photos, {len(selected)} photo operations, "
-          f"{counts['outputs']} outputs, {counts['not writable']} skips of types that cannot be written, "
-          f"{counts['skipped as expected']} skips the operation gives (no position), "
+          f"{counts['outputs']} outputs, {counts['not writable']} skips or unchanged copies of "
+          f"{len(not_writable_seen)} files of types that cannot be written (NOT_WRITABLE), {counts['skipped as expected']} skips the operation gives (no position), "
           f"{len(used_exceptions)} listed exceptions used, {len(pending)} pending, {len(failures)} failures")
-    for k in stale if opts.only == "*" and opts.operations == "*" else []:
+    print(f"realfiles: left out at fetch: {sum(dropped.values())} files ("
+          + ", ".join(f"{n} {why}" for why, n in sorted(dropped.items())) + f"; listed in {corpus}/DROPPED)")
+    for label in sorted(not_writable_seen):
+        said = "; ".join(f"{text} ({', '.join(ops)})" for text, ops in sorted(not_writable_seen[label].items()))
+        print(f"realfiles: not writable: {label}: {NOT_WRITABLE[not_writable_entry(label)]}. CLI: {said}")
+    whole_run = opts.only == "*" and opts.operations == "*"
+    for k in stale if whole_run else []:
         print(f"realfiles: note: exception no longer needed: {k[0]} ({k[1]})")
+    for k in stale_not_writable if whole_run else []:
+        print(f"realfiles: note: NOT_WRITABLE entry no longer needed: {k}")
     for line in pending:
         print("PENDING " + line)
     for line in failures:
