@@ -538,6 +538,39 @@ TEST_F(ImageioFidelity, PsdAndWebpKeepWhatTheEditDoesNotChange)
     }
 }
 
+// A WebP has no place for an IPTC block: its IPTC set is the XMP that mirrors it. The title and
+// keywords an edit sets land there (they were dropped, with exit 0), one it clears goes, and the
+// XMP the set does not mirror stays.
+TEST_F(ImageioFidelity, AWebpKeepsItsIptcSetInTheXmpMirror)
+{
+    const QString path = file("mirror.webp");
+    ASSERT_TRUE(runTool(imageMagickConvert(), {"-size", "16x12", "gradient:red-blue", path}).ok());
+    ASSERT_TRUE(exiftoolSet(path, {"-XMP-dc:Title=Old title", "-XMP-dc:Subject=old", "-XMP-xmpMM:DocumentID=doc1"}));
+    const auto source = ImageSource::createWithData(readAll(path));
+    ASSERT_TRUE(source);
+    QVariantMap iptc = subset(source->propertiesAtIndex(0), keys::IPTCDictionary);
+    EXPECT_EQ(iptc.value(keys::IPTCObjectName).toString(), "Old title") << "read from the mirror";
+
+    iptc.insert(keys::IPTCObjectName, "New title");
+    iptc.insert(keys::IPTCKeywords, QStringList{"one", "two"});
+    const auto edited = rewrite(readAll(path), {{keys::IPTCDictionary, iptc}});
+    ASSERT_TRUE(edited);
+    const QString copy = written("mirror-out.webp", *edited);
+    QJsonObject tags = exiftoolTags(copy);
+    EXPECT_EQ(tags.value("XMP-dc:Title").toString(), "New title");
+    EXPECT_EQ(tags.value("XMP-dc:Subject").toArray(), QJsonArray({"one", "two"}));
+    EXPECT_EQ(tags.value("XMP-xmpMM:DocumentID").toString(), "doc1");
+    EXPECT_EQ(subset(ImageSource::createWithData(*edited)->propertiesAtIndex(0), keys::IPTCDictionary)
+                  .value(keys::IPTCObjectName).toString(), "New title");
+
+    iptc.remove(keys::IPTCObjectName);
+    const auto cleared = rewrite(*edited, {{keys::IPTCDictionary, iptc}});
+    ASSERT_TRUE(cleared);
+    tags = exiftoolTags(written("mirror-cleared.webp", *cleared));
+    EXPECT_FALSE(tags.contains("XMP-dc:Title"));
+    EXPECT_EQ(tags.value("XMP-dc:Subject").toArray(), QJsonArray({"one", "two"}));
+}
+
 // A simple WebP (one VP8 chunk) that gains EXIF becomes an extended one, announcing it.
 TEST_F(ImageioFidelity, ASimpleWebpGainsTheHeaderItsMetadataNeeds)
 {

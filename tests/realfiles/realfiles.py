@@ -142,6 +142,15 @@ EXCEPTIONS = {
         "two namespaces a final slash apart (ns.microsoft.com/photo/1.0 and 1.0/, each with a Rating; dwc without "
         "its slash): the XMP toolkit reads them as one and adds the slash, so a rewritten packet keeps one of the "
         "two Ratings",
+    # An exported list holds the photo's values as read; apply checks them as it checks any list and
+    # refuses the whole list (status 2, with the reason) for a value out of its range.
+    ("exiv2/test__data__exiv2-bug855.jpg", "written"): (
+        "apply: its FocalLength points outside the segment (exiftool: Bad offset), so it is read and exported as an "
+        "empty list, which apply refuses as no finite number"),
+    ("libimage-exiftool-perl/t__images__InfiRay.jpg", "written"): "apply: its GPS LatitudeRef is neither N nor S",
+    ("pillow/Tests__images__exif_gps.jpg", "written"): "apply: its GPS latitude reads 4294967295 degrees",
+    ("pillow/Tests__images__hopper_bad_exif.jpg", "landed"):
+        "IFD0 claims 32 entries where its segment holds 6: exiftool reads no EXIF in the source or in any output",
     ("libimage-exiftool-perl/t__images__FujiFilm.raf", "values"):
         "raw data cut out of the test file: we give the embedded picture's size, exiftool the raw header's",
     ("libimage-exiftool-perl/t__images__Panasonic.rw2", "values"):
@@ -232,34 +241,115 @@ def removed_rule(pattern, what):
     return check
 
 
+def values_of(tags, pattern):
+    """Every value exiftool gave for the tags matching pattern ("Group:Tag", copies included), as text."""
+    rx = re.compile(pattern)
+    found = []
+    for key, value in tags.items():
+        if rx.match(re.sub(r":Copy\d+:", ":", key)):
+            found.extend(str(v) for v in (value if isinstance(value, list) else [value]))
+    return found
+
+
+def landed(*wanted):
+    """The change asked for is in the output: for each (tag pattern, expected value or a function of the
+    source's tags giving it, None to skip), some tag matching the pattern reads that value."""
+    def check(src, out):
+        problems = []
+        for pattern, expected in wanted:
+            value = expected(src) if callable(expected) else expected
+            if value is None:
+                continue
+            got = values_of(out, pattern)
+            if not any(g == value or g.startswith(value + "+") or g.startswith(value + "-") for g in got):
+                problems.append(("landed", f"{pattern} reads {got[:3]!r}, expected {value!r}"))
+        return problems
+    return check
+
+
+def shifted(stamp, days=0, hours=0, minutes=0, seconds=0):
+    """A source date moved by an offset, in exiftool's colon form; None when the source has none. The
+    offset moves the instant the local wall time stands for (the run's zone, Europe/Berlin), so across
+    a daylight-saving change the wall time moves by an hour more or less."""
+    import datetime
+    import zoneinfo
+    zone = zoneinfo.ZoneInfo("Europe/Berlin")
+    try:
+        when = datetime.datetime.strptime(stamp[:19], "%Y:%m:%d %H:%M:%S").replace(tzinfo=zone)
+    except (TypeError, ValueError):
+        return None
+    moved = when.astimezone(datetime.timezone.utc) + datetime.timedelta(days=days, hours=hours, minutes=minutes,
+                                                                          seconds=seconds)
+    return moved.astimezone(zone).strftime("%Y:%m:%d %H:%M:%S")
+
+
+def source_value(patterns, then=lambda v: v):
+    """The source's value of the first of patterns (one or a list, in order) it has, through then."""
+    def value(src):
+        for pattern in [patterns] if isinstance(patterns, str) else patterns:
+            got = values_of(src, pattern)
+            if got:
+                return then(got[0])
+        return None
+    return value
+
+
+def file_stem(src):
+    return os.path.splitext(os.path.basename(src.get("SourceFile", "")))[0] or None
+
+
+DATE_CHANGES = (r"^(IFD\d+:ModifyDate|(ExifIFD|XMP-exif|XMP-xmp|XMP-photoshop):(DateTimeOriginal|CreateDate"
+                r"|DateTimeDigitized|DateCreated|SubSecTime\w*|OffsetTime\w*)|ExifIFD:ExifVersion)$")
+
+
 # ---------------------------------------------------------------------------------------------------
 # The photo operations. Each entry: the command line after `lumetag-cli --storage DIR`, the tags it
 # may change (regex over exiftool's "Group:Tag"), and extra checks (src tags, out tags) -> [problems].
 PHOTO_OPERATIONS = [
-    {"name": "dates", "args": ["dates", "--original", STAMP, "--digitized", STAMP2],
-     "changes": r"^(IFD\d+:ModifyDate|(ExifIFD|XMP-exif|XMP-xmp|XMP-photoshop):(DateTimeOriginal|CreateDate|DateTimeDigitized"
-                r"|DateCreated|SubSecTime\w*|OffsetTime\w*)|ExifIFD:ExifVersion)$"},
+    {"name": "dates", "args": ["dates", "--original", STAMP, "--digitized", STAMP2], "changes": DATE_CHANGES,
+     "checks": [landed(("^ExifIFD:DateTimeOriginal$", STAMP), ("^ExifIFD:CreateDate$", STAMP2))]},
+    {"name": "batch-dates-set", "args": ["batch-dates", "--set", STAMP], "changes": DATE_CHANGES,
+     "checks": [landed(("^ExifIFD:DateTimeOriginal$", STAMP))]},
+    # The capture date (the digitized one, else the original) moved, written as both; a photo without
+    # either has nothing to move and the output is its copy.
+    {"name": "batch-dates-offset", "args": ["batch-dates", "--offset", "+0,0,1,2,3,4"], "changes": DATE_CHANGES,
+     "checks": [landed(("^ExifIFD:DateTimeOriginal$",
+                        source_value(["^ExifIFD:CreateDate$", "^ExifIFD:DateTimeOriginal$"], lambda v: shifted(v, 1, 2, 3, 4))))]},
     {"name": "gps", "args": ["gps", "--lat", "-33.8568", "--lon", "151.2153", "--alt", "-12.5",
                              "--date", "2021:03:04", "--time", "05:06:07"],
-     "changes": r"^(GPS:.*|XMP-exif:GPS\w*)$"},
+     "changes": r"^(GPS:.*|XMP-exif:GPS\w*)$",
+     "checks": [landed(("^Composite:GPSLatitude$", "-33.8568"), ("^Composite:GPSLongitude$", "151.2153"),
+                       ("^Composite:GPSAltitude$", "-12.5"), ("^GPS:GPSDateStamp$", "2021:03:04"))]},
     {"name": "edit", "args": ["edit", "--title", "Real title", "--artist", "Real artist",
                               "--description", "Real description", "--copyright", "Real copyright",
                               "--keywords", "one,two"],
      "changes": r"^(IFD0:(ImageDescription|Artist|Copyright|XPTitle|XPAuthor|XPSubject|XPKeywords|XPComment)"
                 r"|IPTC:(ObjectName|By-line|Caption-Abstract|CopyrightNotice|Keywords)"
-                r"|XMP-dc:(title|creator|description|rights|subject)|ExifIFD:UserComment|Photoshop:IPTCDigest)$"},
-    {"name": "file-dates", "args": ["file-dates", "--date", STAMP], "changes": r"^$"},
-    {"name": "copy-exif-to-file", "args": ["copy", "exif-to-file"], "changes": r"^$"},
-    {"name": "copy-file-to-exif", "args": ["copy", "file-to-exif"],
-     "changes": r"^(IFD\d+:ModifyDate|(ExifIFD|XMP-exif|XMP-xmp):(DateTimeOriginal|CreateDate|DateTimeDigitized"
-                r"|SubSecTime\w*|OffsetTime\w*)|ExifIFD:ExifVersion)$"},
+                r"|XMP-dc:(Title|Creator|Description|Rights|Subject)|ExifIFD:UserComment|Photoshop:IPTCDigest)$",
+     "checks": [landed((r"^(XMP-dc:Title|IPTC:ObjectName|IFD0:XPTitle)$", "Real title"),
+                       (r"^(IFD0:Artist|XMP-dc:Creator|IPTC:By-line)$", "Real artist"),
+                       (r"^(IFD0:ImageDescription|XMP-dc:Description|IPTC:Caption-Abstract)$", "Real description"),
+                       (r"^(IFD0:Copyright|XMP-dc:Rights|IPTC:CopyrightNotice)$", "Real copyright"))]},
+    {"name": "file-dates", "args": ["file-dates", "--date", STAMP], "changes": r"^$",
+     "checks": [landed(("^System:FileModifyDate$", STAMP))]},
+    {"name": "copy-exif-to-file", "args": ["copy", "exif-to-file"], "changes": r"^$",
+     "checks": [landed(("^System:FileModifyDate$", source_value("^ExifIFD:DateTimeOriginal$")))]},
+    {"name": "copy-file-to-exif", "args": ["copy", "file-to-exif"], "changes": DATE_CHANGES,
+     "checks": [landed(("^ExifIFD:DateTimeOriginal$", source_value("^System:FileModifyDate$", lambda v: v[:19])))]},
+    # The storage volume keeps no creation dates: both copies leave the content as it is.
+    {"name": "copy-created-to-modified", "args": ["copy", "created-to-modified"], "changes": r"^$"},
+    {"name": "copy-modified-to-created", "args": ["copy", "modified-to-created"], "changes": r"^$"},
+    # Each photo's complete set exported, then applied back onto it: nothing may change.
+    # (The IPTC block is written again, so its digest is the new block's.)
+    {"name": "apply", "export": "all", "args": ["apply", "all"], "changes": r"^Photoshop:IPTCDigest$"},
     # Photos without a position (or far from any town) are skipped with the reason.
     {"name": "places", "args": ["places"], "skips": r"has no GPS position|no populated place within",
      "changes": r"^(IPTC\d*:(City|Province-State|Country-PrimaryLocationName|Country-PrimaryLocationCode"
                 r"|ApplicationRecordVersion|CodedCharacterSet)|XMP-photoshop:(City|State|Country)"
                 r"|XMP-iptcCore:CountryCode|Photoshop:IPTCDigest)$"},
     {"name": "copy-name-to-comment", "args": ["copy", "name-to-comment"],
-     "changes": r"^(ExifIFD:UserComment|IFD0:(ImageDescription|XPComment)|XMP-exif:UserComment)$"},
+     "changes": r"^(ExifIFD:UserComment|IFD0:(ImageDescription|XPComment)|XMP-exif:UserComment)$",
+     "checks": [landed((r"^(ExifIFD|XMP-exif):UserComment$", file_stem))]},
     {"name": "strip-gps", "args": ["strip", "gps"], "changes": r"^(GPS:.*|XMP-exif:GPS\w*)$",
      "checks": [removed_rule(r"^(GPS:.*|XMP-exif:GPS\w*)$", "position")]},
     {"name": "strip-exif", "args": ["strip", "exif"],
@@ -382,7 +472,8 @@ def exiftool_dump(paths, jobs):
         try:
             proc = subprocess.run(["exiftool", "-j", "-a", "-G1:4", "-n", "-validate", "-warning", "-all",
                                    "-charset", "filename=UTF8", "-@", argfile.name],
-                                  capture_output=True, text=True, errors="replace")
+                                  capture_output=True, text=True, errors="replace",
+                                  env=dict(os.environ, TZ="Europe/Berlin"))
         finally:
             os.unlink(argfile.name)
         return json.loads(proc.stdout or "[]")
@@ -500,6 +591,29 @@ def run_cli(cli, storage, args, files, env, warnings=None):
     return proc.returncode, outputs, skips
 
 
+def export_and_apply(cli, storage, op, files, env, warnings, jobs):
+    """Exports each file's set on its own (apply takes a list's first entry) and applies it back onto
+    the file, all outputs in storage; answers as run_cli does."""
+    def one(index_and_file):
+        index, f = index_and_file
+        plist_dir = os.path.join(storage + "-lists", str(index))
+        rc, lists, skips = run_cli(cli, plist_dir, ["export", op["export"]], [f], env)
+        if rc != 0 or not lists:
+            return rc, [], {os.path.realpath(f): "export: " + skips.get(os.path.realpath(f), f"no list (exit {rc})")}, {}
+        said = {}
+        rc, outs, skips = run_cli(cli, storage, op["args"] + [lists[0]], [f], env, said)
+        return rc, outs, skips, said
+
+    rc, outputs, skips = 0, [], {}
+    with futures.ThreadPoolExecutor(jobs) as pool:
+        for r, outs, sk, said in pool.map(one, enumerate(files)):
+            rc = max(rc, r)
+            outputs.extend(outs)
+            skips.update(sk)
+            warnings.update(said)
+    return rc, outputs, skips
+
+
 def not_writable_entry(label):
     return next((pattern for pattern in NOT_WRITABLE if fnmatch.fnmatch(label, pattern)), None)
 
@@ -580,13 +694,21 @@ def main():
         for pkg, files in packages.items():
             storage = os.path.join(scratch, op["name"], pkg)
             warnings = {}
-            rc, outputs, skips = run_cli(opts.cli, storage, op["args"], files, env, warnings)
+            if op.get("export"):
+                rc, outputs, skips = export_and_apply(opts.cli, storage, op, files, env, warnings, jobs)
+            else:
+                rc, outputs, skips = run_cli(opts.cli, storage, op["args"], files, env, warnings)
             by_name = {os.path.basename(o): o for o in outputs}
             for f in files:
                 src = os.path.realpath(f)
                 out = by_name.get(os.path.basename(f))
                 unchanged = out is not None and COPIED_UNCHANGED.search(warnings.get(out, ""))
-                if unchanged or (out is None and NOT_WRITABLE_SKIP.search(skips.get(src, ""))):
+                # The export before an apply reads the photo's properties, which some of these types
+                # (BMP and JPEG 2000 variants Qt cannot decode) do not give.
+                refused = out is None and (NOT_WRITABLE_SKIP.search(skips.get(src, "")) or
+                                           (op.get("export") and skips.get(src, "").startswith("export:")
+                                            and not_writable_entry(label_of[src])))
+                if unchanged or refused:
                     said = warnings[out] if unchanged else skips[src]
                     entry = not_writable_entry(label_of[src])
                     if entry:
@@ -621,8 +743,11 @@ def main():
         for rule, text in compare(s, o, op["changes"]):
             fail(label, op["name"], rule, text)
         for check in op.get("checks", []):
-            for text in check(s, o):
-                fail(label, op["name"], "removed", text)
+            for found in check(s, o):
+                rule, text = found if isinstance(found, tuple) else ("removed", found)
+                # An unchanged copy (the type cannot be rewritten, NOT_WRITABLE) holds no change.
+                if not (rule == "landed" and out in unchanged_outputs):
+                    fail(label, op["name"], rule, text)
 
     # Values read right: what `show` reads of each source against exiftool's reading.
     if opts.operations == "*" or fnmatch.fnmatch("show", opts.operations):

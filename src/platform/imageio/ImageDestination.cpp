@@ -12,6 +12,7 @@
 #include "platform/imageio/PngText.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/PropertyMerge.h"
+#include "platform/imageio/PropertyReader.h"
 #include "platform/imageio/PropertyWriter.h"
 #include "platform/imageio/RawDecoder.h"
 #include "platform/imageio/SourceFile.h"
@@ -461,6 +462,11 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
         readHeifMetadata(*image, working);
     if (s.type == types::Jpeg)
         readEveryJpegIptcResource(*image, first.bytes);
+    // A WebP has no IPTC block either: its IPTC set is what its XMP restates, as the reader gives it
+    // (Exiv2's WebP image ignores setIptcData).
+    const bool webp = s.type == types::WebP;
+    if (webp && image->iptcData().empty())
+        image->iptcData() = iptcMirroredIn(image->xmpData());
     const Exiv2::ExifData exifBefore = image->exifData();
     const Exiv2::IptcData iptcBefore = image->iptcData();
     const Exiv2::XmpData xmpBefore = image->xmpData();
@@ -500,15 +506,17 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     if (removesAllSets)
         image->xmpData().clear();
     s.dropTrailers = removesAllSets && s.type == types::Jpeg;
-    // HEIF keeps its IPTC values in the XMP packet. Removing the set takes there what it takes from
-    // every file's XMP (above); the Dublin Core title, description and keywords stay, as they are
-    // XMP's own as well.
-    if (isHeifType(s.type) && !removesIptc)
+    // HEIF and WebP keep their IPTC values in the XMP packet. Removing the set takes there what it
+    // takes from every file's XMP (above); the Dublin Core title, description and keywords stay, as
+    // they are XMP's own as well.
+    if ((isHeifType(s.type) || webp) && !removesIptc)
         mirrorIptcChangesIntoXmp(iptcBefore, image->iptcData(), image->xmpData());
+    if (webp)
+        image->iptcData().clear();
     // The const accessor: the other one serialises the XMP (outside the toolkit's lock).
     const bool xmpChanged = !sameXmp(xmpBefore, image->xmpData()) ||
                             (removesAllSets && !std::as_const(*image).xmpPacket().empty());
-    const bool iptcChanged = !sameIptc(iptcBefore, image->iptcData());
+    const bool iptcChanged = !webp && !sameIptc(iptcBefore, image->iptcData());
     // A packet the operation leaves alone is written back as it was read, even one Exiv2 could not
     // parse (which it would otherwise drop); a changed one is encoded once, here, for every writer.
     if (xmpChanged) {

@@ -2,6 +2,7 @@
 
 #include "platform/imageio/ContainerScan.h"
 #include "platform/imageio/HeifItems.h"
+#include "platform/imageio/LibraryInit.h"
 #include "platform/imageio/PropertyKeys.h"
 #include "platform/imageio/TagTable.h"
 #include "platform/imageio/TypeIdentifiers.h"
@@ -285,6 +286,14 @@ void readWithDecoder(PropertySet &set, const QByteArray &bytes)
 
 } // namespace
 
+Exiv2::IptcData iptcMirroredIn(const Exiv2::XmpData &xmp)
+{
+    Exiv2::IptcData iptc;
+    const auto lock = lockXmpToolkit();
+    Exiv2::copyXmpToIptc(xmp, iptc);
+    return iptc;
+}
+
 std::string exifGroupOfPage(int page)
 {
     static const char *groups[] = {"Image", "Thumbnail", "Image2", "Image3"};
@@ -301,7 +310,10 @@ PropertySet readProperties(Exiv2::Image &image, const QByteArray &bytes, const Q
     const Exiv2::ExifData &exif = image.exifData();
     readExif(set, exif, pageGroup, page == 0);
     if (page == 0) {
-        readIptc(set, image.iptcData());
+        if (type == types::WebP && image.iptcData().empty())
+            readIptc(set, iptcMirroredIn(image.xmpData()));
+        else
+            readIptc(set, image.iptcData());
         readXmp(set, image.xmpData());
     }
 

@@ -266,10 +266,8 @@ public:
                 continue;
             if (group == keys::IPTCDictionary)
                 mirrorInXmp(tag->exiv2Key, inA ? a.value(k) : QVariant());
-            // WebP holds no IPTC block. HEIF holds none either, but its datasets are carried into
-            // the XMP packet after the edit (mirrorIptcChangesIntoXmp).
-            if (startsWith(tag->exiv2Key, "Iptc.") && m_type == types::WebP)
-                continue;
+            // WebP and HEIF hold no IPTC block: their datasets are carried into the XMP packet after
+            // the edit (mirrorIptcChangesIntoXmp).
             if (inA)
                 setTag(*tag, a.value(k));
             else
