@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -322,6 +323,26 @@ TEST_F(AtomicFileTest, StaleTemporaryFilesOfEarlierRunsAreRemoved)
     left.removeOne(QString::fromLocal8Bit(held.path.mid(held.path.lastIndexOf('/') + 1)));
     EXPECT_EQ(left, (QStringList{".lumetag-fresh123.mp3", ".lumetag-short.jpg", ".photo.jpg.Ab3dE5", "new.jpg", "photo.jpg"}));
     ::close(held.fd);
+}
+
+// A new file stays locked until it has its name, also while the output is checked: a cleaning
+// run of another process started meanwhile (to which the file looks left over) took it away, and
+// the write failed with "cannot move the new file".
+TEST_F(AtomicFileTest, ANewFileStaysLockedUntilItHasItsName)
+{
+    QTemporaryDir folder;
+    bool checked = false, lockedDuringCheck = false;
+    const OutputCheckScope scope([&](const QString &newFile, const QString &) {
+        checked = true;
+        const int fd = ::open(QFile::encodeName(newFile).constData(), O_RDONLY | O_CLOEXEC);
+        lockedDuringCheck = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0)
+            ::close(fd);
+        return QString();
+    });
+    ASSERT_TRUE(AtomicFile::writeWhole(folder.filePath("out.jpg"), "bytes").written());
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(lockedDuringCheck);
 }
 
 TEST(FileDates, SetAndReadBack)

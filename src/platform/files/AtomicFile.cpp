@@ -3,6 +3,7 @@
 #include "platform/files/NativeNames.h"
 #include "platform/files/TemporaryFiles.h"
 
+#include <QScopeGuard>
 #include <QFile>
 
 #include <algorithm>
@@ -378,6 +379,13 @@ FileResult AtomicFile::commit()
         return fail(QStringLiteral("cannot set the permissions of %1: %2").arg(m_path, systemError(errno)));
     if (m_options.syncToDisk && ::fsync(m_fd) != 0)
         return fail(QStringLiteral("cannot write %1: %2").arg(m_path, systemError(errno)));
+    // A second descriptor keeps the new file's lock until it has its name: another process's
+    // cleaning run (one started later, to which this file looks left over) skips a locked file.
+    const int lockHolder = ::dup(m_fd);
+    const auto release = qScopeGuard([lockHolder] {
+        if (lockHolder >= 0)
+            ::close(lockHolder);
+    });
     // close() reports what a delayed write-back could not store (NFS, quotas); it is final
     // whatever it answers, so the descriptor is gone either way.
     const int closed = ::close(m_fd);
