@@ -449,6 +449,36 @@ TEST(CliPhotoFiles, UnwritableTypeIsCopiedWithAWarningOrSkipped)
     EXPECT_FALSE(QFileInfo::exists(output));
 }
 
+// A removal on a type that cannot be rewritten, where an unchanged copy would still hold what it
+// removes (a JPEG 2000 with its position in EXIF): no copy, the reason, exit 1. A removal of a set
+// the file does not have is the copy with the warning.
+TEST(CliPhotoFiles, ARemovalThatACopyCannotHoldIsASkipWithTheReason)
+{
+    Workspace ws;
+    QDir().mkpath(ws.sources());
+    const QString source = ws.sources() + "/pic.jp2";
+    if (!runTool(testsupport::imageMagickConvert(), {"-size", "16x12", "gradient:red-blue", source}).ok())
+        GTEST_SKIP() << "ImageMagick writes no JPEG 2000 here";
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-GPSLatitude=10.5", "-GPSLatitudeRef=N",
+                                     "-GPSLongitude=20", "-GPSLongitudeRef=E", source}).ok());
+    ASSERT_TRUE(testsupport::exiftoolTags(source).contains("GPS:GPSLatitude"));
+    const QString output = ws.output("pic.jp2");
+
+    const CliRun refused = runCli({"--storage", ws.storage(), "strip", "gps", source});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.outText().isEmpty());
+    EXPECT_EQ(refused.errLines(), QStringList{"lumetag-cli: " + source +
+                                              ": this file type cannot be written, and a copy would keep its GPS data"});
+    EXPECT_FALSE(QFileInfo::exists(output));
+
+    // It has no EXIF set beyond the position's directory: an unchanged copy holds nothing strip exif takes.
+    const CliRun copied = runCli({"--storage", ws.storage(), "strip", "exif", source});
+    EXPECT_EQ(copied.exitCode, 0) << copied.errText().toStdString();
+    EXPECT_EQ(copied.errLines(), QStringList{"lumetag-cli: warning: " + output
+                                             + ": copied unchanged, this file type cannot be rewritten"});
+    EXPECT_EQ(sha256Of(output), sha256Of(source));
+}
+
 // A HEIC photo is rewritten like a JPEG: every strip, and a position, without a warning; a broken one
 // is skipped with the reason and leaves nothing.
 TEST(CliPhotoFiles, HeicPhotosAreRewrittenAndBrokenOnesSkippedWithTheReason)

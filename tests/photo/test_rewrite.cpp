@@ -230,6 +230,32 @@ TEST_F(RewriteFixture, InItsOwnFolderThePhotoIsReplacedByItsRewrittenSelf)
     EXPECT_EQ(QDir(sources).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// A raw type without a writer of its own (a Panasonic RW2: TIFF with its own magic number) would be
+// rewritten only by the TIFF fallback, with rendered pixels: in its own folder it is skipped with
+// the reason and keeps its bytes.
+TEST_F(RewriteFixture, InItsOwnFolderARawPhotoWithoutWriterIsSkippedWithTheReason)
+{
+    const QString tiff = sources + QStringLiteral("/base.tif"), raw = sources + QStringLiteral("/own.rw2");
+    ASSERT_TRUE(testsupport::runTool(testsupport::imageMagickConvert(),
+                                     {"-size", "16x12", "gradient:red-blue", "-compress", "none", tiff}).ok());
+    ASSERT_TRUE(testsupport::exiftoolSet(tiff, {QStringLiteral("-GPSLatitude=10"), QStringLiteral("-GPSLatitudeRef=N")}));
+    QByteArray bytes = testsupport::readAll(tiff);
+    ASSERT_TRUE(bytes.startsWith("II*"));
+    bytes[2] = 0x55;
+    ASSERT_TRUE(testsupport::writeAll(raw, bytes));
+    QFile::remove(tiff);
+    const QByteArray before = testsupport::sha256Of(raw);
+
+    rewrite::Request r = request({raw}, removal::choicesFor(What::Gps), removal::operationFor(What::Gps));
+    r.storageFolder = sources;
+    const rewrite::Result result = rewrite::run(r);
+    EXPECT_TRUE(result.written.isEmpty());
+    ASSERT_EQ(result.skipped.size(), 1);
+    EXPECT_EQ(result.skipped.first().reason, QStringLiteral("a raw photo is not replaced by a rendered copy in its own folder"));
+    EXPECT_EQ(testsupport::sha256Of(raw), before);
+    EXPECT_EQ(QDir(sources).entryList(QDir::Files | QDir::Hidden), QStringList{"own.rw2"});
+}
+
 TEST_F(RewriteFixture, NeverReplacesAnotherCataloguedPhotoInTheStorageFolder)
 {
     const QString inStorage = taggedJpeg(QStringLiteral("a.jpg"), storage);
