@@ -41,9 +41,9 @@ Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFo
         w.skipped = problem;
         return w;
     }
-    const mediawriters::OutputPath output = mediawriters::mediaOutputPath(item, storageFolder);
+    const auto output = mediawriters::mediaOutputPath(item, storageFolder);
     if (!output.ok()) {
-        w.skipped = output.error;
+        w.skipped = output.error();
         return w;
     }
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
@@ -55,8 +55,8 @@ Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFo
     if (!dateText.isEmpty())
         edit.items.append(recordingDateItem(dateText));
     const files::Result<mediaasset::mp4::MovieRewritten> exported = [&] {
-        const files::OutputCheckScope check(mediawriters::sameMediaAs(item.filePath, output.path));
-        return mediaasset::mp4::rewriteMovieMetadata(item.filePath, output.path, edit, output.replacesSource);
+        const files::OutputCheckScope check(mediawriters::sameMediaAs(item.filePath, output->path));
+        return mediaasset::mp4::rewriteMovieMetadata(item.filePath, output->path, edit, output->replacesSource);
     }();
     std::optional<mediawriters::OutputDates> dates;
     if (const auto date = datesFromText ? dates::parseDateText(dateText) : std::nullopt)
@@ -67,18 +67,18 @@ Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFo
     if (!exported) {
         w.copiedBecause = exported.error().isEmpty() ? QStringLiteral("the export failed") : exported.error();
         // The source in its own folder is already the unchanged file: it is left as it is.
-        if (output.replacesSource) {
+        if (output->replacesSource) {
             w.skipped = QStringLiteral("copied unchanged: ") + w.copiedBecause + QStringLiteral(" (the source is kept as it was)");
             return w;
         }
-        const files::FileResult copied = files::AtomicFile::copy(item.filePath, output.path);
+        const files::FileResult copied = files::AtomicFile::copy(item.filePath, output->path);
         if (!copied.ok()) {
             w.skipped = w.copiedBecause + QStringLiteral("; the unchanged copy failed too: ") + copied.error;
             return w;
         }
     }
-    w.output = output.path;
-    w.creationUnsupported = mediawriters::applyOutputDates(output.path, dates);
+    w.output = output->path;
+    w.creationUnsupported = mediawriters::applyOutputDates(output->path, dates);
     return w;
 }
 
@@ -154,25 +154,25 @@ mediawriters::Outcome copyRecordingDateToFileDates(const QList<IKImageItemPtr> &
             outcome.skipped.append({item->filePath, problem});
             continue;
         }
-        const mediawriters::OutputPath output = mediawriters::mediaOutputPath(*item, storageFolder);
+        const auto output = mediawriters::mediaOutputPath(*item, storageFolder);
         if (!output.ok()) {
-            outcome.skipped.append({item->filePath, output.error});
+            outcome.skipped.append({item->filePath, output.error()});
             continue;
         }
-        if (!output.replacesSource) {
-            const files::FileResult copied = files::AtomicFile::copy(item->filePath, output.path);
+        if (!output->replacesSource) {
+            const files::FileResult copied = files::AtomicFile::copy(item->filePath, output->path);
             if (!copied.ok()) {
                 outcome.skipped.append({item->filePath, copied.error});
                 continue;
             }
         }
-        outcome.written.append(output.path);
+        outcome.written.append(output->path);
         // The recording date as a text the detector reads: a trailing zone letter is dropped so
         // the time stays the wall time it was written as.
         const auto detected = [&item]() { return dates::lastDetectedDate(QString(item->shootDateStr).remove(QLatin1Char('Z'))); };
         std::optional<QDateTime> date;
         if (item->shootDate.isValid()) {
-            const files::FileDatesWrite set = files::setFileDates(output.path, item->shootDate, item->shootDate);
+            const files::FileDatesWrite set = files::setFileDates(output->path, item->shootDate, item->shootDate);
             outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || set.creationUnsupported;
             if (!set.ok)
                 date = detected();
@@ -182,10 +182,10 @@ mediawriters::Outcome copyRecordingDateToFileDates(const QList<IKImageItemPtr> &
             continue; // nothing to set; the copy is not shown
         }
         if (date) {
-            const files::FileDatesWrite set = files::setFileDates(output.path, *date, *date);
+            const files::FileDatesWrite set = files::setFileDates(output->path, *date, *date);
             outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || set.creationUnsupported;
         }
-        revealer.revealFileInFolder(output.path, storageFolder);
+        revealer.revealFileInFolder(output->path, storageFolder);
     }
     return outcome;
 }

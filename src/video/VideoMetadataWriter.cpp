@@ -202,30 +202,30 @@ ItemResult writeVideo(const IKImageItem &item, const QString &storageFolder, con
 {
     if (const QString problem = mediawriters::sourceProblem(item); !problem.isEmpty())
         return ItemResult::skipped(problem);
-    const mediawriters::OutputPath output = mediawriters::mediaOutputPath(item, storageFolder);
+    const auto output = mediawriters::mediaOutputPath(item, storageFolder);
     if (!output.ok())
-        return ItemResult::skipped(output.error);
+        return ItemResult::skipped(output.error());
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
 
     // A file that replaces its source waits for the disk before the rename; copies into the
     // storage folder do not, as cp does not.
-    const auto rewrite = mediaasset::mp4::rewriteMovieMetadata(item.filePath, output.path, edit, output.replacesSource);
+    const auto rewrite = mediaasset::mp4::rewriteMovieMetadata(item.filePath, output->path, edit, output->replacesSource);
     if (rewrite) {
-        ItemResult result = ItemResult::written(output.path);
+        ItemResult result = ItemResult::written(output->path);
         result.creationUnsupported =
-            mediawriters::applyOutputDates(output.path, mediawriters::createdDateRule(panel.createdDate, before));
+            mediawriters::applyOutputDates(output->path, mediawriters::createdDateRule(panel.createdDate, before));
         return result;
     }
 
     const QString why = rewrite.error().isEmpty() ? QStringLiteral("the file could not be rewritten") : rewrite.error();
-    if (output.replacesSource)
-        return ItemResult::copiedUnchanged(output.path, why + QStringLiteral(" (the source is kept as it was)"));
-    const files::FileResult copied = files::AtomicFile::copy(item.filePath, output.path);
+    if (output->replacesSource)
+        return ItemResult::copiedUnchanged(output->path, why + QStringLiteral(" (the source is kept as it was)"));
+    const files::FileResult copied = files::AtomicFile::copy(item.filePath, output->path);
     if (!copied.ok())
         return ItemResult::skipped(why + QStringLiteral("; the unchanged copy failed too: ") + copied.error);
-    ItemResult result = ItemResult::copiedUnchanged(output.path, why);
+    ItemResult result = ItemResult::copiedUnchanged(output->path, why);
     result.creationUnsupported = mediawriters::applyOutputDates(
-        output.path, removal ? mediawriters::sourceDates(before) : mediawriters::createdDateRule(panel.createdDate, before));
+        output->path, removal ? mediawriters::sourceDates(before) : mediawriters::createdDateRule(panel.createdDate, before));
     return result;
 }
 

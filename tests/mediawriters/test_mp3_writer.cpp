@@ -518,7 +518,7 @@ TEST(MediaRoutes, OutputNamesNeverLeaveTheStorageFolder)
     IKImageItem item;
     item.filePath = QStringLiteral("/nowhere/song.mp3");
     item.fileName = QStringLiteral("song.mp3");
-    EXPECT_EQ(mediaOutputPath(item, storage.path()).path, storage.filePath(QStringLiteral("song.mp3")));
+    EXPECT_EQ(mediaOutputPath(item, storage.path())->path, storage.filePath(QStringLiteral("song.mp3")));
     for (const char *name : {"../../etc/passwd", "..", "a/b.mp3"}) {
         item.fileName = QString::fromUtf8(name);
         EXPECT_FALSE(mediaOutputPath(item, storage.path()).ok()) << name;

@@ -113,28 +113,28 @@ ItemResult run(const IKImageItem &item, const AudioPanel &panel, const QString &
 {
     if (const QString problem = sourceProblem(item); !problem.isEmpty())
         return ItemResult::skipped(problem);
-    const OutputPath output = mediaOutputPath(item, storageFolder);
+    const auto output = mediaOutputPath(item, storageFolder);
     if (!output.ok())
-        return ItemResult::skipped(output.error);
+        return ItemResult::skipped(output.error());
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
     const auto asset = mediaasset::MediaAsset::open(item.filePath);
     if (!asset)
         return ItemResult::skipped(asset.error().isEmpty() ? QStringLiteral("the file cannot be read") : asset.error());
 
     if (asset->format() == QLatin1String("ogg")) {
-        ItemResult result = writeOgg(item, panel, output.path, removal);
+        ItemResult result = writeOgg(item, panel, output->path, removal);
         if (result.ok())
-            result.creationUnsupported = applyOutputDates(output.path, createdDateRule(panel.createdDate, before));
+            result.creationUnsupported = applyOutputDates(output->path, createdDateRule(panel.createdDate, before));
         return result;
     }
     const mediaasset::MetadataItems items =
         removal ? mediaasset::MetadataItems{} : withSourceItems(changedItems(item, panel), asset->metadata());
     const mediaasset::ExportResult exported =
-        mediaasset::exportPassthrough(item.filePath, output.path, items, mk::FileTypeAppleM4A);
+        mediaasset::exportPassthrough(item.filePath, output->path, items, mk::FileTypeAppleM4A);
 
     ItemResult result;
     if (exported.status == mediaasset::ExportStatus::Completed) {
-        result = ItemResult::written(output.path);
+        result = ItemResult::written(output->path);
     } else {
         const QString format = asset->format();
         const bool ownContainer = format == QLatin1String("wav") || format == QLatin1String("aiff")
@@ -144,11 +144,11 @@ ItemResult run(const IKImageItem &item, const AudioPanel &panel, const QString &
             return ItemResult::skipped(exported.error.isEmpty() ? QStringLiteral("the export failed") : exported.error);
         native::Edit edit = removal ? native::Edit{} : nativeEditOf(item, panel);
         edit.removeAll = removal;
-        result = writeNative(format, item, output.path, edit, exported.error);
+        result = writeNative(format, item, output->path, edit, exported.error);
         if (!result.ok())
             return result;
     }
-    result.creationUnsupported = applyOutputDates(output.path, createdDateRule(panel.createdDate, before));
+    result.creationUnsupported = applyOutputDates(output->path, createdDateRule(panel.createdDate, before));
     return result;
 }
 

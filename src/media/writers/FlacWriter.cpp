@@ -63,19 +63,19 @@ ItemResult save(const IKImageItem &item, const AudioPanel &panel, const QString 
 {
     if (const QString problem = sourceProblem(item); !problem.isEmpty())
         return ItemResult::skipped(problem);
-    const OutputPath output = mediaOutputPath(item, storageFolder);
+    const auto output = mediaOutputPath(item, storageFolder);
     if (!output.ok())
-        return ItemResult::skipped(output.error);
+        return ItemResult::skipped(output.error());
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
 
     const std::optional<QByteArray> artwork = newArtwork(item, panel);
     // Built from the source every time, so the copy always holds the source's audio.
     const files::FileResult written =
-        audioinfo::writeFlacInfo(item.filePath, output.path, changedKeys(panel), artwork);
+        audioinfo::writeFlacInfo(item.filePath, output->path, changedKeys(panel), artwork);
     if (!written.ok())
         return ItemResult::skipped(written.error);
-    ItemResult result = ItemResult::written(output.path);
-    result.creationUnsupported = applyOutputDates(output.path, sourceDates(before));
+    ItemResult result = ItemResult::written(output->path);
+    result.creationUnsupported = applyOutputDates(output->path, sourceDates(before));
     return result;
 }
 

@@ -12,20 +12,20 @@
 
 namespace mediawriters {
 
-OutputPath mediaOutputPath(const IKImageItem &item, const QString &storageFolder)
+files::Result<OutputPath> mediaOutputPath(const IKImageItem &item, const QString &storageFolder)
 {
     QString name = item.fileName;
     if (name.isEmpty())
         name = QFileInfo(item.filePath).fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
         || name.contains(QChar(0)))
-        return {{}, QStringLiteral("the file name \"%1\" cannot name an output file").arg(name)};
+        return files::Failure{QStringLiteral("the file name \"%1\" cannot name an output file").arg(name)};
     if (storageFolder.isEmpty() || !QFileInfo(storageFolder).isDir())
-        return {{}, QStringLiteral("the storage folder %1 does not exist").arg(storageFolder)};
+        return files::Failure{QStringLiteral("the storage folder %1 does not exist").arg(storageFolder)};
     // The storage folder may be the file's own folder: then the output replaces the source, by a
     // new file written whole beside it and renamed over it.
     const QString path = QDir(storageFolder).absoluteFilePath(name);
-    return {path, {}, files::isSameFile(path, item.filePath)};
+    return OutputPath{path, files::isSameFile(path, item.filePath)};
 }
 
 QHash<qsizetype, QString> refusedOutputs(const QList<IKImageItemPtr> &items, const QString &storageFolder)
@@ -39,7 +39,7 @@ QHash<qsizetype, QString> refusedOutputs(const QList<IKImageItemPtr> &items, con
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (!items[i])
             continue;
-        const QString output = mediaOutputPath(*items[i], storageFolder).path;
+        const QString output = mediaOutputPath(*items[i], storageFolder).value_or(OutputPath()).path;
         if (output.isEmpty() || files::isSameFile(items[i]->filePath, output))
             continue;
         for (qsizetype j : rowsNamed.values(QFileInfo(output).fileName())) {

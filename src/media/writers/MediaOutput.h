@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/IKImageItem.h"
+#include "platform/files/Result.h"
 
 #include <QHash>
 #include <QList>
@@ -13,14 +14,12 @@ namespace mediawriters {
 struct OutputPath
 {
     QString path;
-    QString error; // why there is none
     bool replacesSource = false; // the storage folder is the source's own folder
-    bool ok() const { return error.isEmpty(); }
 };
 
 // Refuses a name that is no plain file name (the record's name comes from outside: a path
 // separator or a dot name would write elsewhere) and a missing storage folder.
-OutputPath mediaOutputPath(const IKImageItem &item, const QString &storageFolder);
+files::Result<OutputPath> mediaOutputPath(const IKImageItem &item, const QString &storageFolder);
 
 // The rows of a walk whose output may not be written, with the reason, decided before anything is
 // written: an output never replaces another file of the walk that sits in the storage folder under

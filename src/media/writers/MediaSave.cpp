@@ -30,7 +30,7 @@ ItemResult writeOne(const IKImageItem &item, const AudioPanel &panel, const QStr
 {
     // Whichever library writes the copy, it replaces nothing unless it still holds the source's
     // streams and length.
-    const files::OutputCheckScope check(sameMediaAs(item.filePath, mediaOutputPath(item, storageFolder).path));
+    const files::OutputCheckScope check(sameMediaAs(item.filePath, mediaOutputPath(item, storageFolder).value_or(OutputPath()).path));
     switch (routeFor(item.filePath)) {
     case AudioRoute::Mp3:
         return action == Action::Save ? mp3::save(item, panel, storageFolder)

@@ -64,25 +64,25 @@ ItemResult writeCopy(const IKImageItem &item, const AudioPanel &panel, const QSt
 {
     if (const QString problem = sourceProblem(item); !problem.isEmpty())
         return ItemResult::skipped(problem);
-    const OutputPath output = mediaOutputPath(item, storageFolder);
+    const auto output = mediaOutputPath(item, storageFolder);
     if (!output.ok())
-        return ItemResult::skipped(output.error);
+        return ItemResult::skipped(output.error());
     if (const QString problem = mp3Problem(item.filePath); !problem.isEmpty())
         return ItemResult::skipped(problem);
 
     const SourceTag tag = readSourceTag(item.filePath);
     const Content content = purpose == Purpose::Save ? saveContent(item, panel, tag.frames) : removalContent(item, panel, tag.frames);
     const std::optional<files::FileDates> before = files::FileDates::read(item.filePath);
-    const files::FileResult written = id3::writeTaggedCopy(item.filePath, output.path, content.tag);
+    const files::FileResult written = id3::writeTaggedCopy(item.filePath, output->path, content.tag);
     if (!written.ok())
         return ItemResult::skipped(written.error);
-    ItemResult result = ItemResult::written(output.path);
-    result.creationUnsupported = applyOutputDates(output.path, createdDateRule(panel.createdDate, before));
+    ItemResult result = ItemResult::written(output->path);
+    result.creationUnsupported = applyOutputDates(output->path, createdDateRule(panel.createdDate, before));
     QStringList lost = content.notKept;
     if (!tag.readable)
         lost.prepend(QStringLiteral("its old tag could not be read"));
     if (!lost.isEmpty())
-        result.note = QStringLiteral("%1: not kept from the source's tag: %2").arg(output.path, lost.join(QStringLiteral(", ")));
+        result.note = QStringLiteral("%1: not kept from the source's tag: %2").arg(output->path, lost.join(QStringLiteral(", ")));
     return result;
 }
 
