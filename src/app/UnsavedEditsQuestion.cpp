@@ -1,6 +1,8 @@
 #include "app/UnsavedEditsQuestion.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace unsaved {
@@ -15,7 +17,13 @@ Answer ask(QWidget *parent, const Question &q)
     QPushButton *stay = box.addButton(QObject::tr("Stay"), QMessageBox::RejectRole);
     box.setDefaultButton(apply);
     box.setEscapeButton(stay);
+    // The keyboard goes back where it was when the question closes, window manager or not.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     box.exec();
+    if (focus) {
+        focus->activateWindow();
+        focus->setFocus(Qt::OtherFocusReason);
+    }
     const QAbstractButton *answer = box.clickedButton();
     if (answer == apply)
         return Answer::Apply;

@@ -100,6 +100,14 @@ QPalette readableSystemPalette(QPalette p)
 
 } // namespace
 
+QColor focusColour()
+{
+    if (!systemLookKept())
+        return QColor(kAccent);
+    const QPalette p = QApplication::palette();
+    return readableOn(p.color(QPalette::Link), p.color(QPalette::Window), kSmallTextRatio);
+}
+
 QString sheet(QLatin1StringView text)
 {
     const QPalette p = QApplication::palette();
@@ -112,7 +120,7 @@ QString sheet(QLatin1StringView text)
          ours ? QColor(kFillHover) : readableOn(fill.lighter(112), p.color(QPalette::HighlightedText), kSmallTextRatio)},
         {"@onFill", p.color(QPalette::HighlightedText)},
         {"@fill", fill},
-        {"@accent", ours ? QColor(kAccent) : readableOn(p.color(QPalette::Link), window, kSmallTextRatio)},
+        {"@accent", focusColour()},
         {"@muted", ours ? QColor(kMuted) : readableOn(p.color(QPalette::PlaceholderText), window, kSmallTextRatio)},
         {"@warning", ours ? QColor(kWarning) : readableOn(QColor(kWarning), window, kSmallTextRatio)},
         {"@panel", ours ? QColor(kPanel) : window},
@@ -132,6 +140,7 @@ QLineEdit { background: palette(base); border: 1px solid palette(midlight); bord
 QLineEdit:focus { border-color: @accent; }
 QPushButton { background: palette(button); border: 1px solid palette(midlight); border-radius: 4px; padding: 4px 14px; }
 QPushButton:hover { background: palette(midlight); }
+QPushButton:focus, QPushButton:default:focus { border-color: @accent; }
 QToolButton.command { color: @onFill; background: @fill; border: none; border-radius: 4px; padding: 4px 12px; }
 QToolButton.command:hover { background: @fillHover; }
 )"));

@@ -28,6 +28,9 @@ QColor readableOn(const QColor &colour, const QColor &background, double ratio =
 
 QPalette darkPalette();
 
+// The colour of a focus ring, readable on the window colour (the accent).
+QColor focusColour();
+
 // Called with true by the program's start when the user named a style on its command line.
 void keepSystemLook(bool keep);
 bool systemLookKept();

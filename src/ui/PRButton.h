@@ -16,4 +16,6 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab is the only way in (TabFocus), so a focused button always shows where the keyboard is.
+    void paintEvent(QPaintEvent *event) override;
 };

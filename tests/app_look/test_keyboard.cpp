@@ -1,6 +1,7 @@
 // The window worked from the keyboard alone: where the focus goes when a panel opens and closes,
 // where Tab leads, and which command a shortcut reaches.
 #include "support/AppFixture.h"
+#include "support/TextContrast.h"
 #include "support/Tools.h"
 
 #include "MediaAppFixture.h"
@@ -22,11 +23,67 @@ QStringList tabChain(int presses)
     return chain;
 }
 
+// What taking the focus changes on a button's pixels: the changed pixels' contrast against what
+// was there before (a focus ring needs 3:1, as any part of a control that must be seen).
+testsupport::TextContrast focusRing(QWidget *button, QWidget *elsewhere)
+{
+    QWidget *window = button->window();
+    elsewhere->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage before = window->grab().toImage();
+    button->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    const QImage after = window->grab().toImage();
+    const QRect area = QRect(button->mapTo(window, QPoint(0, 0)), button->size()).adjusted(-3, -3, 3, 3);
+    testsupport::TextContrast ring = testsupport::textContrast(after, before, area);
+    ring.where = button->objectName();
+    return ring;
+}
+
 } // namespace
 
 class KeyboardTest : public PhotoWindowTest
 {
+protected:
+    void expectVisibleFocus(AppDelegate &app, QWidget *window, std::initializer_list<const char *> buttons,
+                            const char *elsewhere)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        for (const char *name : buttons) {
+            auto *button = widget<QWidget>(app, name);
+            ASSERT_TRUE(button->isVisible()) << name;
+            const testsupport::TextContrast ring = focusRing(button, widget<QWidget>(app, elsewhere));
+            EXPECT_TRUE(button->hasFocus()) << name;
+            EXPECT_GT(ring.pixels, 20) << name << ": the focus shows nowhere";
+            EXPECT_GE(ring.ratio, 3.0) << name;
+        }
+    }
 };
+
+// A button reached with Tab shows that it has the focus, in the main window and in the dialogs.
+TEST_F(KeyboardTest, AButtonWithTheFocusShowsIt)
+{
+    auto app = launchWith({gpsPhoto(QStringLiteral("harbour.jpg"))});
+    select(*app, {0});
+    expectVisibleFocus(*app, app->mainWindow(), {"importPhotobtn", "starteditBtn"}, "localImageBrowserView");
+    app->StartEditViewAction();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget<QWidget>(*app, "editView")->x() == 500; }, 3000));
+    expectVisibleFocus(*app, app->mainWindow(), {"editBackBtn", "editTemplateBtn", "editApplyBtn"}, "titlelab");
+    app->HideEditViewAction();
+
+    trigger(*app, "changeDateMenuItem");
+    expectVisibleFocus(*app, widget<QWidget>(*app, "changeDateWindow"), {"dateCancelBtn", "changePhotoDateBtn"},
+                       "orignalDatelab");
+    widget<QWidget>(*app, "changeDateWindow")->hide();
+    trigger(*app, "changeGPSMenuItem");
+    expectVisibleFocus(*app, widget<QWidget>(*app, "changeGPSWindow"), {"gpsCancelBtn", "gpsSaveBtn", "gpsPreviewBtn"},
+                       "latitudelab");
+    widget<QWidget>(*app, "changeGPSWindow")->hide();
+    app->ShowPreferenceSetting();
+    expectVisibleFocus(*app, widget<QWidget>(*app, "preferenceWindow"), {"savePreferenceBtn", "cancelPreferenceBtn"},
+                       "postionBtn");
+}
 
 // Ctrl+E puts the typing into the editor's first field; Tab stays among the editor's fields and
 // never reaches the facts it covers; Ctrl+S applies; Esc closes it and the arrows move on
@@ -129,3 +186,53 @@ TEST_F(MediaKeyboardTest, TabLeavesTheTableAndCtrlSSavesThePageInFront)
 }
 
 } // namespace appmedia
+
+// Esc or Back over typed changes asks as showing another photo does: stay keeps the panel and
+// the text, discard closes it with the photo's own values back, apply writes first.
+TEST_F(KeyboardTest, LeavingTheEditorWithTypedChangesAsksFirst)
+{
+    auto app = launchWith({taggedPhoto(QStringLiteral("harbour.jpg"))});
+    app->mainWindow()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app->mainWindow()));
+    select(*app, {0});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    settle();
+    auto *title = widget<QLineEdit>(*app, "titlelab");
+    auto *editor = widget<QWidget>(*app, "editView");
+    retype(title, QStringLiteral("Quay at night"));
+
+    int asked = 0;
+    answerUnsavedQuestion(QStringLiteral("Stay"), &asked);
+    QTest::keyClick(title, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(title->text(), QStringLiteral("Quay at night"));
+
+    answerUnsavedQuestion(QStringLiteral("Discard"), &asked);
+    QTest::keyClick(title, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(title->text(), QStringLiteral("Harbour at dusk"));
+    EXPECT_TRUE(filesIn(storage).isEmpty());
+
+    // Reopened, the panel shows the photo's values and closing it untouched asks nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(title->text(), QStringLiteral("Harbour at dusk"));
+    retype(title, QStringLiteral("Quay at night"));
+    answerUnsavedQuestion(QStringLiteral("Apply"), &asked);
+    QTest::mouseClick(widget<PRButton>(*app, "editBackBtn"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(testsupport::exiftoolTags(storage + QStringLiteral("/harbour.jpg")).value("IPTC:ObjectName").toString(),
+              QStringLiteral("Quay at night"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(editor->isVisible());
+}

@@ -297,10 +297,11 @@ TEST(ReadableSystemLook, TheWindowDialogsAndMenusReadInTheSystemsLook)
         GTEST_SKIP() << "runs the look's tests from our own look";
     }
     const testsupport::RerunResult run =
-        testsupport::rerunTests(QStringLiteral("ReadableWindowTest.*:MediaAppTest.MediaTableAndPanelWithSaveChangesUnderThePointer"),
+        testsupport::rerunTests(QStringLiteral("ReadableWindowTest.*:MediaAppTest.MediaTableAndPanelWithSaveChangesUnderThePointer:"
+                                               "KeyboardTest.AButtonWithTheFocusShowsIt"),
                                 {{QStringLiteral("QT_STYLE_OVERRIDE"), QStringLiteral("fusion")}});
     EXPECT_TRUE(run.passed) << run.output.toStdString();
-    EXPECT_EQ(run.passedTests, 5) << run.output.toStdString();
+    EXPECT_EQ(run.passedTests, 6) << run.output.toStdString();
 }
 
 namespace appmedia {

@@ -32,7 +32,8 @@ const char *const kGpsDialogStyle =
     "QLineEdit { font-family: monospace; }"
     "QPushButton { padding: 5px 16px; }"
     "QPushButton#gpsSaveBtn { background: @fill; color: @onFill; border-color: @fill; }"
-    "QPushButton#gpsSaveBtn:hover { background: @fillHover; }";
+    "QPushButton#gpsSaveBtn:hover { background: @fillHover; }"
+    "QPushButton#gpsSaveBtn:focus { border-color: @onFill; }";
 
 // The dialogs' light text colour must not reach the maps' light zoom buttons.
 const char *const kMapButtonStyle =

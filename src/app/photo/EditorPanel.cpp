@@ -143,6 +143,15 @@ void PhotoPageController::StartEditViewAction()
 
 void PhotoPageController::HideEditViewAction()
 {
+    // Closing the panel over typed changes asks, as showing another photo does; changes that
+    // are discarded give way to what the photo holds.
+    if (hasUnsavedEdits()) {
+        const QList<int> shown = m_shownRows;
+        if (!settleUnsavedEdits())
+            return;
+        if (m_shownRows == shown && !m_app.isWalkRunning())
+            restoreShownFields();
+    }
     const bool wasShown = editView->isVisible();
     // Focus in the panel would go with it: it returns to the photos it was editing.
     QWidget *focus = QApplication::focusWidget();

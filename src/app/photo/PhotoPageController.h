@@ -85,6 +85,8 @@ private:
     void updateEditHeader();
     void showPhotoFields(const QList<std::pair<QString, QString>> &entries);
     void rememberShownFields();
+    // Puts back into the editor's fields what they showed for the photo.
+    void restoreShownFields();
     bool editorFieldsChanged() const; // a field's text differs from what it showed
     void raiseFlagsOfChangedFields(); // the change flag of every such field's group
     void showPhotoMap(bool hasGPS);

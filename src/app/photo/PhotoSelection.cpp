@@ -22,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMenu>
 #include <QPixmap>
 #include <QTreeView>
@@ -209,6 +210,20 @@ editorsave::EditorFields PhotoPageController::photoEditorFields() const
     for (size_t i = 0; i < std::size(edits); ++i)
         (f.*kEditorFields[i]).text = edits[i]->text();
     return f;
+}
+
+void PhotoPageController::restoreShownFields()
+{
+    QLineEdit *const edits[] = {titlelab,      keywordslab,   artistlab,     imageDescrilab, copyrightlab,
+                                cameraMakelab, cameraModelab, cameraDatelab, commentslab,    gpsLatilab,
+                                gpsLongtlab,   gpsAitlab,     gpsDatelab,    gpsTimelab};
+    static_assert(std::size(edits) == std::size(kEditorFields));
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        const QSignalBlocker quiet(edits[i]); // putting a text back is not editing
+        edits[i]->setText((m_shownEditor.*kEditorFields[i]).shown);
+        edits[i]->setCursorPosition(0);
+        edits[i]->setProperty(kEditingBegun, false);
+    }
 }
 
 void PhotoPageController::raiseFlagsOfChangedFields()

@@ -68,7 +68,8 @@ void PreferencesController::build()
         "QLabel#storePathlab, QLabel#showFontlab { background: palette(base); border: 1px solid palette(midlight);"
         " border-radius: 4px; padding: 4px 8px; }"
         "QPushButton:default { background: @fill; color: @onFill; border-color: @fill; }"
-        "QPushButton:default:hover { background: @fillHover; }")));
+        "QPushButton:default:hover { background: @fillHover; }"
+        "QPushButton:default:focus { border-color: @onFill; }")));
 
     auto *layout = new QVBoxLayout(preferenceWindow);
     auto *form = new QFormLayout;
