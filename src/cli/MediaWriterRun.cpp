@@ -12,10 +12,10 @@
 
 namespace cli {
 
-QList<IKImageItemPtr> mediaCatalogueOf(const QStringList &files, Context &context)
+QList<IKImageItemPtr> mediaCatalogueOf(const QStringList &files, Context &context, bool forWriting)
 {
     Catalogue catalogue;
-    media::MediaImportJob job(catalogue);
+    media::MediaImportJob job(catalogue, forWriting ? media::videoReaderForWriting() : media::defaultVideoReader());
     QSet<QString> refused;
     job.onFileRefused = [&context, &refused](const QString &path, media::ImportOrigin, const QString &reason) {
         refused.insert(path);
@@ -38,7 +38,7 @@ MediaRun startMediaRun(const Invocation &invocation, Context &context)
         return run;
     }
     run.storage = storage.path;
-    run.items = mediaCatalogueOf(invocation.files, context);
+    run.items = mediaCatalogueOf(invocation.files, context, true);
     if (run.items.isEmpty())
         run.exitStatus = context.status();
     return run;

@@ -18,7 +18,9 @@ class Context;
 
 // The FILEs as the media import makes them (folders scanned the same way), in order; the first is
 // the item on display. A FILE given by name that is no audio or video file is skipped.
-QList<IKImageItemPtr> mediaCatalogueOf(const QStringList &files, Context &context);
+// The writer commands read the videos without their stream facts, which no write uses (nor
+// the media library that probes them, whose loading would take longer than a small clip's save).
+QList<IKImageItemPtr> mediaCatalogueOf(const QStringList &files, Context &context, bool forWriting = false);
 
 // How every media writer command starts: the storage folder, then the FILEs read as the import
 // reads them. exitStatus is set when the command ends there (no storage folder: a usage error;

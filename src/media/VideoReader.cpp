@@ -47,7 +47,8 @@ void readFallbackRecordingDate(IKImageItem &item, const mediaasset::MediaAsset &
 IKImageItemPtr GenericVideoReader::readVideo(const QString &path, ImportOrigin) const
 {
     auto item = std::make_shared<IKImageItem>();
-    setCommonFacts(*item, path, QStringLiteral("Movie"), readSpotlightAttributes(path), true);
+    setCommonFacts(*item, path, QStringLiteral("Movie"),
+                   m_facts == StreamFacts::Read ? readSpotlightAttributes(path) : QVariantMap(), true);
     const auto asset = mediaasset::MediaAsset::open(path);
     if (!asset)
         return item;
@@ -64,6 +65,12 @@ IKImageItemPtr GenericVideoReader::readVideo(const QString &path, ImportOrigin) 
 std::shared_ptr<const VideoReader> defaultVideoReader()
 {
     static const auto reader = std::make_shared<const GenericVideoReader>();
+    return reader;
+}
+
+std::shared_ptr<const VideoReader> videoReaderForWriting()
+{
+    static const auto reader = std::make_shared<const GenericVideoReader>(GenericVideoReader::StreamFacts::Skipped);
     return reader;
 }
 

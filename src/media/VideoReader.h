@@ -29,9 +29,18 @@ public:
 class GenericVideoReader : public VideoReader
 {
 public:
+    // Without stream facts, the duration, audio facts, pixel size and kind text are left out
+    // (the kind stays "Movie"): what a writer needs of the item, without probing the streams.
+    enum class StreamFacts { Read, Skipped };
+    explicit GenericVideoReader(StreamFacts facts = StreamFacts::Read) : m_facts(facts) {}
     IKImageItemPtr readVideo(const QString &path, ImportOrigin origin) const override;
+
+private:
+    StreamFacts m_facts;
 };
 
 std::shared_ptr<const VideoReader> defaultVideoReader();
+// The reader of commands that only write the videos they read.
+std::shared_ptr<const VideoReader> videoReaderForWriting();
 
 } // namespace media

@@ -1,7 +1,6 @@
 #include "video/VideoDateActions.h"
 
 #include "media/writers/MediaOutput.h"
-#include "media/writers/OutputCheck.h"
 #include "media/writers/OutputDates.h"
 #include "platform/dates/DateDetector.h"
 #include "platform/dates/DateText.h"
@@ -54,10 +53,10 @@ Written writeWithRecordingDate(const IKImageItem &item, const QString &storageFo
                     mediaasset::keys::IdentifierQuickTimeMetadataCreationDate};
     if (!dateText.isEmpty())
         edit.items.append(recordingDateItem(dateText));
-    const files::Result<mediaasset::mp4::MovieRewritten> exported = [&] {
-        const files::OutputCheckScope check(mediawriters::sameMediaAs(item.filePath, output->path));
-        return mediaasset::mp4::rewriteMovieMetadata(item.filePath, output->path, edit, output->replacesSource);
-    }();
+    // The rewrite checks its output itself: every track as the source's, the media data at its
+    // chunk offsets.
+    const files::Result<mediaasset::mp4::MovieRewritten> exported =
+        mediaasset::mp4::rewriteMovieMetadata(item.filePath, output->path, edit, output->replacesSource);
     std::optional<mediawriters::OutputDates> dates;
     if (const auto date = datesFromText ? dates::parseDateText(dateText) : std::nullopt)
         dates = mediawriters::OutputDates{*date, *date};

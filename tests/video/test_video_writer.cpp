@@ -13,9 +13,11 @@
 #include "video/VideoDateActions.h"
 #include "video/VideoMetadataWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -607,6 +609,26 @@ TEST(VideoSaveCli, FolderWithARefusedFileExitsOne)
     const testsupport::CliRun strip = testsupport::runCli({"--storage", ws.storage(), "video", "strip", ws.output("good.mov")});
     EXPECT_EQ(strip.exitCode, 0) << strip.err.constData();
     EXPECT_EQ(testsupport::exiftoolTags(ws.output("good.mov")).value("ItemList:Title").toString(), "");
+}
+
+// A video save needs no media library (it probes no streams and its rewrite checks its own
+// output): loading FFmpeg's libraries took longer than saving a small clip.
+TEST(VideoSaveCli, WritesWithoutLoadingTheMediaLibrary)
+{
+    testsupport::StorageWorkspace ws;
+    ASSERT_TRUE(testsupport::makeClip(ws.source("clip.mov"), {"-movflags", "+faststart"}));
+    QTemporaryDir loads;
+    testsupport::CliOptions options;
+    options.extra.insert("LD_DEBUG", "files");
+    options.extra.insert("LD_DEBUG_OUTPUT", loads.filePath("ld"));
+    const testsupport::CliRun run = testsupport::runCli(
+        {"--storage", ws.storage(), "video", "save", "--title", "Light", ws.source("clip.mov")}, options);
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(testsupport::exiftoolTags(ws.output("clip.mov")).value("ItemList:Title").toString(), "Light");
+    const QStringList logs = QDir(loads.path()).entryList(QDir::Files);
+    ASSERT_FALSE(logs.isEmpty());
+    for (const QString &log : logs)
+        EXPECT_FALSE(testsupport::readAll(loads.filePath(log)).contains("libavformat")) << log.toStdString();
 }
 
 // The date actions rewrite the same way: a timecode track reaches the output as it is.

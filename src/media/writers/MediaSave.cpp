@@ -28,10 +28,14 @@ struct VideoWrite
 ItemResult writeOne(const IKImageItem &item, const AudioPanel &panel, const QString &storageFolder,
                     const VideoWrite &video, Action action)
 {
+    const AudioRoute route = routeFor(item.filePath);
     // Whichever library writes the copy, it replaces nothing unless it still holds the source's
-    // streams and length.
-    const files::OutputCheckScope check(sameMediaAs(item.filePath, mediaOutputPath(item, storageFolder).value_or(OutputPath()).path));
-    switch (routeFor(item.filePath)) {
+    // streams and length. A video's movie rewrite checks its own output more closely (every track
+    // as the source's, the media data at its chunk offsets) and needs no media library for it.
+    std::optional<files::OutputCheckScope> check;
+    if (route != AudioRoute::Video)
+        check.emplace(sameMediaAs(item.filePath, mediaOutputPath(item, storageFolder).value_or(OutputPath()).path));
+    switch (route) {
     case AudioRoute::Mp3:
         return action == Action::Save ? mp3::save(item, panel, storageFolder)
                                       : mp3::removeMetadata(item, panel, storageFolder);

@@ -83,9 +83,30 @@ bool readAt(QFile &file, qint64 offset, qint64 length, QByteArray *out)
     return out->size() == length;
 }
 
+// The movie header and every track as they stand, their chunk offset tables left out (those are
+// checked against the plan): all a player takes the streams, their kinds, lengths and samples
+// from. A rewrite of the metadata changes none of it, so a new file whose description differs
+// from the source's is refused (the metadata boxes and the padding at the moov's end are left
+// out for that).
+QByteArray streamsDescription(const Box &box)
+{
+    if (box.type == "stco" || box.type == "co64")
+        return QByteArrayLiteral("offsets;");
+    if (!box.container)
+        return box.type + QByteArray::number(box.payload.size()) + ':' + box.payload + ';';
+    QByteArray out = box.type + '{' + box.prefix + '|';
+    for (const Box &child : box.children) {
+        if (box.type == "moov" && (child.type == "udta" || child.type == "meta" || child.type == "free"))
+            continue;
+        out += streamsDescription(child);
+    }
+    return out + '}';
+}
+
 // The output holds what the plan says: its boxes fit, the moov reads as metadata with the written
 // identifiers, and the media data sits at the new chunk offsets (sampled against the source).
-QString checkWritten(const QString &path, QFile &source, const Layout &layout, const MoovPlan &plan)
+QString checkWritten(const QString &path, QFile &source, const Layout &layout, const MoovPlan &plan,
+                     const QByteArray &sourceMoov)
 {
     QFile out;
     if (const files::Result<void> opened = files::openRegularFile(out, path); !opened)
@@ -107,6 +128,10 @@ QString checkWritten(const QString &path, QFile &source, const Layout &layout, c
     const auto tree = parseBox("moov", moovBytes.mid(moov.headerSize));
     if (!tree)
         return QStringLiteral("the new moov box does not read back");
+    const qsizetype sourceHeader = layout.boxes[layout.moovIndex].headerSize;
+    const auto sourceTree = parseBox("moov", sourceMoov.mid(sourceHeader));
+    if (!sourceTree || streamsDescription(*sourceTree) != streamsDescription(*tree))
+        return QStringLiteral("the new file's tracks differ from the source's");
     QSet<QString> found;
     for (const MetadataItem &item : itemsFromMoov(*tree))
         found.insert(item.identifier);
@@ -171,7 +196,7 @@ files::Result<MovieRewritten> rewriteMovieMetadata(const QString &source, const 
     // Everything around the moov is copied by the kernel, never held in memory.
     const QString failed =
         writeWithRangeReplaced(in, source, output, moov.offset, moov.offset + moov.size, plan->moov, syncToDisk,
-                               [&](const QString &written) { return checkWritten(written, in, *layout, *plan); });
+                               [&](const QString &written) { return checkWritten(written, in, *layout, *plan, moovBytes); });
     if (!failed.isEmpty())
         return files::Failure{failed};
     return MovieRewritten{plan->dropped, plan->offsetsMoved, plan->offsetsWidened};
