@@ -32,6 +32,25 @@ QString overview()
 
 } // namespace
 
+bool needsGuiApplication(const QStringList &arguments)
+{
+    qsizetype i = 0;
+    while (i < arguments.size() && arguments.at(i).startsWith(u'-')) {
+        const QString &word = arguments.at(i);
+        if (word == QLatin1String("--storage"))
+            i += 2;
+        else if (word.startsWith(QLatin1String("--storage=")))
+            ++i;
+        else
+            return false; // about the tool itself, or a usage error: nothing is drawn
+    }
+    if (i >= arguments.size())
+        return false;
+    int consumed = 0;
+    const std::unique_ptr<Command> command = CommandRegistry::instance().find(arguments.mid(i), &consumed);
+    return command && !command->spec().drawsNothing;
+}
+
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     std::optional<QString> storage;

@@ -29,6 +29,9 @@ struct CommandSpec
     int minFiles = 1;
     QList<OptionSpec> options;
     QString details;      // further lines for --help
+    // Nothing the command does draws (no text, no fonts): it runs on a core application, which
+    // starts without the platform plugin and the font configuration.
+    bool drawsNothing = false;
 
     // A command that works on no FILE (the parser refuses any that are given).
     static CommandSpec withoutFiles(const QString &name, const QString &summary)

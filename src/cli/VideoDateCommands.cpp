@@ -44,6 +44,7 @@ CommandSpec specOf(const char *name, const char *summary, const char *details)
     s.name = QString::fromUtf8(name);
     s.summary = QString::fromUtf8(summary);
     s.details = QString::fromUtf8(details);
+    s.drawsNothing = true;
     return s;
 }
 

@@ -73,6 +73,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("video save");
+        s.drawsNothing = true; // the artwork is only read and encoded
         s.summary = QStringLiteral("write the video panel's fields into copies of the videos");
         addFieldOptions(s, FieldOptions);
         for (const PositionOption &o : PositionOptions)
@@ -119,6 +120,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("video strip");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("write copies of the videos without their descriptive metadata");
         s.details = QStringLiteral(
                         "Each copy holds an empty item for each field its video had (title, album, artist,\n"

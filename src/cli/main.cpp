@@ -30,15 +30,16 @@ int main(int argc, char **argv)
     qInstallMessageHandler(filteredMessages);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // What the tool tells about itself needs no drawing: no GUI application for it.
-    const QByteArray first = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    const bool aboutItself = first == "--version" || first == "--help" || first == "-h"
-                             || first == "--bash-completion" || first == "--man-page";
+    // What the tool tells about itself, and a command that draws nothing, need no GUI
+    // application (its platform plugin and font configuration are a good part of a start).
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
     std::unique_ptr<QCoreApplication> app;
-    if (aboutItself)
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    if (cli::needsGuiApplication(words))
         app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName(cli::preferences::Organization);
     QCoreApplication::setApplicationName(cli::preferences::Application);
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -612,19 +613,26 @@ TEST(VideoSaveCli, FolderWithARefusedFileExitsOne)
 }
 
 // A video save needs no media library (it probes no streams and its rewrite checks its own
-// output): loading FFmpeg's libraries took longer than saving a small clip.
+// output), nor a GUI application for its artwork: loading FFmpeg's libraries took longer than
+// saving a small clip.
 TEST(VideoSaveCli, WritesWithoutLoadingTheMediaLibrary)
 {
     testsupport::StorageWorkspace ws;
     ASSERT_TRUE(testsupport::makeClip(ws.source("clip.mov"), {"-movflags", "+faststart"}));
+    QImage cover(64, 48, QImage::Format_RGB32);
+    cover.fill(Qt::darkCyan);
+    ASSERT_TRUE(cover.save(ws.source("cover.png")));
     QTemporaryDir loads;
     testsupport::CliOptions options;
     options.extra.insert("LD_DEBUG", "files");
     options.extra.insert("LD_DEBUG_OUTPUT", loads.filePath("ld"));
     const testsupport::CliRun run = testsupport::runCli(
-        {"--storage", ws.storage(), "video", "save", "--title", "Light", ws.source("clip.mov")}, options);
+        {"--storage", ws.storage(), "video", "save", "--title", "Light", "--artwork", ws.source("cover.png"),
+         ws.source("clip.mov")}, options);
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-    EXPECT_EQ(testsupport::exiftoolTags(ws.output("clip.mov")).value("ItemList:Title").toString(), "Light");
+    const QJsonObject x = testsupport::exiftoolTags(ws.output("clip.mov"));
+    EXPECT_EQ(x.value("ItemList:Title").toString(), "Light");
+    EXPECT_TRUE(x.value("ItemList:CoverArt").toString().contains("Binary data")) << x.value("ItemList:CoverArt").toString().toStdString();
     const QStringList logs = QDir(loads.path()).entryList(QDir::Files);
     ASSERT_FALSE(logs.isEmpty());
     for (const QString &log : logs)
