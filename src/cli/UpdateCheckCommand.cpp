@@ -66,12 +66,12 @@ public:
             request.fetch.timeoutMs = std::max(1, int(seconds * 1000));
         }
 
-        const net::ExtraAuthorities extra = net::authoritiesFromEnvironment();
-        if (!extra.ok()) {
-            context.err() << "lumetag-cli: update check: " << extra.error << Qt::endl;
+        const auto extra = net::authoritiesFromEnvironment();
+        if (!extra) {
+            context.err() << "lumetag-cli: update check: " << extra.error() << Qt::endl;
             return ExitFailed;
         }
-        request.fetch.extraAuthorities = extra.certificates;
+        request.fetch.extraAuthorities = *extra;
 
         const update::CheckResult result = update::checkBlocking(request);
         QTextStream &out = context.out();

@@ -18,7 +18,7 @@ PRUpdateController::PRUpdateController(AppDelegate &app)
     , m_app(app)
     , m_checker(new update::UpdateChecker(this))
 {
-    fetchOptions.extraAuthorities = net::authoritiesFromEnvironment().certificates;
+    fetchOptions.extraAuthorities = net::authoritiesFromEnvironment().value_or(QList<QSslCertificate>());
     connect(m_checker, &update::UpdateChecker::finished, this, &PRUpdateController::showResult);
     build();
     hidUpdateWindow();

@@ -4,22 +4,19 @@
 
 namespace net {
 
-ExtraAuthorities authoritiesFromEnvironment()
+files::Result<QList<QSslCertificate>> authoritiesFromEnvironment()
 {
-    ExtraAuthorities result;
     const QString path = qEnvironmentVariable("SSL_CERT_FILE");
     if (path.isEmpty())
-        return result;
+        return QList<QSslCertificate>();
     QFile file(path);
     // A trust file is small; a bigger one is not what the variable is for.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024) {
-        result.error = QStringLiteral("SSL_CERT_FILE: cannot read %1").arg(path);
-        return result;
-    }
-    result.certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-    if (result.certificates.isEmpty())
-        result.error = QStringLiteral("SSL_CERT_FILE: no certificate in %1").arg(path);
-    return result;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+        return files::Failure{QStringLiteral("SSL_CERT_FILE: cannot read %1").arg(path)};
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (certificates.isEmpty())
+        return files::Failure{QStringLiteral("SSL_CERT_FILE: no certificate in %1").arg(path)};
+    return certificates;
 }
 
 } // namespace net
