@@ -92,8 +92,15 @@ TemporaryFile createTemporaryFile(const QByteArray &folder, const QByteArray &ta
             temp.error = errno;
             return temp;
         }
-        // The lock tells a cleaning run that this file is in use, whatever its age.
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        // The lock tells a cleaning run that this file is in use, whatever its age. A run of another
+        // process may have taken it between its creation and the lock (its start time is coarse: a
+        // file made a moment earlier looks left over) and removed it: then the name is given up.
+        struct stat mine{}, named{};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0
+            || ::lstat(path.constData(), &named) != 0 || mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
         temp.fd = fd;
         temp.path = path;
         return temp;
