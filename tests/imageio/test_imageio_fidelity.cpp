@@ -400,6 +400,38 @@ TEST_F(ImageioFidelity, RemovalsTakeTheXmpMirrorsOfWhatTheyRemove)
     }
 }
 
+// An edited title or description whose XMP twin the file has sets the twin too (readers that
+// prefer XMP showed the old text): its other languages stay, and a file without XMP gains none.
+TEST_F(ImageioFidelity, AnEditSetsTheXmpTwinsTheFileHas)
+{
+    const QString twinned = file("twins.jpg"), plain = file("plain.jpg");
+    ASSERT_TRUE(makeImage(twinned, "jpg") && makeImage(plain, "jpg"));
+    const QStringList iim{"-IPTC:ObjectName=Old", "-IFD0:ImageDescription=Old text"};
+    ASSERT_TRUE(exiftoolSet(plain, iim));
+    ASSERT_TRUE(exiftoolSet(twinned, iim + QStringList{"-XMP-dc:Title=Old", "-XMP-dc:Title-de-DE=Alt",
+                                                       "-XMP-dc:Description=Old text", "-XMP-dc:Rights=Kept"}));
+    for (const QString &path : {twinned, plain}) {
+        SCOPED_TRACE(path.toStdString());
+        const PropertySet read = ImageSource::createWithData(readAll(path))->propertiesAtIndex(0);
+        QVariantMap iptc = subset(read, keys::IPTCDictionary), tiff = subset(read, keys::TIFFDictionary);
+        iptc.insert(keys::IPTCObjectName, "New");
+        tiff.insert(keys::TIFFImageDescription, "New text");
+        const auto out = rewrite(readAll(path), {{keys::IPTCDictionary, iptc}, {keys::TIFFDictionary, tiff}});
+        ASSERT_TRUE(out);
+        const QJsonObject tags = exiftoolTags(written(QFileInfo(path).baseName() + "-out.jpg", *out), {"-a"});
+        EXPECT_EQ(tags.value("IPTC:ObjectName").toString(), "New");
+        EXPECT_EQ(tags.value("IFD0:ImageDescription").toString(), "New text");
+        if (path == plain) {
+            EXPECT_TRUE(keysWithPrefix(tags, "XMP-").isEmpty());
+            continue;
+        }
+        EXPECT_EQ(tags.value("XMP-dc:Title").toString(), "New");
+        EXPECT_EQ(tags.value("XMP-dc:Title-de-DE").toString(), "Alt");
+        EXPECT_EQ(tags.value("XMP-dc:Description").toString(), "New text");
+        EXPECT_EQ(tags.value("XMP-dc:Rights").toString(), "Kept");
+    }
+}
+
 // The XMP toolkit reads an empty array as a bag whatever it was: a packet written anew writes an
 // editor's empty keyword sequence as the sequence it was.
 TEST_F(ImageioFidelity, ARewrittenXmpPacketKeepsEmptyArraysAsTheyWere)
@@ -517,12 +549,15 @@ TEST_F(ImageioFidelity, PsdAndWebpKeepWhatTheEditDoesNotChange)
 
         const QJsonObject before = keptTags(path), after = keptTags(copy);
         for (const QString &key : before.keys())
-            EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
+            if (!(psd && key == "XMP-dc:Title")) // the IPTC title's twin, below
+                EXPECT_EQ(after.value(key), before.value(key)) << key.toStdString();
         const QJsonObject all = exiftoolTags(copy);
         EXPECT_EQ(all.value("ExifIFD:DateTimeOriginal").toString(), "2021:03:04 05:06:07");
         EXPECT_NEAR(all.value("GPS:GPSLongitude").toDouble(), 151.2153, 1e-9);
-        if (psd)
+        if (psd) {
             EXPECT_EQ(all.value("IPTC:ObjectName").toString(), "New");
+            EXPECT_EQ(all.value("XMP-dc:Title").toString(), "New") << "readers that prefer XMP see the edit";
+        }
         // The IPTC digest follows the IPTC (exiftool warns of a stale one).
         EXPECT_EQ(newWarnings(copy, path).join(QStringLiteral("; ")).toStdString(), "");
 

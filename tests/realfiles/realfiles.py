@@ -142,6 +142,15 @@ EXCEPTIONS = {
         "two namespaces a final slash apart (ns.microsoft.com/photo/1.0 and 1.0/, each with a Rating; dwc without "
         "its slash): the XMP toolkit reads them as one and adds the slash, so a rewritten packet keeps one of the "
         "two Ratings",
+    ("exiv2/test__data__exiv2-bug1229.jpg", "kept"):
+        "two standard XMP packets in two segments (the second a copy under another rdf:about): an edit that "
+        "changes the XMP writes one packet, the first",
+    ("exiv2/test__data__ReaganLargeJpg.jpg", "landed"):
+        "its XMP packet cannot be parsed, so an edit writes it back as it was: its dc: title, description and "
+        "creator keep their texts",
+    ("libimage-exiftool-perl/t__images__DNG.dng", "landed"):
+        "its packet names dc:Creator with a capital C, no Dublin Core property (exiftool reads names whatever their "
+        "case): the artist's twin is dc:creator, which the packet lacks",
     # An exported list holds the photo's values as read; apply checks them as it checks any list and
     # refuses the whole list (status 2, with the reason) for a value out of its range.
     ("exiv2/test__data__exiv2-bug855.jpg", "written"): (
@@ -267,6 +276,19 @@ def landed(*wanted):
     return check
 
 
+def twins_agree(*wanted):
+    """Every tag of the output matching a pattern reads the value set (the XMP twins of an edited
+    field, which readers that prefer XMP show): none may keep the old text."""
+    def check(src, out):
+        problems = []
+        for pattern, expected in wanted:
+            got = values_of(out, pattern)
+            if got and expected not in got:
+                problems.append(("landed", f"{pattern} reads {got[:3]!r}, expected {expected!r}"))
+        return problems
+    return check
+
+
 def shifted(stamp, days=0, hours=0, minutes=0, seconds=0):
     """A source date moved by an offset, in exiftool's colon form; None when the source has none. The
     offset moves the instant the local wall time stands for (the run's zone, Europe/Berlin), so across
@@ -329,7 +351,9 @@ PHOTO_OPERATIONS = [
      "checks": [landed((r"^(XMP-dc:Title|IPTC:ObjectName|IFD0:XPTitle)$", "Real title"),
                        (r"^(IFD0:Artist|XMP-dc:Creator|IPTC:By-line)$", "Real artist"),
                        (r"^(IFD0:ImageDescription|XMP-dc:Description|IPTC:Caption-Abstract)$", "Real description"),
-                       (r"^(IFD0:Copyright|XMP-dc:Rights|IPTC:CopyrightNotice)$", "Real copyright"))]},
+                       (r"^(IFD0:Copyright|XMP-dc:Rights|IPTC:CopyrightNotice)$", "Real copyright")),
+                twins_agree(("^XMP-dc:Title$", "Real title"), ("^XMP-dc:Description$", "Real description"),
+                            ("^XMP-dc:Rights$", "Real copyright"), ("^XMP-dc:Creator$", "Real artist"))]},
     {"name": "file-dates", "args": ["file-dates", "--date", STAMP], "changes": r"^$",
      "checks": [landed(("^System:FileModifyDate$", STAMP))]},
     {"name": "copy-exif-to-file", "args": ["copy", "exif-to-file"], "changes": r"^$",

@@ -509,8 +509,14 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     // HEIF and WebP keep their IPTC values in the XMP packet. Removing the set takes there what it
     // takes from every file's XMP (above); the Dublin Core title, description and keywords stay, as
     // they are XMP's own as well.
-    if ((isHeifType(s.type) || webp) && !removesIptc)
+    const bool iptcInXmp = isHeifType(s.type) || webp;
+    if (iptcInXmp && !removesIptc)
         mirrorIptcChangesIntoXmp(iptcBefore, image->iptcData(), image->xmpData());
+    if (!removesAllSets) {
+        const bool twinsOfIptc = !iptcInXmp && !removesIptc;
+        refreshXmpTwins(exifBefore, image->exifData(), twinsOfIptc ? iptcBefore : Exiv2::IptcData(),
+                        twinsOfIptc ? image->iptcData() : Exiv2::IptcData(), image->xmpData());
+    }
     if (webp)
         image->iptcData().clear();
     // The const accessor: the other one serialises the XMP (outside the toolkit's lock).

@@ -119,6 +119,74 @@ void mirrorIptcChangesIntoXmp(const Exiv2::IptcData &before, const Exiv2::IptcDa
     }
 }
 
+void refreshXmpTwins(const Exiv2::ExifData &exifBefore, const Exiv2::ExifData &exifAfter,
+                     const Exiv2::IptcData &iptcBefore, const Exiv2::IptcData &iptcAfter, Exiv2::XmpData &xmp)
+{
+    if (xmp.empty())
+        return;
+    // The XMP properties that restate `was` (or, when it is empty, `is`) and that the packet has
+    // are set from `is`, or removed when `is` is empty; the packet gains no property it lacked.
+    // A text in several languages keeps its other languages: the edit gives the default one.
+    const auto refresh = [&xmp](Exiv2::XmpData old, Exiv2::XmpData now) {
+        for (const Exiv2::Xmpdatum &property : old) {
+            const auto it = xmp.findKey(Exiv2::XmpKey(property.key()));
+            if (it == xmp.end())
+                continue;
+            const auto replacement = now.findKey(Exiv2::XmpKey(property.key()));
+            const auto *had = dynamic_cast<const Exiv2::LangAltValue *>(&it->value());
+            const auto *given = replacement != now.end()
+                                    ? dynamic_cast<const Exiv2::LangAltValue *>(&replacement->value()) : nullptr;
+            if (had && given && given->value_.count("x-default")) {
+                Exiv2::LangAltValue merged(*had);
+                merged.value_["x-default"] = given->value_.at("x-default");
+                it->setValue(&merged);
+                continue;
+            }
+            xmp.erase(it);
+            if (replacement != now.end())
+                xmp.add(*replacement);
+        }
+    };
+    const auto lock = lockXmpToolkit();
+    std::set<std::string> iptcKeys;
+    for (const Exiv2::IptcData *data : {&iptcBefore, &iptcAfter})
+        for (const Exiv2::Iptcdatum &d : *data)
+            iptcKeys.insert(d.key());
+    for (const std::string &key : iptcKeys) {
+        Exiv2::IptcData was, is;
+        std::vector<std::string> wasTexts, isTexts;
+        for (const Exiv2::Iptcdatum &d : iptcBefore)
+            if (d.key() == key)
+                was.add(d), wasTexts.push_back(d.toString());
+        for (const Exiv2::Iptcdatum &d : iptcAfter)
+            if (d.key() == key)
+                is.add(d), isTexts.push_back(d.toString());
+        if (wasTexts == isTexts)
+            continue;
+        Exiv2::XmpData old, now;
+        Exiv2::copyIptcToXmp(was.empty() ? is : was, old, "UTF-8");
+        Exiv2::copyIptcToXmp(is, now, "UTF-8");
+        refresh(old, now);
+    }
+    // The descriptive TIFF fields restated by Dublin Core (description, creator, rights).
+    for (const char *key : {"Exif.Image.ImageDescription", "Exif.Image.Artist", "Exif.Image.Copyright"}) {
+        const Exiv2::ExifKey k(key);
+        const auto a = exifBefore.findKey(k), b = exifAfter.findKey(k);
+        const bool had = a != exifBefore.end(), has = b != exifAfter.end();
+        if (had == has && (!had || a->toString() == b->toString()))
+            continue;
+        Exiv2::ExifData was, is;
+        if (had)
+            was.add(*a);
+        if (has)
+            is.add(*b);
+        Exiv2::XmpData old, now;
+        Exiv2::copyExifToXmp(had ? was : is, old);
+        Exiv2::copyExifToXmp(is, now);
+        refresh(old, now);
+    }
+}
+
 namespace {
 
 class Writer

@@ -8,6 +8,7 @@
 #include <QString>
 
 namespace Exiv2 {
+class ExifData;
 class Image;
 class IptcData;
 class XmpData;
@@ -33,6 +34,12 @@ void removeXmpMirror(Exiv2::XmpData &xmp, const QString &group);
 // dataset that differs between before and after are set from after's values, or removed when after
 // lacks the dataset. Datasets that are the same leave their properties as they stand.
 void mirrorIptcChangesIntoXmp(const Exiv2::IptcData &before, const Exiv2::IptcData &after, Exiv2::XmpData &xmp);
+
+// For the other types: an edited IPTC dataset or descriptive TIFF field (description, artist,
+// copyright) whose XMP twin the packet has sets that twin too (or removes it with the value), so
+// readers that prefer XMP see the edit; a packet without the twin gains none.
+void refreshXmpTwins(const Exiv2::ExifData &exifBefore, const Exiv2::ExifData &exifAfter,
+                     const Exiv2::IptcData &iptcBefore, const Exiv2::IptcData &iptcAfter, Exiv2::XmpData &xmp);
 
 // The entry edits that bring a later TIFF page (index 1 and up) from `before` to `after`: its TIFF
 // set and orientation, the only sets such a page has.
