@@ -14,17 +14,20 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# FFmpeg is opened at run time (it is not linked), so dpkg-shlibdeps cannot see it: its
-# packages by the major versions of the headers built against.
-set(_ffmpeg_depends "")
+# FFmpeg and libheif are opened at run time (they are not linked), so dpkg-shlibdeps cannot see
+# them: their packages by the major versions of the headers built against.
+set(_opened_depends "")
 foreach(_lib avformat avcodec avutil)
   string(REGEX MATCH "^[0-9]+" _major "${FFMPEG_lib${_lib}_VERSION}")
   if(NOT _major)
     message(FATAL_ERROR "no version of lib${_lib} from pkg-config")
   endif()
-  list(APPEND _ffmpeg_depends "lib${_lib}${_major}")
+  list(APPEND _opened_depends "lib${_lib}${_major}")
 endforeach()
-list(JOIN _ffmpeg_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# libheif likewise.
+string(REGEX MATCH "^[0-9]+" _major "${LIBHEIF_VERSION}")
+list(APPEND _opened_depends "libheif${_major}")
+list(JOIN _opened_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Loaded at run time, so no linked library names them: playback and the extra image formats.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "gstreamer1.0-plugins-good, gstreamer1.0-libav, qt6-image-formats-plugins")

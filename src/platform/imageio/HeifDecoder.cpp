@@ -2,7 +2,7 @@
 
 #include "platform/imageio/SourceFile.h"
 
-#include <libheif/heif.h>
+#include "platform/imageio/HeifLibrary.h"
 
 #include <memory>
 #include <vector>
@@ -19,13 +19,17 @@ QString errorText(const heif_error &e)
     return e.message ? QString::fromUtf8(e.message) : QStringLiteral("libheif error %1").arg(int(e.code));
 }
 
-using Context = std::unique_ptr<heif_context, decltype(&heif_context_free)>;
-using Handle = std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)>;
+using internal::heif;
+
+using Context = std::unique_ptr<heif_context, decltype(&::heif_context_free)>;
+using Handle = std::unique_ptr<heif_image_handle, decltype(&::heif_image_handle_release)>;
 
 // The file opened by libheif over its mapping; the file (and so the mapping) is kept in `file`,
 // which must outlive the context.
 files::Result<Context> openContext(const QString &path, std::shared_ptr<internal::SourceFile> &file)
 {
+    if (!heif())
+        return files::Failure{internal::heifLoadError()};
     auto opened = internal::SourceFile::open(path);
     if (!opened)
         return files::Failure{opened.error()};
@@ -33,11 +37,11 @@ files::Result<Context> openContext(const QString &path, std::shared_ptr<internal
     const QByteArray bytes = file->mapped();
     if (bytes.isEmpty())
         return files::Failure{QStringLiteral("the file cannot be mapped")};
-    Context context(heif_context_alloc(), &heif_context_free);
+    Context context(heif()->heif_context_alloc(), heif()->heif_context_free);
     if (!context)
         return files::Failure{QStringLiteral("out of memory")};
-    heif_context_set_maximum_image_size_limit(context.get(), kMaximumSide);
-    const heif_error e = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+    heif()->heif_context_set_maximum_image_size_limit(context.get(), kMaximumSide);
+    const heif_error e = heif()->heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
                                                                     size_t(bytes.size()), nullptr);
     if (e.code != heif_error_Ok)
         return files::Failure{errorText(e)};
@@ -47,8 +51,8 @@ files::Result<Context> openContext(const QString &path, std::shared_ptr<internal
 files::Result<Handle> primaryHandle(heif_context *context)
 {
     heif_image_handle *raw = nullptr;
-    const heif_error e = heif_context_get_primary_image_handle(context, &raw);
-    Handle handle(raw, &heif_image_handle_release);
+    const heif_error e = heif()->heif_context_get_primary_image_handle(context, &raw);
+    Handle handle(raw, heif()->heif_image_handle_release);
     if (e.code != heif_error_Ok)
         return files::Failure{errorText(e)};
     if (!handle)
@@ -59,17 +63,17 @@ files::Result<Handle> primaryHandle(heif_context *context)
 // The item's picture as libheif shows it: its rotation and mirror applied, with its alpha.
 files::Result<QImage> decodeHandle(heif_image_handle *handle)
 {
-    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    const bool alpha = heif()->heif_image_handle_has_alpha_channel(handle) != 0;
     heif_image *rawImage = nullptr;
-    const heif_error e = heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
+    const heif_error e = heif()->heif_decode_image(handle, &rawImage, heif_colorspace_RGB,
                                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
     if (e.code != heif_error_Ok)
         return files::Failure{errorText(e)};
-    std::unique_ptr<heif_image, decltype(&heif_image_release)> image(rawImage, &heif_image_release);
-    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    std::unique_ptr<heif_image, decltype(&::heif_image_release)> image(rawImage, heif()->heif_image_release);
+    const int width = heif()->heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif()->heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const uint8_t *plane = heif()->heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!plane || width <= 0 || height <= 0)
         return files::Failure{QStringLiteral("the picture has no pixels")};
     // A copy, so that the picture outlives libheif's buffer.
@@ -106,18 +110,18 @@ files::Result<QImage> decodeHeifThumbnail(const QString &path, QSize box)
 
     // The smallest of the primary's thumbnails that is large enough: one that reaches the box on a
     // side is only scaled down to fit it, as the picture would be.
-    Handle chosen(nullptr, &heif_image_handle_release);
-    const int count = heif_image_handle_get_number_of_thumbnails(primary.get());
+    Handle chosen(nullptr, heif()->heif_image_handle_release);
+    const int count = heif()->heif_image_handle_get_number_of_thumbnails(primary.get());
     std::vector<heif_item_id> ids(size_t(std::max(0, count)));
     if (count > 0)
-        heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), ids.data(), count);
+        heif()->heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), ids.data(), count);
     int chosenEdge = 0;
     for (const heif_item_id id : ids) {
         heif_image_handle *raw = nullptr;
-        if (heif_image_handle_get_thumbnail(primary.get(), id, &raw).code != heif_error_Ok)
+        if (heif()->heif_image_handle_get_thumbnail(primary.get(), id, &raw).code != heif_error_Ok)
             continue;
-        Handle thumbnail(raw, &heif_image_handle_release);
-        const int width = heif_image_handle_get_width(raw), height = heif_image_handle_get_height(raw);
+        Handle thumbnail(raw, heif()->heif_image_handle_release);
+        const int width = heif()->heif_image_handle_get_width(raw), height = heif()->heif_image_handle_get_height(raw);
         const int edge = std::max(width, height);
         if ((width >= box.width() || height >= box.height()) && (!chosen || edge < chosenEdge)) {
             chosen = std::move(thumbnail);
@@ -138,10 +142,10 @@ files::Result<QImage> decodeHeifThumbnail(const QString &path, QSize box)
 
 bool looksLikeHeif(const QByteArray &head)
 {
-    if (head.size() < 12)
+    if (head.size() < 12 || !heif())
         return false;
     const heif_filetype_result kind =
-        heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
+        heif()->heif_check_filetype(reinterpret_cast<const uint8_t *>(head.constData()), int(head.size()));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_yes_unsupported;
 }
 
