@@ -64,7 +64,7 @@ protected:
 // A button reached with Tab shows that it has the focus, in the main window and in the dialogs.
 TEST_F(KeyboardTest, AButtonWithTheFocusShowsIt)
 {
-    auto app = launchWith({gpsPhoto(QStringLiteral("harbour.jpg"))});
+    auto app = launchWith({gpsPhoto(QStringLiteral("harbour.jpg")), gpsPhoto(QStringLiteral("quay.jpg"))});
     select(*app, {0});
     expectVisibleFocus(*app, app->mainWindow(), {"importPhotobtn", "starteditBtn"}, "localImageBrowserView");
     app->StartEditViewAction();
@@ -83,6 +83,34 @@ TEST_F(KeyboardTest, AButtonWithTheFocusShowsIt)
     app->ShowPreferenceSetting();
     expectVisibleFocus(*app, widget<QWidget>(*app, "preferenceWindow"), {"savePreferenceBtn", "cancelPreferenceBtn"},
                        "postionBtn");
+    widget<QWidget>(*app, "preferenceWindow")->hide();
+    select(*app, {0, 1});
+    trigger(*app, "changeDateMenuItem");
+    expectVisibleFocus(*app, widget<QWidget>(*app, "changeMutiDateWindow"),
+                       {"dateChoosePhotoBtn", "AddTimeBtn", "RemoveTimeBtn", "mutiDateCancelBtn", "changeMutiPhotoDateBtn"},
+                       "hourVaulab");
+}
+
+// In the batch date window Return in an offset field leaves the chosen direction as it is (it
+// used to press Add Time, the window's first button, and so turn a subtraction into an addition).
+TEST_F(KeyboardTest, ReturnInAnOffsetFieldKeepsTheChosenDirection)
+{
+    auto app = launchWith({gpsPhoto(QStringLiteral("harbour.jpg")), gpsPhoto(QStringLiteral("quay.jpg"))});
+    select(*app, {0, 1});
+    trigger(*app, "changeDateMenuItem");
+    auto *window = widget<QWidget>(*app, "changeMutiDateWindow");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(widget<QPushButton>(*app, "RemoveTimeBtn"), Qt::LeftButton);
+    auto *hours = widget<QLineEdit>(*app, "hourVaulab");
+    retype(hours, QStringLiteral("2"));
+    QTest::keyClick(hours, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(widget<QPushButton>(*app, "RemoveTimeBtn")->isChecked());
+    EXPECT_FALSE(widget<QPushButton>(*app, "AddTimeBtn")->isChecked());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(widget<QLabel>(*app, "mutiDateModelab")->text().contains(QStringLiteral("subtracts")))
+        << widget<QLabel>(*app, "mutiDateModelab")->text().toStdString();
 }
 
 // Ctrl+E puts the typing into the editor's first field; Tab stays among the editor's fields and

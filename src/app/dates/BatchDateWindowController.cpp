@@ -41,8 +41,9 @@ const char *const kBatchDialogStyle =
     "QLabel#mutiDateModelab { color: @warning; }"
     "QWidget#dateCustomView { background: palette(base); border: 1px dashed palette(light); border-radius: 6px; }"
     "QLineEdit { font-family: monospace; }"
-    "QPushButton#dateChoosePhotoBtn { background: transparent; border: none; color: @accent; }"
-    "QPushButton#dateClearPhotoBtn { background: transparent; border: none; color: @muted; padding: 0; }"
+    "QPushButton#dateChoosePhotoBtn { background: transparent; border: 1px solid transparent; color: @accent; }"
+    "QPushButton#dateClearPhotoBtn { background: transparent; border: 1px solid transparent; color: @muted; padding: 0; }"
+    "QPushButton#dateChoosePhotoBtn:focus, QPushButton#dateClearPhotoBtn:focus { border-color: @accent; }"
     "QPushButton#dateClearPhotoBtn:hover { color: palette(window-text); }"
     "QToolButton { color: @onFill; background: @fill; border: none; border-radius: 4px; padding: 4px 12px; }"
     "QToolButton:hover { background: @fillHover; }";
@@ -459,8 +460,12 @@ void BatchDateWindowController::awake()
         button->setCheckable(true);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(look::sheet(QLatin1String("QPushButton { color: palette(window-text); border: none;"
-                                                        " background: transparent; } QPushButton:checked { color: @accent; }")));
+        // A choice of direction, not a command: Return in an offset field must not flip it.
+        button->setAutoDefault(false);
+        button->setStyleSheet(look::sheet(QLatin1String(
+            "QPushButton { color: palette(window-text); border: 1px solid transparent; border-radius: 4px;"
+            " background: transparent; } QPushButton:checked { color: @accent; }"
+            " QPushButton:focus { border-color: @accent; }")));
     }
     AddTimeBtn->setText(tr("Add Time"));
     RemoveTimeBtn->setText(tr("Subtract Time"));
