@@ -400,23 +400,29 @@ TEST_F(ImageioFidelity, RemovalsTakeTheXmpMirrorsOfWhatTheyRemove)
     }
 }
 
-// An edited title or description whose XMP twin the file has sets the twin too (readers that
-// prefer XMP showed the old text): its other languages stay, and a file without XMP gains none.
+// An edited title, description or capture date whose XMP twin the file has sets the twin too
+// (readers that prefer XMP showed the old value): its other languages stay, and a file without XMP
+// gains none.
 TEST_F(ImageioFidelity, AnEditSetsTheXmpTwinsTheFileHas)
 {
     const QString twinned = file("twins.jpg"), plain = file("plain.jpg");
     ASSERT_TRUE(makeImage(twinned, "jpg") && makeImage(plain, "jpg"));
-    const QStringList iim{"-IPTC:ObjectName=Old", "-IFD0:ImageDescription=Old text"};
+    const QStringList iim{"-IPTC:ObjectName=Old", "-IFD0:ImageDescription=Old text",
+                          "-ExifIFD:DateTimeOriginal=2001:02:03 04:05:06"};
     ASSERT_TRUE(exiftoolSet(plain, iim));
     ASSERT_TRUE(exiftoolSet(twinned, iim + QStringList{"-XMP-dc:Title=Old", "-XMP-dc:Title-de-DE=Alt",
-                                                       "-XMP-dc:Description=Old text", "-XMP-dc:Rights=Kept"}));
+                                                       "-XMP-dc:Description=Old text", "-XMP-dc:Rights=Kept",
+                                                       "-XMP-photoshop:DateCreated=2001:02:03 04:05:06+01:00",
+                                                       "-XMP-exif:DateTimeOriginal=2001:02:03 04:05:06"}));
     for (const QString &path : {twinned, plain}) {
         SCOPED_TRACE(path.toStdString());
         const PropertySet read = ImageSource::createWithData(readAll(path))->propertiesAtIndex(0);
         QVariantMap iptc = subset(read, keys::IPTCDictionary), tiff = subset(read, keys::TIFFDictionary);
         iptc.insert(keys::IPTCObjectName, "New");
         tiff.insert(keys::TIFFImageDescription, "New text");
-        const auto out = rewrite(readAll(path), {{keys::IPTCDictionary, iptc}, {keys::TIFFDictionary, tiff}});
+        const PropertySet exif = withOriginalDate(readAll(path), "2021:03:04 05:06:07");
+        const auto out = rewrite(readAll(path), {{keys::IPTCDictionary, iptc}, {keys::TIFFDictionary, tiff},
+                                                 {keys::ExifDictionary, exif.value(keys::ExifDictionary)}});
         ASSERT_TRUE(out);
         const QJsonObject tags = exiftoolTags(written(QFileInfo(path).baseName() + "-out.jpg", *out), {"-a"});
         EXPECT_EQ(tags.value("IPTC:ObjectName").toString(), "New");
@@ -429,6 +435,8 @@ TEST_F(ImageioFidelity, AnEditSetsTheXmpTwinsTheFileHas)
         EXPECT_EQ(tags.value("XMP-dc:Title-de-DE").toString(), "Alt");
         EXPECT_EQ(tags.value("XMP-dc:Description").toString(), "New text");
         EXPECT_EQ(tags.value("XMP-dc:Rights").toString(), "Kept");
+        EXPECT_TRUE(tags.value("XMP-photoshop:DateCreated").toString().startsWith("2021:03:04 05:06:07"));
+        EXPECT_TRUE(tags.value("XMP-exif:DateTimeOriginal").toString().startsWith("2021:03:04 05:06:07"));
     }
 }
 

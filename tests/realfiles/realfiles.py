@@ -151,6 +151,8 @@ EXCEPTIONS = {
     ("libimage-exiftool-perl/t__images__DNG.dng", "landed"):
         "its packet names dc:Creator with a capital C, no Dublin Core property (exiftool reads names whatever their "
         "case): the artist's twin is dc:creator, which the packet lacks",
+    ("exiv2/test__data__exiv2-bug1026.jpg", "landed"):
+        "its XMP packet cannot be parsed, so a dates change writes it back as it was: its XMP dates stay",
     # An exported list holds the photo's values as read; apply checks them as it checks any list and
     # refuses the whole list (status 2, with the reason) for a value out of its range.
     ("exiv2/test__data__exiv2-bug855.jpg", "written"): (
@@ -283,7 +285,8 @@ def twins_agree(*wanted):
         problems = []
         for pattern, expected in wanted:
             got = values_of(out, pattern)
-            if got and expected not in got:
+            if got and not any(g == expected or g.startswith(expected + ".") or g.startswith(expected + "+")
+                               or g.startswith(expected + "-") or g == expected + "Z" for g in got):
                 problems.append(("landed", f"{pattern} reads {got[:3]!r}, expected {expected!r}"))
         return problems
     return check
@@ -321,7 +324,8 @@ def file_stem(src):
 
 
 DATE_CHANGES = (r"^(IFD\d+:ModifyDate|(ExifIFD|XMP-exif|XMP-xmp|XMP-photoshop):(DateTimeOriginal|CreateDate"
-                r"|DateTimeDigitized|DateCreated|SubSecTime\w*|OffsetTime\w*)|ExifIFD:ExifVersion)$")
+                r"|DateTimeDigitized|DateCreated|SubSecTime\w*|OffsetTime\w*)|ExifIFD:ExifVersion"
+                r"|XMP-xmp:ModifyDate|XMP-tiff:DateTime)$")
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -329,7 +333,9 @@ DATE_CHANGES = (r"^(IFD\d+:ModifyDate|(ExifIFD|XMP-exif|XMP-xmp|XMP-photoshop):(
 # may change (regex over exiftool's "Group:Tag"), and extra checks (src tags, out tags) -> [problems].
 PHOTO_OPERATIONS = [
     {"name": "dates", "args": ["dates", "--original", STAMP, "--digitized", STAMP2], "changes": DATE_CHANGES,
-     "checks": [landed(("^ExifIFD:DateTimeOriginal$", STAMP), ("^ExifIFD:CreateDate$", STAMP2))]},
+     "checks": [landed(("^ExifIFD:DateTimeOriginal$", STAMP), ("^ExifIFD:CreateDate$", STAMP2)),
+                twins_agree(("^XMP-(exif:DateTimeOriginal|photoshop:DateCreated)$", STAMP),
+                            ("^XMP-(exif:DateTimeDigitized|xmp:CreateDate)$", STAMP2))]},
     {"name": "batch-dates-set", "args": ["batch-dates", "--set", STAMP], "changes": DATE_CHANGES,
      "checks": [landed(("^ExifIFD:DateTimeOriginal$", STAMP))]},
     # The capture date (the digitized one, else the original) moved, written as both; a photo without

@@ -474,7 +474,7 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     bool removeJfif = false;
     QList<std::pair<int, QList<TiffEntryEdit>>> laterPages;
     const bool bigEndian = tiffIsBigEndian(working);
-    bool removesAllSets = false, removesMakerNote = false, removesIptc = false;
+    bool removesAllSets = false, removesASet = false, removesMakerNote = false, removesIptc = false;
     std::optional<int> heifOrientation;
     for (const AddedImage &added : s.images) {
         const PropertySet overlay = combinedOverlay(s.wholeFile, added.overlay);
@@ -497,8 +497,10 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
             removesMakerNote = isNullMarker(overlay.value(keys::ExifDictionary));
             removesIptc = isNullMarker(overlay.value(keys::IPTCDictionary));
             removesAllSets = true;
-            for (const QString &set : {keys::TIFFDictionary, keys::ExifDictionary, keys::GPSDictionary, keys::IPTCDictionary})
+            for (const QString &set : {keys::TIFFDictionary, keys::ExifDictionary, keys::GPSDictionary, keys::IPTCDictionary}) {
                 removesAllSets = removesAllSets && isNullMarker(overlay.value(set));
+                removesASet = removesASet || isNullMarker(overlay.value(set));
+            }
         }
     }
     // XMP restates the TIFF, EXIF, GPS and IPTC sets (and more: serial numbers, edit history);
@@ -512,11 +514,10 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     const bool iptcInXmp = isHeifType(s.type) || webp;
     if (iptcInXmp && !removesIptc)
         mirrorIptcChangesIntoXmp(iptcBefore, image->iptcData(), image->xmpData());
-    if (!removesAllSets) {
-        const bool twinsOfIptc = !iptcInXmp && !removesIptc;
-        refreshXmpTwins(exifBefore, image->exifData(), twinsOfIptc ? iptcBefore : Exiv2::IptcData(),
-                        twinsOfIptc ? image->iptcData() : Exiv2::IptcData(), image->xmpData());
-    }
+    // An edit's XMP twins follow it; a removal takes only the mirrors it names (above).
+    if (!removesASet)
+        refreshXmpTwins(exifBefore, image->exifData(), iptcInXmp ? Exiv2::IptcData() : iptcBefore,
+                        iptcInXmp ? Exiv2::IptcData() : image->iptcData(), image->xmpData());
     if (webp)
         image->iptcData().clear();
     // The const accessor: the other one serialises the XMP (outside the toolkit's lock).
