@@ -14,8 +14,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# FFmpeg and libheif are opened at run time (they are not linked), so dpkg-shlibdeps cannot see
-# them: their packages by the major versions of the headers built against.
+# FFmpeg, libheif and libgeonames are opened at run time (they are not linked), so dpkg-shlibdeps
+# cannot see them: their packages by the major versions of the headers built against.
 set(_opened_depends "")
 foreach(_lib avformat avcodec avutil)
   string(REGEX MATCH "^[0-9]+" _major "${FFMPEG_lib${_lib}_VERSION}")
@@ -27,6 +27,7 @@ endforeach()
 # libheif likewise.
 string(REGEX MATCH "^[0-9]+" _major "${LIBHEIF_VERSION}")
 list(APPEND _opened_depends "libheif${_major}")
+list(APPEND _opened_depends libgeonames0)
 list(JOIN _opened_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # Loaded at run time, so no linked library names them: playback and the extra image formats.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <dlfcn.h>
 #include <libintl.h>
+#include <optional>
 
 namespace places::internal {
 
@@ -37,6 +38,48 @@ private:
     QHash<QByteArray, QString> m_seen;
 };
 
+// The library and the GLib and GIO it brings are opened when the places are first read, not at
+// every start of the programs.
+#define LUMETAG_GEONAMES_FUNCTIONS(X)                                                              \
+    X(geonames_city_free)                                                                           \
+    X(geonames_city_get_country)                                                                    \
+    X(geonames_city_get_country_code)                                                               \
+    X(geonames_city_get_latitude)                                                                   \
+    X(geonames_city_get_longitude)                                                                  \
+    X(geonames_city_get_name)                                                                       \
+    X(geonames_city_get_population)                                                                 \
+    X(geonames_city_get_state)                                                                      \
+    X(geonames_city_get_timezone)                                                                   \
+    X(geonames_get_city)                                                                            \
+    X(geonames_get_n_cities)
+
+struct Geonames
+{
+#define LUMETAG_GEONAMES_MEMBER(name) decltype(&::name) name = nullptr;
+    LUMETAG_GEONAMES_FUNCTIONS(LUMETAG_GEONAMES_MEMBER)
+#undef LUMETAG_GEONAMES_MEMBER
+};
+
+// Null when the library or one of its functions cannot be found: then there are no places.
+const Geonames *geonames()
+{
+    static const std::optional<Geonames> loaded = []() -> std::optional<Geonames> {
+        // The soname of Debian's libgeonames0.
+        void *handle = ::dlopen("libgeonames.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return std::nullopt;
+        Geonames g;
+#define LUMETAG_GEONAMES_RESOLVE(name)                                                              \
+    g.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                            \
+    if (!g.name)                                                                                    \
+        return std::nullopt;
+        LUMETAG_GEONAMES_FUNCTIONS(LUMETAG_GEONAMES_RESOLVE)
+#undef LUMETAG_GEONAMES_RESOLVE
+        return g;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 bool usablePosition(double latitude, double longitude)
 {
     return std::isfinite(latitude) && std::isfinite(longitude) && latitude >= -90 && latitude <= 90
@@ -54,25 +97,28 @@ bool zoneExists(const QByteArray &id)
 QList<Place> readGeonamesCities()
 {
     QList<Place> cities;
-    const int count = geonames_get_n_cities();
+    const Geonames *g = geonames();
+    if (!g)
+        return cities;
+    const int count = g->geonames_get_n_cities();
     if (count <= 0)
         return cities;
     cities.reserve(count);
     Interned intern;
     for (int i = 0; i < count; ++i) {
-        GeonamesCity *city = geonames_get_city(i);
+        GeonamesCity *city = g->geonames_get_city(i);
         if (!city)
             continue;
         Place place;
-        place.name = QString::fromUtf8(geonames_city_get_name(city)).trimmed();
-        place.state = intern(geonames_city_get_state(city));
-        place.country = intern(geonames_city_get_country(city));
-        place.countryCode = intern(geonames_city_get_country_code(city));
-        place.timeZone = intern(geonames_city_get_timezone(city));
-        place.latitude = geonames_city_get_latitude(city);
-        place.longitude = geonames_city_get_longitude(city);
-        place.population = geonames_city_get_population(city);
-        geonames_city_free(city);
+        place.name = QString::fromUtf8(g->geonames_city_get_name(city)).trimmed();
+        place.state = intern(g->geonames_city_get_state(city));
+        place.country = intern(g->geonames_city_get_country(city));
+        place.countryCode = intern(g->geonames_city_get_country_code(city));
+        place.timeZone = intern(g->geonames_city_get_timezone(city));
+        place.latitude = g->geonames_city_get_latitude(city);
+        place.longitude = g->geonames_city_get_longitude(city);
+        place.population = g->geonames_city_get_population(city);
+        g->geonames_city_free(city);
         if (place.name.isEmpty() || !usablePosition(place.latitude, place.longitude))
             continue;
         cities.append(std::move(place));
@@ -109,8 +155,9 @@ QByteArray geonamesDataKey()
     key += "catalogue=" + QCryptographicHash::hash(dgettext("geonames", ""), QCryptographicHash::Sha256).toHex();
     key += " program=" + QByteArray(*gettext("") ? "translated" : "none") + '\n';
     // The cities themselves are compiled into the library: its file, size and date name them.
+    const Geonames *g = geonames();
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void *>(&geonames_get_n_cities), &info) || !info.dli_fname)
+    if (!g || !dladdr(reinterpret_cast<void *>(g->geonames_get_n_cities), &info) || !info.dli_fname)
         return {};
     const QFileInfo library(QString::fromLocal8Bit(info.dli_fname));
     if (!library.exists())
