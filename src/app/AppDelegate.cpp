@@ -19,8 +19,10 @@
 #include "app/plist/PlistActionsController.h"
 #include "app/preferences/PreferencesController.h"
 #include "app/walk/PhotoWalkController.h"
+#include "media/MediaTableModel.h"
 #include "ui/ApplicationLook.h"
 #include "ui/NotificationCenter.h"
+#include "ui/PhotoBrowserModel.h"
 #include "ui/PRCustomeWindow.h"
 #include "video/VideoWriters.h"
 
@@ -219,7 +221,7 @@ void AppDelegate::reloadLocalBrowser()
 {
     m_photoPage->reload();
     LoadImportedMediasonMainThread(); // the media table's copy follows the catalogue too
-    m_main->showCatalogueCount(localPhotoItemArray.count());
+    m_main->showCatalogueCount(m_photoPage->browserModel()->rowCount(), m_mediaPage->tableModel()->rowCount());
 }
 
 QString AppDelegate::defaultStoragePath()

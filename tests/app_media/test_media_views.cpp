@@ -52,6 +52,8 @@ TEST_F(MediaAppTest, EachViewListsItsOwnKindAndTakingTheShownItemOffClearsItsPan
     auto *table = widget<PRDragTableView>(*app, "dragtableView");
     EXPECT_EQ(namesIn(browser->model()), QStringList{photo});
     EXPECT_EQ(namesIn(table->model()), QStringList{QStringLiteral("song.mp3")});
+    // The status line counts as the views list.
+    EXPECT_EQ(widget<QLabel>(*app, "catalogueCountlab")->text(), QStringLiteral("1 photo, 1 audio or video file"));
 
     // With this page in front, "Remove Selected from List" (and its Delete key) takes its rows:
     // none are selected, so nothing goes, not even the photo selected out of sight.
@@ -77,6 +79,7 @@ TEST_F(MediaAppTest, EachViewListsItsOwnKindAndTakingTheShownItemOffClearsItsPan
     menu->actions().constLast()->trigger();
     menu->hide();
     EXPECT_EQ(table->model()->rowCount(), 0);
+    EXPECT_EQ(widget<QLabel>(*app, "catalogueCountlab")->text(), QStringLiteral("1 photo"));
     EXPECT_FALSE(widget<QWidget>(*app, "audioContentView")->isVisible());
     EXPECT_TRUE(widget<QLabel>(*app, "mediaPanelHintlab")->isVisible());
     EXPECT_EQ(namesIn(browser->model()), QStringList{photo}) << "the photo stays in its view";

@@ -290,9 +290,15 @@ void MainWindowController::applyTitleBarPictures()
     Pictures::setOn(maxButton, flat ? QStringLiteral("Resize_Nom.png") : QStringLiteral("titlebargreen.png"));
 }
 
-void MainWindowController::showCatalogueCount(qsizetype n)
+void MainWindowController::showCatalogueCount(qsizetype photos, qsizetype media)
 {
-    catalogueCountlab->setText(n == 0 ? tr("No files") : n == 1 ? tr("1 file") : tr("%1 files").arg(n));
+    // Counted as the two views list them, so the number matches what each page shows.
+    QStringList parts;
+    if (photos > 0)
+        parts << (photos == 1 ? tr("1 photo") : tr("%1 photos").arg(photos));
+    if (media > 0)
+        parts << (media == 1 ? tr("1 audio or video file") : tr("%1 audio and video files").arg(media));
+    catalogueCountlab->setText(parts.isEmpty() ? tr("No files") : parts.join(QStringLiteral(", ")));
 }
 
 bool MainWindowController::eventFilter(QObject *watched, QEvent *event)

@@ -49,7 +49,7 @@ public:
     void ChangeToImportiOSDevicePhoto();
     void ClickAbout();
     void CloseTheMainWindow();
-    void showCatalogueCount(qsizetype count);
+    void showCatalogueCount(qsizetype photos, qsizetype media);
 
     PRCustomeWindow *window() const { return mainWindow; }
     QStatusBar *statusBar() const { return m_statusBar; }

@@ -45,6 +45,7 @@ class AudioVideoPageController : public QObject
 public:
     explicit AudioVideoPageController(AppDelegate &app);
     ~AudioVideoPageController() override;
+    media::MediaTableModel *tableModel() const { return mediaController; }
 
     // The page for the main window's tab.
     QWidget *buildPage();
