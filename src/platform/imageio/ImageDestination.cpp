@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/imageio/ContainerScan.h"
+#include "platform/imageio/ExifXmpMirror.h"
 #include "platform/imageio/HeifMetadataRead.h"
 #include "platform/imageio/HeifMetadataWriter.h"
 #include "platform/imageio/HeifRewritePlan.h"
@@ -515,9 +516,11 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     if (iptcInXmp && !removesIptc)
         mirrorIptcChangesIntoXmp(iptcBefore, image->iptcData(), image->xmpData());
     // An edit's XMP twins follow it; a removal takes only the mirrors it names (above).
-    if (!removesASet)
+    if (!removesASet) {
         refreshXmpTwins(exifBefore, image->exifData(), iptcInXmp ? Exiv2::IptcData() : iptcBefore,
                         iptcInXmp ? Exiv2::IptcData() : image->iptcData(), image->xmpData());
+        mirrorExifChangesIntoXmp(exifBefore, image->exifData(), image->xmpData());
+    }
     if (webp)
         image->iptcData().clear();
     // The const accessor: the other one serialises the XMP (outside the toolkit's lock).
