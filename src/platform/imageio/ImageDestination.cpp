@@ -471,7 +471,9 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     const Exiv2::ExifData exifBefore = image->exifData();
     const Exiv2::IptcData iptcBefore = image->iptcData();
     const Exiv2::XmpData xmpBefore = image->xmpData();
-    const std::string xmpPacketBefore = sourceXmpPacket(s.type, first.bytes).toStdString();
+    // A HEIF file's packet is its XMP item's, as read above.
+    const std::string xmpPacketBefore = isHeifType(s.type) ? std::as_const(*image).xmpPacket()
+                                                           : sourceXmpPacket(s.type, first.bytes).toStdString();
     bool removeJfif = false;
     QList<std::pair<int, QList<TiffEntryEdit>>> laterPages;
     const bool bigEndian = tiffIsBigEndian(working);
