@@ -197,7 +197,8 @@ TEST_F(PhotoWindowTest, TheEditorsApplyOnAHeicPhotoWritesOnlyTheTypedFields)
     EXPECT_TRUE(widget<QLabel>(*app, "walkStatuslab")->text().contains(QStringLiteral("1 file written")));
     // An open GPS group always writes its version, references, speed and track.
     const QJsonObject changes{{"XMP-dc:Title", "Quay at night"}, {"XMP-dc:Subject", "harbour"}, {"IFD0:Artist", "Bea"},
-                              {"GPS:GPSLatitude", 12.5}, {"GPS:GPSLatitudeRef", "S"}, {"GPS:GPSVersionID", "2 2 0 0"},
+                              {"GPS:GPSLatitude", 12.5}, {"GPS:GPSLatitudeRef", "S"}, {"XMP-exif:GPSLatitude", -12.5},
+                              {"GPS:GPSVersionID", "2 2 0 0"},
                               {"GPS:GPSAltitudeRef", 0}, {"GPS:GPSSpeed", 0}, {"GPS:GPSSpeedRef", "K"},
                               {"GPS:GPSTrack", 0}, {"GPS:GPSTrackRef", "T"}};
     const QStringList unexpected = testsupport::unexpectedTags(before, testsupport::heifMetadataTags(output), changes);

@@ -150,7 +150,8 @@ bool addMirroredTags(const QString &plain, const QString &path)
                                 "-XMP-exif:GPSAltitude=120", "-XMP-exif:GPSAltitudeRef=0",
                                 "-XMP-exif:DateTimeOriginal=2019:03:04 05:06:07+01:00",
                                 "-XMP-photoshop:DateCreated=2019:03:04 05:06:07+01:00",
-                                "-XMP-xmp:CreateDate=2019:03:04 05:06:08", "-XMP-dc:Title=Harbour", "-o", path, plain})
+                                "-XMP-xmp:CreateDate=2019:03:04 05:06:08", "-IPTC:ObjectName=Harbour", "-XMP-dc:Title=Harbour",
+                                "-o", path, plain})
         .ok();
 }
 
