@@ -184,14 +184,25 @@ TEST_F(AtomicFileTest, CopiesRangesBesideBufferedWrites)
     for (qsizetype i = 0; i < source.size(); ++i)
         source[i] = char(i * 7 + i / 4096);
     ASSERT_TRUE(writeAll(path("src.bin"), source));
-    AtomicFile out(path("out.bin"));
-    ASSERT_TRUE(out.open().written());
-    ASSERT_TRUE(out.write("head"));
-    ASSERT_TRUE(out.copyFrom(path("src.bin"), 5, source.size() - 10));
-    ASSERT_TRUE(out.write("tail"));
-    EXPECT_EQ(out.bytesWritten(), source.size() - 10 + 8);
-    ASSERT_TRUE(out.commit().written());
-    EXPECT_EQ(readAll(path("out.bin")), "head" + source.mid(5, source.size() - 10) + "tail");
+    // The range and the output at different places within a page, at the same place, and both on a
+    // page boundary: each is copied its own way, and all give the same bytes.
+    const struct
+    {
+        qsizetype head;
+        qint64 offset;
+    } cases[] = {{4, 5}, {4, 4}, {4096 + 9, 9}, {0, 8192}, {4096, 4096}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offset);
+        const QByteArray head(c.head, 'h');
+        AtomicFile out(path("out.bin"));
+        ASSERT_TRUE(out.open().written());
+        ASSERT_TRUE(out.write(head));
+        ASSERT_TRUE(out.copyFrom(path("src.bin"), c.offset, source.size() - c.offset - 5));
+        ASSERT_TRUE(out.write("tail"));
+        EXPECT_EQ(out.bytesWritten(), c.head + source.size() - c.offset - 5 + 4);
+        ASSERT_TRUE(out.commit().written());
+        EXPECT_EQ(readAll(path("out.bin")), head + source.mid(c.offset, source.size() - c.offset - 5) + "tail");
+    }
 
     // A range past the end of the source is a failed write, not a short file.
     ASSERT_TRUE(writeAll(path("out2.bin"), "older"));

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -20,6 +21,23 @@ namespace {
 
 constexpr qsizetype bufferSize = 256 * 1024;
 constexpr qint64 copyBlock = 1 << 20;
+
+qint64 pageSize()
+{
+    static const qint64 size = [] {
+        const long n = ::sysconf(_SC_PAGESIZE);
+        return n > 0 ? qint64(n) : qint64(4096);
+    }();
+    return size;
+}
+
+// The block a copy that the kernel does not make goes through: one per thread, kept for the
+// thread's life, so a batch does not fault in a fresh megabyte for every file.
+char *copyBuffer()
+{
+    thread_local std::unique_ptr<char[]> block(new char[copyBlock]);
+    return block.get();
+}
 
 // A new output gets the permissions any new file of the user gets. umask() cannot be read
 // without setting it, which would race with other threads, so the kernel's own report is used.
@@ -264,17 +282,24 @@ bool AtomicFile::copyRun(int sourceFd, qint64 offset, qint64 length)
     off64_t in = offset;
     qint64 left = length;
     bool kernelCopy = true;
+    const off_t out = ::lseek(m_fd, 0, SEEK_CUR);
+    // The kernel's copy shares the extents where the file system can, but only for ranges on block
+    // boundaries in both files; a range that stands at different places within a page in the two
+    // files it copies page by page through a pipe, writing each output page in two parts, which
+    // costs two to three times a plain read and write. Such a range (a rewritten photo header
+    // seldom keeps the image data's place) goes through a bounded block instead.
+    const qint64 page = pageSize();
+    const bool samePlaceInPage = out >= 0 && in % page == qint64(out) % page;
     // The kernel copies through the page cache, which gives the new file large pages only where
     // each copy starts on a 64 KiB boundary of it: a long run that starts elsewhere (the media
     // data after a rebuilt moov) first copies up to the next one, and the rest takes about a
     // third less time.
     qint64 step = copyBlock * 64;
     constexpr qint64 largePage = 64 * 1024;
-    if (left > 16 * largePage)
-        if (const off_t at = ::lseek(m_fd, 0, SEEK_CUR); at > 0 && at % largePage != 0)
-            step = largePage - at % largePage;
+    if (left > 16 * largePage && out > 0 && out % largePage != 0)
+        step = largePage - out % largePage;
     while (left > 0) {
-        if (kernelCopy) {
+        if (kernelCopy && samePlaceInPage) {
             const ssize_t n = ::copy_file_range(sourceFd, &in, m_fd, nullptr, size_t(std::min(left, step)), 0);
             step = copyBlock * 64;
             if (n > 0) {
@@ -294,8 +319,8 @@ bool AtomicFile::copyRun(int sourceFd, qint64 offset, qint64 length)
             }
             return failWrite(errno);
         }
-        QByteArray block(qsizetype(std::min(left, copyBlock)), Qt::Uninitialized);
-        const ssize_t n = ::pread(sourceFd, block.data(), size_t(block.size()), in);
+        char *block = copyBuffer();
+        const ssize_t n = ::pread(sourceFd, block, size_t(std::min(left, copyBlock)), in);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -304,7 +329,7 @@ bool AtomicFile::copyRun(int sourceFd, qint64 offset, qint64 length)
         }
         if (n == 0)
             break;
-        if (!writeAllTo(m_fd, block.constData(), n))
+        if (!writeAllTo(m_fd, block, n))
             return failWrite(errno);
         in += n;
         left -= n;
