@@ -36,6 +36,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("apply");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("apply an exported property list or a template onto the photos");
         s.arguments = {QStringLiteral("tiff|exif|exif+tiff|exif+gps|all|template"), QStringLiteral("PLIST")};
         s.details = QStringLiteral(

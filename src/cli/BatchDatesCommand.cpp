@@ -16,6 +16,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("batch-dates");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("change the dates of many photos by a reference difference, to one date, by an offset, or into a time zone");
         s.options = {
             {QStringLiteral("reference"), QStringLiteral("PHOTO"),

@@ -33,6 +33,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("copy");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("copy dates between EXIF and the file, or the file name into the comments");
         s.arguments = {QStringLiteral("exif-to-file|file-to-exif|created-to-modified|modified-to-created|name-to-comment")};
         s.details = QStringLiteral(

@@ -17,6 +17,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("dates");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("write new EXIF capture dates and set the file dates to them");
         s.options = {
             {QStringLiteral("original"), QStringLiteral("T"), QStringLiteral("original date (EXIF DateTimeOriginal, TIFF DateTime)")},

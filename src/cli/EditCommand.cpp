@@ -20,6 +20,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("edit");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("write changed descriptive, camera and GPS fields into the photos");
         s.options = editorOptionSpecs();
         s.details = QStringLiteral(

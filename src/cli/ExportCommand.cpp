@@ -35,6 +35,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("export");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("write the photos' TIFF, EXIF, EXIF+TIFF, EXIF+GPS or complete sets into a property list");
         s.arguments = {QStringLiteral("tiff|exif|exif+tiff|exif+gps|all")};
         s.details = QStringLiteral(

@@ -16,6 +16,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("file-dates");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("copy the photos unchanged and set their file dates");
         s.options = {
             {QStringLiteral("date"), QStringLiteral("T"), QStringLiteral("the creation and modification date")},

@@ -17,6 +17,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("gps");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("give the photos one complete new GPS set");
         s.options = {
             {QStringLiteral("lat"), QStringLiteral("N"), QStringLiteral("latitude in degrees, negative for south (-90 to 90)")},

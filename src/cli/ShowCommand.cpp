@@ -16,6 +16,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("show");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("print each photo's properties and display fields as JSON");
         s.details = QStringLiteral(
             "Prints a JSON array with one object per photo:\n"

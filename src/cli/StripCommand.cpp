@@ -33,6 +33,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("strip");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("write the photos without their EXIF, GPS, IPTC or all metadata");
         s.arguments = {QStringLiteral("exif|gps|iptc|exif+gps|all")};
         s.details = QStringLiteral(

@@ -17,6 +17,7 @@ public:
     {
         CommandSpec s;
         s.name = QStringLiteral("template");
+        s.drawsNothing = true;
         s.summary = QStringLiteral("write templatefile.plist from the editor fields of a photo");
         s.files = QStringLiteral("FILE");
         s.options = editorOptionSpecs();
