@@ -3,6 +3,7 @@
 #include "platform/imageio/ContainerScan.h"
 #include "platform/imageio/HeifMetadataRead.h"
 #include "platform/imageio/HeifStructure.h"
+#include "platform/imageio/JpegHeader.h"
 #include "platform/imageio/LibraryInit.h"
 #include "platform/imageio/MetadataSplice.h"
 #include "platform/imageio/PropertyReader.h"
@@ -26,23 +27,12 @@ std::unique_ptr<Exiv2::Image> openExiv2(const QByteArray &bytes)
 
 namespace {
 
-// The JPEG decoder reads the frame header (size, precision, components): one that it refuses is
-// a picture nobody can show, whatever metadata it carries.
-bool decoderReadsJpegHeader(const QByteArray &bytes)
-{
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    return reader.size().isValid();
-}
-
 // Exiv2 reads metadata from files it cannot decode; reject containers whose structure is broken so
 // that a truncated or forged file is no image here.
 bool structureIsSound(const QString &type, const QByteArray &bytes)
 {
     if (type == types::Jpeg)
-        return scanJpeg(bytes).has_value() && decoderReadsJpegHeader(bytes);
+        return scanJpeg(bytes).has_value() && jpegDecoderReadsHeader(bytes);
     if (type == types::Png)
         return pngChunks(bytes).has_value();
     if (type == types::Tiff)
