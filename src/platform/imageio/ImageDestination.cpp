@@ -455,10 +455,7 @@ QByteArray rewriteMetadata(const DestinationState &s, std::optional<heif::Plan> 
     std::unique_ptr<Exiv2::Image> image = openExiv2(working);
     if (!image)
         return {};
-    {
-        const auto lock = lockXmpToolkit();
-        image->readMetadata();
-    }
+    readMetadataOf(*image, working);
     if (isHeifType(s.type))
         readHeifMetadata(*image, working);
     if (s.type == types::Jpeg)

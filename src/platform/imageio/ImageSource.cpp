@@ -155,10 +155,7 @@ std::unique_ptr<ImageSource> ImageSource::fromState(std::unique_ptr<internal::So
         state->image = internal::openExiv2(state->bytes);
         if (!state->image)
             return nullptr;
-        {
-            const auto xmpLock = internal::lockXmpToolkit();
-            state->image->readMetadata();
-        }
+        internal::readMetadataOf(*state->image, state->bytes);
         state->type = internal::typeIdentifierOf(*state->image, state->bytes);
         if (isHeifType(state->type))
             internal::readHeifMetadata(*state->image, state->bytes);

@@ -39,4 +39,16 @@ std::unique_lock<std::recursive_mutex> lockXmpToolkit()
     return std::unique_lock<std::recursive_mutex>(xmpMutex());
 }
 
+void readMetadataOf(Exiv2::Image &image, const QByteArray &bytes)
+{
+    // The signature as Exiv2 compares it: the namespace and its terminating zero.
+    static const QByteArray xmpSignature("http://ns.adobe.com/xap/1.0/", 29);
+    if (image.imageType() == Exiv2::ImageType::jpeg && !bytes.contains(xmpSignature)) {
+        image.readMetadata();
+        return;
+    }
+    const auto lock = lockXmpToolkit();
+    image.readMetadata();
+}
+
 } // namespace imageio::internal
