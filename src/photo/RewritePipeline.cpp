@@ -64,6 +64,8 @@ struct Encoded
 // other types). The new file is mapped, so only its directories are read.
 QString imageDataLost(const imageio::ImageSource &source, const files::AtomicFile &out)
 {
+    if (!imageio::isTiffShaped(source.data()))
+        return {};
     QFile written(out.temporaryPath());
     const qint64 size = written.open(QIODevice::ReadOnly) ? written.size() : 0;
     const uchar *map = size > 0 ? written.map(0, size) : nullptr;

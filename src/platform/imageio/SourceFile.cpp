@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -278,18 +279,30 @@ bool sameRange(int a, qint64 offsetA, int b, qint64 offsetB, qint64 length)
             return qint64(at);
         return errno == ENXIO ? std::numeric_limits<qint64>::max() / 2 : qint64(-1);
     };
-    QByteArray blockA(qsizetype(Block * 4), Qt::Uninitialized), blockB(qsizetype(Block * 4), Qt::Uninitialized);
+    // A range that is data from end to end in a file (as every photo's is) needs no more asking.
+    auto allData = [](int fd, qint64 from, qint64 n) {
+        const off_t hole = ::lseek(fd, off_t(from), SEEK_HOLE);
+        return n == 0 || (::lseek(fd, off_t(from), SEEK_DATA) == off_t(from) && hole >= off_t(from + n));
+    };
+    const bool dense = allData(a, offsetA, length) && allData(b, offsetB, length);
+    // Kept per thread: a batch compares every photo it writes, and fresh blocks for each would be
+    // faulted in (and mapped and unmapped, which stalls the other threads' page faults) each time.
+    constexpr qint64 CompareBlock = Block * 4;
+    thread_local const std::unique_ptr<char[]> blocks(new char[2 * CompareBlock]);
+    char *blockA = blocks.get(), *blockB = blocks.get() + CompareBlock;
     qint64 done = 0;
     while (done < length) {
-        const qint64 dataA = nextData(a, offsetA + done), dataB = nextData(b, offsetB + done);
-        if (dataA >= 0 && dataB >= 0) {
-            const qint64 skip = std::min(dataA - offsetA - done, dataB - offsetB - done);
-            if (skip > 0) {
-                done = std::min(length, done + skip);
-                continue;
+        if (!dense) {
+            const qint64 dataA = nextData(a, offsetA + done), dataB = nextData(b, offsetB + done);
+            if (dataA >= 0 && dataB >= 0) {
+                const qint64 skip = std::min(dataA - offsetA - done, dataB - offsetB - done);
+                if (skip > 0) {
+                    done = std::min(length, done + skip);
+                    continue;
+                }
             }
         }
-        const qint64 n = std::min(length - done, qint64(blockA.size()));
+        const qint64 n = std::min(length - done, CompareBlock);
         auto readAt = [n](int fd, char *into, qint64 from) {
             qint64 got = 0;
             while (got < n) {
@@ -302,9 +315,9 @@ bool sameRange(int a, qint64 offsetA, int b, qint64 offsetB, qint64 length)
             }
             return true;
         };
-        if (!readAt(a, blockA.data(), offsetA + done) || !readAt(b, blockB.data(), offsetB + done))
+        if (!readAt(a, blockA, offsetA + done) || !readAt(b, blockB, offsetB + done))
             return false;
-        if (std::memcmp(blockA.constData(), blockB.constData(), size_t(n)) != 0)
+        if (std::memcmp(blockA, blockB, size_t(n)) != 0)
             return false;
         done += n;
     }

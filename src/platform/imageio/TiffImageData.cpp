@@ -142,6 +142,12 @@ std::optional<ImageData> imageDataOf(const QByteArray &bytes)
 
 } // namespace
 
+bool isTiffShaped(const QByteArray &bytes)
+{
+    quint32 first = 0;
+    return Reader(bytes).header(&first);
+}
+
 QString tiffImageDataLost(const QByteArray &source, const QByteArray &output)
 {
     const std::optional<ImageData> before = imageDataOf(source);

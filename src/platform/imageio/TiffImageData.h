@@ -13,4 +13,7 @@ namespace imageio {
 // that are not TIFF-shaped.
 QString tiffImageDataLost(const QByteArray &source, const QByteArray &output);
 
+// True when bytes start as a TIFF-shaped file, the files tiffImageDataLost looks at.
+bool isTiffShaped(const QByteArray &bytes);
+
 } // namespace imageio
