@@ -11,15 +11,25 @@ namespace keys = imageio::keys;
 
 namespace {
 
-// The offset of a colon-form wall time in the zone; empty when the text is no date.
+// The offset of a colon-form wall time in the zone; empty when the text is no date. The text is a
+// time on the photo's clock, so its date and time are read as they stand: read as a local time,
+// a wall time that the computer's own zone skips (its spring-forward hour) was no date, and each
+// text went through the system's time-zone lock, which the threads of a batch queued on.
 QString offsetOf(const QVariant &dateText, const QTimeZone &zone)
 {
     if (imageio::isNullMarker(dateText))
         return {};
-    const QDateTime wall = QDateTime::fromString(dateText.toString().trimmed(), dates::ColonFormat);
-    if (!wall.isValid())
+    const QString text = dateText.toString().trimmed();
+    const qsizetype space = text.indexOf(u' ');
+    if (space < 0)
         return {};
-    return places::offsetText(wall, zone);
+    const QString format = dates::ColonFormat;
+    const qsizetype formatSpace = format.indexOf(u' ');
+    const QDate date = QDate::fromString(text.left(space), format.left(formatSpace));
+    const QTime time = QTime::fromString(text.sliced(space + 1), format.sliced(formatSpace + 1));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return places::offsetText(QDateTime(date, time, Qt::UTC), zone);
 }
 
 void setOffset(imageio::PropertySet &set, const QString &dateKey, const QString &offsetKey, imageio::PropertySet &exif,

@@ -35,6 +35,20 @@ TEST_F(GeoFixture, DatesWriteTheOffsetsOfThePhotosZoneAtEachDate)
     EXPECT_EQ(text(other, "ExifIFD:ExifVersion"), QStringLiteral("0232"));
 }
 
+TEST_F(GeoFixture, DatesInTheHourTheLocalClockSkipsStillGetThePhotosOffset)
+{
+    // 02:30 on 31 March 2024 does not exist in Berlin (the test's own zone), but it does in
+    // Athens, whose clocks go forward half an hour later: there it is still winter time.
+    const QString athens = photo(QStringLiteral("athens.jpg"), at(37.98, 23.73));
+    const CliRun r = cli({QStringLiteral("dates"), QStringLiteral("--original"), QStringLiteral("2024:03:31 02:30:00"),
+                          QStringLiteral("--digitized"), QStringLiteral("2024:03:31 04:30:00"), athens});
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    const QJsonObject tags = testsupport::exiftoolTags(out(QStringLiteral("athens.jpg")));
+    EXPECT_EQ(text(tags, "ExifIFD:DateTimeOriginal"), QStringLiteral("2024:03:31 02:30:00"));
+    EXPECT_EQ(text(tags, "ExifIFD:OffsetTimeOriginal"), QStringLiteral("+02:00"));
+    EXPECT_EQ(text(tags, "ExifIFD:OffsetTimeDigitized"), QStringLiteral("+03:00"));
+}
+
 TEST_F(GeoFixture, BatchOffsetAcrossTheClockChangeWritesTheNewOffset)
 {
     // Munich, the day before Berlin's clocks go forward; one day later it is summer time.
