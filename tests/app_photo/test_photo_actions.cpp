@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <cmath>
 
@@ -57,6 +58,8 @@ TEST_F(PhotoWindowTest, TheDateWindowSavesTypedDatesAndRefusesAnInvalidOne)
     clickCell(*app, 0);
     QTest::keyClick(app->mainWindow(), Qt::Key_D, Qt::ControlModifier);
     ASSERT_TRUE(widget<QDialog>(*app, "changeDateWindow")->isVisible());
+    EXPECT_EQ(widget<QDialog>(*app, "changeDateWindow")->windowHandle()->transientParent(), app->mainWindow()->windowHandle())
+        << "kept in front of the main window";
     EXPECT_EQ(widget<QLineEdit>(*app, "orignalDatelab")->text(), QStringLiteral("2021:06:07 08:09:10"));
     EXPECT_EQ(widget<QLineEdit>(*app, "diginalDatelab")->text(), QStringLiteral("2021:06:07 08:09:11"));
 

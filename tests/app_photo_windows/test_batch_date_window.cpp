@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -28,6 +29,9 @@ TEST_F(PhotoWindowTest, TheBatchWindowAddsAnOffsetToTheDatesOfEverySelectedPhoto
     select(*app, {0, 1, 2});
     trigger(*app, "changeDateMenuItem");
     ASSERT_TRUE(widget<QDialog>(*app, "changeMutiDateWindow")->isVisible());
+    EXPECT_EQ(widget<QDialog>(*app, "changeMutiDateWindow")->windowHandle()->transientParent(),
+              app->mainWindow()->windowHandle())
+        << "kept in front of the main window";
     EXPECT_FALSE(widget<QDialog>(*app, "changeDateWindow")->isVisible());
     EXPECT_TRUE(widget<QPushButton>(*app, "dateChoosePhotoBtn")->isVisible());
     EXPECT_FALSE(widget<QLabel>(*app, "dateImageview")->isVisible());

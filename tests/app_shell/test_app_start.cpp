@@ -1,4 +1,5 @@
 // Start-up, preferences, modes and the exit question.
+#include "app/camera/CameraWindowController.h"
 #include "support/AppFixture.h"
 
 #include "ui/ColorWell.h"
@@ -23,6 +24,7 @@
 #include <QSysInfo>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 TEST_F(AppTest, FirstLaunchStoresEveryDefaultAndCreatesTheStorageFolder)
 {
@@ -386,4 +388,20 @@ TEST_F(AppTest, AboutShowsItsWindowAndProgressShowsAndHides)
     EXPECT_FALSE(widget<QProgressBar>(*app, "camerataskProgressor")->isHidden());
     app->endProgress();
     EXPECT_TRUE(widget<QProgressBar>(*app, "camerataskProgressor")->isHidden());
+}
+
+// The program's own windows are transient for the main window, so the window manager keeps them
+// in front of it: a window without one falls behind the main window at its first click.
+TEST_F(AppTest, ItsWindowsStayInFrontOfTheMainWindow)
+{
+    auto app = launch();
+    app->ClickAbout();
+    app->ShowPreferenceSetting();
+    app->cameraWindow().showWindow();
+    for (const char *name : {"aboutWindow", "preferenceWindow", "cameraWindow"}) {
+        auto *window = widget<QDialog>(*app, name);
+        EXPECT_TRUE(window->isVisible()) << name;
+        ASSERT_NE(window->windowHandle(), nullptr) << name;
+        EXPECT_EQ(window->windowHandle()->transientParent(), app->mainWindow()->windowHandle()) << name;
+    }
 }

@@ -15,6 +15,7 @@
 #include "ui/PRCustomeWindow.h"
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -259,14 +260,7 @@ bool CameraWindowController::press(QObject *s)
 
 void CameraWindowController::showWindow()
 {
-    cameraWindow->show();
-    if (QScreen *screen = m_app.mainWindow() ? m_app.mainWindow()->screen() : cameraWindow->screen()) {
-        QRect frame = cameraWindow->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        cameraWindow->move(frame.topLeft());
-    }
-    cameraWindow->raise();
-    cameraWindow->activateWindow();
+    showAboveMainWindow(cameraWindow, m_app.mainWindow());
 }
 
 // --- Devices coming and going ------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "ui/PRCustomeWindow.h"
 #include "ui/ApplicationLook.h"
 #include "ui/PRButton.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -438,14 +439,7 @@ void BatchDateWindowController::open(const QString &shownCreatedDate)
     suggestTargetZone();
     if (!shownCreatedDate.isEmpty())
         mutSetDatelab->setPlaceholderText(dates::cutToFirstTwoParts(shownCreatedDate));
-    if (QScreen *screen = m_app.mainWindow() ? m_app.mainWindow()->screen() : nullptr) {
-        QRect frame = changeMutiDateWindow->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        changeMutiDateWindow->move(frame.topLeft());
-    }
-    changeMutiDateWindow->show();
-    changeMutiDateWindow->raise();
-    changeMutiDateWindow->activateWindow();
+    showAboveMainWindow(changeMutiDateWindow, m_app.mainWindow());
 }
 
 void BatchDateWindowController::awake()

@@ -13,6 +13,7 @@
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
 #include "ui/Pictures.h"
+#include "ui/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,23 +37,6 @@ const char *const kDateDialogStyle =
     "QLineEdit { font-family: monospace; }"
     "QToolButton { color: @onFill; background: @fill; border: none; border-radius: 4px; padding: 4px 12px; }"
     "QToolButton:hover { background: @fillHover; }";
-
-void centreOnScreen(QWidget *window, QWidget *reference)
-{
-    QScreen *screen = reference ? reference->screen() : nullptr;
-    if (!screen)
-        return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-}
-
-void bringToFront(QWidget *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
 
 } // namespace
 
@@ -129,8 +113,7 @@ void DateWindowController::ChangeDateExifFromPhoto()
     diginalDatelab->setText(current.digitized);
 
     if (m_app.selectedLocalRows().size() == 1) {
-        centreOnScreen(changeDateWindow, m_app.mainWindow());
-        bringToFront(changeDateWindow);
+        showAboveMainWindow(changeDateWindow, m_app.mainWindow());
         return;
     }
     m_app.batchDateWindow().open(m_app.shownCreatedDate());

@@ -10,6 +10,7 @@
 #include "ui/Pictures.h"
 #include "ui/PRButton.h"
 #include "ui/PRCustomeWindow.h"
+#include "ui/WindowPlacement.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -46,8 +47,7 @@ void MainWindowController::ChangeToImportiOSDevicePhoto()
 
 void MainWindowController::ClickAbout()
 {
-    if (!aboutWindow->isVisible())
-        aboutWindow->show();
+    showAboveMainWindow(aboutWindow, mainWindow, false);
 }
 
 void MainWindowController::CloseTheMainWindow()

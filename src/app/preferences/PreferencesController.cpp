@@ -9,6 +9,8 @@
 #include "ui/ApplicationLook.h"
 #include "ui/ColorWell.h"
 #include "ui/ElidedLabel.h"
+#include "ui/PRCustomeWindow.h"
+#include "ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -168,9 +170,7 @@ void PreferencesController::loadPreferences()
 
 void PreferencesController::ShowPreferenceSetting()
 {
-    preferenceWindow->show();
-    preferenceWindow->raise();
-    preferenceWindow->activateWindow();
+    showAboveMainWindow(preferenceWindow, m_app.mainWindow(), false);
 }
 
 void PreferencesController::ChangeStoreLocation()
