@@ -6,8 +6,12 @@
 #include "support/QtPrinters.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 using tools::ToolStatus;
 
@@ -50,6 +54,73 @@ TEST(ToolRun, AnswersFailsHangsAndIsMissingAsSuch)
     const tools::ToolResult missing = tools::runTool({stubs.path(QStringLiteral("absent")), {}, 1000});
     EXPECT_EQ(missing.status, ToolStatus::NotFound);
     EXPECT_TRUE(missing.failure(stubs.path(QStringLiteral("absent"))).startsWith(QLatin1String("absent was not found")));
+}
+
+namespace {
+
+// A process counts as gone once it has ended; an orphan's zombie that nobody has reaped yet
+// counts as gone too.
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() && text.at(close + 2) != 'Z';
+}
+
+bool endsWithin(qint64 pid, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (processRuns(pid)) {
+        if (clock.elapsed() > ms)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+// A tool stopped at its limit, or ending abnormally, takes what it started with it: a hanging
+// child would run on and keep the output pipe open.
+TEST(ToolRun, WhatAToolStartedEndsWithIt)
+{
+    StubTools stubs;
+    ASSERT_TRUE(stubs.isValid());
+    const QByteArray pidFile = stubs.path(QStringLiteral("child.pid")).toUtf8();
+    const QByteArray spawn = "sleep 30 & echo $! > '" + pidFile + "'; ";
+    const QString tool = stubs.tool(QStringLiteral("tool"),
+                                    {{QStringLiteral("hang"), "run:" + spawn + "wait"},
+                                     {QStringLiteral("crash"), "run:" + spawn + "kill -KILL $$"},
+                                     {QStringLiteral("flood"), "run:" + spawn + "while :; do echo flood; done"}});
+    const struct
+    {
+        const char *argument;
+        ToolStatus status;
+    } cases[] = {
+        {"hang", ToolStatus::TimedOut},
+        {"crash", ToolStatus::Crashed},
+        {"flood", ToolStatus::TooMuchOutput},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(QString::fromUtf8(pidFile));
+        tools::ToolRequest request{tool, {QString::fromLatin1(c.argument)}, 1000, 64 * 1024};
+        QElapsedTimer clock;
+        clock.start();
+        const tools::ToolResult result = tools::runTool(request);
+        EXPECT_LT(clock.elapsed(), 10000) << c.argument;
+        EXPECT_EQ(result.status, c.status) << c.argument;
+        QFile file(QString::fromUtf8(pidFile));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.argument;
+        const qint64 child = file.readAll().trimmed().toLongLong();
+        ASSERT_GT(child, 0) << c.argument;
+        EXPECT_TRUE(endsWithin(child, 3000)) << c.argument << ": the child " << child << " still runs";
+        if (processRuns(child))
+            ::kill(pid_t(child), SIGKILL);
+    }
 }
 
 TEST(TerminalText, EscapeSequencesAndControlCharactersNeverReachAView)

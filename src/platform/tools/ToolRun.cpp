@@ -7,7 +7,23 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace tools {
+
+namespace {
+
+// The tool leads a process group of its own (set in the child before it runs the tool), so
+// whatever it starts can be stopped with it: a hanging grandchild would otherwise run on, and
+// hold the output pipe open, after the tool itself was killed.
+void killGroup(qint64 pid)
+{
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+}
+
+} // namespace
 
 QString findProgram(const QString &program)
 {
@@ -60,11 +76,13 @@ ToolResult runTool(const ToolRequest &request)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
     process.setProcessEnvironment(env);
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(5000)) {
         result.status = ToolStatus::NotFound;
         return result;
     }
+    const qint64 pid = process.processId();
     process.closeWriteChannel(); // a question on the terminal reads end of input, never waits
 
     QElapsedTimer clock;
@@ -84,6 +102,8 @@ ToolResult runTool(const ToolRequest &request)
         }
     }
     if (process.state() != QProcess::NotRunning) {
+        // The tool is not yet reaped here, so its process group id cannot belong to anyone else.
+        killGroup(pid);
         process.kill();
         process.waitForFinished(5000);
         result.out.clear();
@@ -93,9 +113,11 @@ ToolResult runTool(const ToolRequest &request)
     result.out += process.readAllStandardOutput();
     result.err += process.readAllStandardError();
     result.exitCode = process.exitCode();
-    if (process.exitStatus() == QProcess::CrashExit)
+    if (process.exitStatus() == QProcess::CrashExit) {
+        // What the tool started may outlive it; the group stays while any member is left.
+        killGroup(pid);
         result.status = ToolStatus::Crashed;
-    else
+    } else
         result.status = result.exitCode == 0 ? ToolStatus::Finished : ToolStatus::Failed;
     return result;
 }
