@@ -6,6 +6,10 @@
 #include "support/TextContrast.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,6 +100,49 @@ TEST_F(UpdateWindowTest, TheNoUpdateWindowSaysUpToDateOrWhyTheCheckFailed)
         none->findChild<QPushButton *>(QStringLiteral("okBtn"))->click();
         EXPECT_FALSE(none->isVisible()) << c.name;
     }
+}
+
+// A trust file named in SSL_CERT_FILE that gives no authority fails the check with its reason,
+// as the command line does, instead of quietly checking against the system store alone.
+TEST_F(UpdateWindowTest, AnUnusableTrustFileIsTheReasonTheCheckFailed)
+{
+    LoopbackHttpsServer newer({versionList(QStringLiteral("<key>lastestVersion</key><string>2.1.3</string>\n"))});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString notPem = dir.filePath(QStringLiteral("notes.pem"));
+    QFile file(notPem);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a certificate\n");
+    file.close();
+    const struct
+    {
+        QString trustFile;
+        QString reason;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("absent.pem")), QStringLiteral("SSL_CERT_FILE: cannot read %1").arg(dir.filePath(QStringLiteral("absent.pem")))},
+        {notPem, QStringLiteral("SSL_CERT_FILE: no certificate in %1").arg(notPem)},
+    };
+    struct RestoredEnvironment
+    {
+        QByteArray saved = qgetenv("SSL_CERT_FILE");
+        bool wasSet = qEnvironmentVariableIsSet("SSL_CERT_FILE");
+        ~RestoredEnvironment() { wasSet ? qputenv("SSL_CERT_FILE", saved) : qunsetenv("SSL_CERT_FILE"); }
+    };
+    std::optional<RestoredEnvironment> restore(std::in_place);
+    for (const auto &c : cases) {
+        qputenv("SSL_CERT_FILE", c.trustFile.toUtf8());
+        checkFromMenu(newer.url());
+        QDialog *none = window("noUpdateWindow");
+        QTRY_VERIFY_WITH_TIMEOUT(none->isVisible(), 10000);
+        EXPECT_EQ(none->findChild<QLabel *>(QStringLiteral("noUpdatelab"))->text(),
+                  QStringLiteral("The check for a newer version failed: ") + c.reason);
+        EXPECT_FALSE(window("UpdateWindow")->isVisible());
+        none->findChild<QPushButton *>(QStringLiteral("okBtn"))->click();
+    }
+    restore.reset();
+    // Mended, the same check goes through.
+    checkFromMenu(newer.url());
+    QTRY_VERIFY_WITH_TIMEOUT(window("UpdateWindow")->isVisible(), 10000);
 }
 
 // Read as a new user would: both windows' texts against their background, Tab reaching every

@@ -18,7 +18,6 @@ PRUpdateController::PRUpdateController(AppDelegate &app)
     , m_app(app)
     , m_checker(new update::UpdateChecker(this))
 {
-    fetchOptions.extraAuthorities = net::authoritiesFromEnvironment().value_or(QList<QSslCertificate>());
     connect(m_checker, &update::UpdateChecker::finished, this, &PRUpdateController::showResult);
     build();
     hidUpdateWindow();
@@ -95,6 +94,18 @@ void PRUpdateController::checkServerVersion()
     request.downloadPage = AppDelegate::webPage(update::DownloadPagePath);
     request.currentVersion = currentVersion;
     request.fetch = fetchOptions;
+    // Read at each check, so a trust file the user mended is taken without a restart. A named
+    // file that cannot be read fails the check as the command line does: the user asked for
+    // those authorities, and the system store alone may not vouch for the server.
+    const auto extra = net::authoritiesFromEnvironment();
+    if (!extra) {
+        update::CheckResult failed;
+        failed.currentVersion = currentVersion;
+        failed.failure = extra.error();
+        showResult(failed);
+        return;
+    }
+    request.fetch.extraAuthorities += *extra;
     m_checker->start(request); // a running check is replaced
 }
 

@@ -25,7 +25,8 @@ public:
     void ClickGoDownloadAction(QObject *sender = nullptr);
     void ClickOkAction(QObject *sender = nullptr);
 
-    // Trust and time limit of the checks (tests bring their own authority and a short limit).
+    // Trust and time limit of the checks (tests bring their own authority and a short limit);
+    // the authorities in SSL_CERT_FILE are added at each check.
     net::FetchOptions fetchOptions;
     QUrl versionListOverride; // empty: the web host's version list
 
