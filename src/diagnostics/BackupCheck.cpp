@@ -33,7 +33,9 @@ void BackupCheck::note(StepView &view, const ServiceAnswer &answer) const
 int BackupCheck::StartFixTMDiskandVolumeAction(int row, StepView &view)
 {
     if (row < 0 || row >= m_survey.TMBackupDiskArray.size()) {
-        view.notes.append(QStringLiteral("Choose a backup disk in the list first."));
+        // With nothing connected no list is shown, so there is nothing to choose from.
+        view.notes.append(m_survey.TMBackupDiskArray.isEmpty() ? QStringLiteral("Connect a disk for the backups first.")
+                                                               : QStringLiteral("Choose a backup disk in the list first."));
         return -1;
     }
     const PRVolumeFileInfo &disk = m_survey.TMBackupDiskArray.at(row);

@@ -189,7 +189,7 @@ TEST_F(BackupWindowTest, NoDiskShowsTheNoDiskPaneAndTheStepSaysWhy)
     EXPECT_EQ(find<QTableWidget>("diskTableView")->rowCount(), 0);
     step();
     EXPECT_EQ(find<QPushButton>("stepBtn")->property("tag").toInt(), 0);
-    EXPECT_EQ(find<QLabel>("stepNotelab")->text(), QStringLiteral("Choose a backup disk in the list first."));
+    EXPECT_EQ(find<QLabel>("stepNotelab")->text(), QStringLiteral("Connect a disk for the backups first."));
     EXPECT_TRUE(stubs.calls().isEmpty());
 }
 

@@ -177,6 +177,11 @@ TEST_F(BackupCheckTest, DiskCheckAlertsStopTheCheckAtStepOne)
         EXPECT_EQ(check.tag(), c.tag) << c.name;
     }
     BackupCheck check(*tm, true);
+    // Nothing chosen: from a list shown, or with no disk to list at all.
+    check.setSurvey(surveyWith({disk(QStringLiteral("APFS"))}));
+    EXPECT_EQ(check.StartStepButtonAction(-1).notes, QStringList{QStringLiteral("Choose a backup disk in the list first.")});
+    check.setSurvey(surveyWith({}));
+    EXPECT_EQ(check.StartStepButtonAction(-1).notes, QStringList{QStringLiteral("Connect a disk for the backups first.")});
     check.setSurvey(surveyWith({disk(QStringLiteral("APFS"), 900'000'000'000, true)}));
     EXPECT_EQ(check.StartStepButtonAction(0).alerts.value(0).message,
               QStringLiteral("The currently selected drive is read-only and cannot be used as a backup disk."));
