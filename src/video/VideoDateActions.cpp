@@ -165,25 +165,43 @@ mediawriters::Outcome copyRecordingDateToFileDates(const QList<IKImageItemPtr> &
                 continue;
             }
         }
-        outcome.written.append(output->path);
         // The recording date as a text the detector reads: a trailing zone letter is dropped so
         // the time stays the wall time it was written as.
         const auto detected = [&item]() { return dates::lastDetectedDate(QString(item->shootDateStr).remove(QLatin1Char('Z'))); };
         std::optional<QDateTime> date;
+        QString failure;
         if (item->shootDate.isValid()) {
             const files::FileDatesWrite set = files::setFileDates(output->path, item->shootDate, item->shootDate);
             outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || set.creationUnsupported;
-            if (!set.ok)
+            if (!set.ok) {
+                failure = set.error;
                 date = detected();
+            }
         } else if (!item->shootDateStr.isEmpty()) {
             date = detected();
         } else {
+            outcome.written.append(output->path);
             continue; // nothing to set; the copy is not shown
         }
         if (date) {
             const files::FileDatesWrite set = files::setFileDates(output->path, *date, *date);
             outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || set.creationUnsupported;
+            if (set.ok)
+                failure.clear();
+            else if (failure.isEmpty())
+                failure = set.error;
         }
+        if (!failure.isEmpty()) {
+            // The dates are what this action is for: a file that kept its own is no success. In
+            // its own folder nothing changed at all; elsewhere the copy stays, with its reason.
+            const QString reason = QStringLiteral("the file dates could not be set: ") + failure;
+            if (output->replacesSource) {
+                outcome.skipped.append({item->filePath, reason + QStringLiteral(" (the source is kept as it was)")});
+                continue;
+            }
+            outcome.skipped.append({item->filePath, QStringLiteral("copied unchanged: ") + reason});
+        }
+        outcome.written.append(output->path);
         revealer.revealFileInFolder(output->path, storageFolder);
     }
     return outcome;

@@ -28,7 +28,8 @@ mediawriters::Outcome copyCreatedDateToRecordingDate(const QList<IKImageItemPtr>
 // ClickCopyVideoExifDateToCreateDateAction: an unchanged copy of each item's file whose two file
 // dates become its recording date (shootDate; when that cannot be set, or there is none, the date
 // the detector finds in shootDateStr without its "Z"). A copy with no date to set keeps the time
-// of writing and is not shown.
+// of writing and is not shown. A file that refuses its dates is listed as skipped with the reason
+// (a copy as "copied unchanged: …" beside the written ones; in its own folder as not written).
 mediawriters::Outcome copyRecordingDateToFileDates(const QList<IKImageItemPtr> &items, const QString &storageFolder,
                                                    reveal::Revealer &revealer);
 

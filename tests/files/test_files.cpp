@@ -387,6 +387,27 @@ TEST(FileDates, SetAndReadBack)
         EXPECT_EQ(after->creation, before->creation);
 }
 
+// Dates on both sides of 1970, with and without a part of a second, come back as they were set.
+TEST(FileDates, DatesBefore1970AndPartsOfASecond)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("c.jpg");
+    ASSERT_TRUE(writeAll(file, "x"));
+    const QDateTime dates[] = {
+        QDateTime(QDate(1965, 5, 1), QTime(12, 0, 0, 500), Qt::LocalTime),
+        QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 1), Qt::LocalTime),
+        QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::LocalTime),
+        QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC),
+        QDateTime(QDate(2021, 7, 4), QTime(18, 30, 15, 250), Qt::LocalTime),
+    };
+    for (const QDateTime &date : dates) {
+        const FileDatesWrite w = setFileDates(file, std::nullopt, date);
+        EXPECT_TRUE(w.ok) << date.toString(Qt::ISODateWithMs).toStdString() << ": " << w.error.toStdString();
+        EXPECT_EQ(FileDates::read(file)->modification.toMSecsSinceEpoch(), date.toMSecsSinceEpoch())
+            << date.toString(Qt::ISODateWithMs).toStdString();
+    }
+}
+
 TEST(FileDates, NoBirthTimeIsReported)
 {
     // Linux cannot set a birth time through any call: the result must say so while the

@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,54 @@ TEST(VideoRecordingToFileDates, CopiesTakeTheRecordingDate)
     EXPECT_EQ(files::FileDates::read(ws.output("b.mov"))->modification, wall);
     EXPECT_GT(files::FileDates::read(ws.output("c.mp4"))->modification, wall);
     EXPECT_EQ(testsupport::readAll(ws.output("b.mov")), "bytes of b.mov");
+}
+
+// A recording date before 1970 with a part of a second is set as it is: the system refused the
+// negative nanoseconds the date once became, and the detector's whole second stood in for it.
+TEST(VideoRecordingToFileDates, DatesBefore1970KeepTheirPartOfASecond)
+{
+    testsupport::StorageWorkspace ws;
+    const QDateTime dates[] = {QDateTime(QDate(1965, 5, 1), QTime(12, 0, 0, 500)), QDateTime(QDate(1904, 1, 1), QTime(0, 0)),
+                               QDateTime(QDate(1969, 12, 31), QTime(23, 59, 59, 999))};
+    for (const QDateTime &date : dates) {
+        const QString clip = ws.source("old.mp4");
+        ASSERT_TRUE(testsupport::writeAll(clip, "bytes"));
+        reveal::NullRevealer revealer;
+        const auto outcome =
+            copyRecordingDateToFileDates({recorded(clip, date, dates::colonText(date) + "Z")}, ws.storage(), revealer);
+        EXPECT_EQ(outcome.written, QStringList{ws.output("old.mp4")});
+        EXPECT_TRUE(outcome.skipped.isEmpty()) << outcome.skipped.value(0).reason.toStdString();
+        EXPECT_EQ(files::FileDates::read(ws.output("old.mp4"))->modification, date);
+    }
+}
+
+// A file that refuses new dates (here an immutable one in its own folder, which even the
+// superuser cannot change) is not counted as done: the reason is given, the file left as it was.
+TEST(VideoRecordingToFileDates, AFileThatRefusesItsDatesIsSkippedWithTheReason)
+{
+    testsupport::StorageWorkspace ws;
+    const QString clip = ws.source("locked.mp4");
+    ASSERT_TRUE(testsupport::writeAll(clip, "bytes"));
+    const auto before = files::FileDates::read(clip);
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), clip}) != 0)
+        GTEST_SKIP() << "no immutable files here (chattr +i failed)";
+    struct Unlock
+    {
+        QString path;
+        ~Unlock() { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path}); }
+    } unlock{clip};
+    RecordingRevealer revealer;
+    const QDateTime wall(QDate(2021, 7, 4), QTime(18, 30, 15));
+    const auto outcome =
+        copyRecordingDateToFileDates({recorded(clip, wall, "2021:07:04 18:30:15Z")}, ws.sources(), revealer);
+    EXPECT_TRUE(outcome.written.isEmpty());
+    ASSERT_EQ(outcome.skipped.size(), 1);
+    EXPECT_EQ(outcome.skipped[0].path, clip);
+    EXPECT_TRUE(outcome.skipped[0].reason.startsWith(QLatin1String("the file dates could not be set: ")))
+        << outcome.skipped[0].reason.toStdString();
+    EXPECT_TRUE(outcome.skipped[0].reason.endsWith(QLatin1String("(the source is kept as it was)")));
+    EXPECT_TRUE(revealer.shown.isEmpty());
+    EXPECT_EQ(files::FileDates::read(clip)->modification, before->modification);
 }
 
 // The file's creation date becomes the recording date; the copy keeps the source's file dates.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace files {
@@ -75,9 +76,20 @@ FileDatesWrite setFileDates(const QString &path, const std::optional<QDateTime> 
             file.unsetError();
         }
     }
-    if (wantModification && !file.setFileTime(*modification, QFileDevice::FileModificationTime)) {
-        result.ok = false;
-        result.error = file.errorString();
+    if (wantModification) {
+        // Set here rather than through QFileDevice, which gives a date before 1970 with a part of
+        // a second a negative nanosecond count, and the system refuses it.
+        const qint64 ms = modification->toMSecsSinceEpoch();
+        const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT; // the access date is left as it is
+        times[1].tv_sec = time_t(seconds);
+        times[1].tv_nsec = long((ms - seconds * 1000) * 1000000);
+        if (::futimens(file.handle(), times) != 0) {
+            result.ok = false;
+            result.error = QString::fromLocal8Bit(std::strerror(errno));
+        }
     }
     return result;
 }
