@@ -26,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gmock/gmock.h>
 
@@ -226,6 +228,32 @@ TEST_F(VideoPanelTest, EditedTitleAndPositionAreSavedIntoACopy)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(tagValue(testsupport::exiftoolTags(storage() + "/paris.mov"), "Title"), "Paris by Night");
     EXPECT_EQ(text("mediaTitle"), "") << "the row chosen is shown after the save";
+}
+
+// A movie the rewrite refuses (a fragmented one) still reaches the storage folder as an unchanged
+// copy: the summary counts it as that, not as written and skipped, and the details say why.
+TEST_F(VideoPanelTest, ARefusedVideoIsReportedAsCopiedUnchanged)
+{
+    const QString source = file("fragmented.mp4");
+    ASSERT_TRUE(testsupport::makeClip(source, {"-movflags", "frag_keyframe+empty_moov", "-metadata", "title=Before"}));
+    dropAndWait({source});
+    show("fragmented.mp4");
+    retype(widget<QLineEdit>(*app, "mediaTitle"), "After");
+
+    QSignalSpy reported(app.get(), &AppDelegate::mediaWriteFinished);
+    press(widget<QWidget>(*app, "SaveMediaChangesBtn"));
+    ASSERT_TRUE(reported.count() > 0 || reported.wait(20000));
+    const std::string status = widget<QLabel>(*app, "walkStatuslab")->text().toStdString();
+    EXPECT_THAT(status, HasSubstr("Save media changes: 0 files written, 1 copied unchanged"));
+    EXPECT_THAT(status, ::testing::Not(HasSubstr("skipped")));
+    EXPECT_EQ(testsupport::sha256Of(storage() + "/fragmented.mp4"), testsupport::sha256Of(source));
+
+    ASSERT_TRUE(widget<QToolButton>(*app, "walkDetailsBtn")->isVisible());
+    widget<QToolButton>(*app, "walkDetailsBtn")->click();
+    auto *details = widget<QTreeWidget>(*app, "walkDetailsList");
+    ASSERT_EQ(details->topLevelItemCount(), 1);
+    EXPECT_EQ(details->topLevelItem(0)->text(0), "fragmented.mp4");
+    EXPECT_THAT(details->topLevelItem(0)->text(1).toStdString(), HasSubstr("copied unchanged: a fragmented movie"));
 }
 
 // The video panel's Remove Metadata button writes copies of the selected videos without their

@@ -120,7 +120,7 @@ private:
     void selectRowsQuietly(const QList<IKImageItemPtr> &items);
     bool hasUnsavedAudioEdits() const;
     void finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details, int written,
-                          int skipped, bool cancelled, bool creationUnsupported);
+                          int skipped, bool cancelled, bool creationUnsupported, int copied = 0);
     void reportMediaExport(const QString &title, const mediawriters::Outcome &outcome);
 
     AppDelegate &m_app;

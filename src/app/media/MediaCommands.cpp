@@ -149,8 +149,15 @@ public:
             }
             const mediawriters::Outcome &o = *row.outcome;
             row.reveals.replayInto(batch);
-            written += int(o.written.size());
-            skipped += int(o.skipped.size());
+            // An output that is an unchanged copy (the change could not be written) is in both
+            // lists; it is counted once, as what it is.
+            qsizetype unchanged = 0;
+            for (const mediawriters::Skip &skip : o.skipped)
+                unchanged += skip.reason.startsWith(QLatin1String("copied unchanged: ")) ? 1 : 0;
+            unchanged = std::min(unchanged, o.written.size());
+            copied += int(unchanged);
+            written += int(o.written.size() - unchanged);
+            skipped += int(o.skipped.size() - unchanged);
             for (const mediawriters::Skip &skip : o.skipped)
                 details.append({skip.path, skip.reason});
             for (const QString &note : o.notes)
@@ -172,6 +179,7 @@ public:
     QList<std::pair<QString, QString>> details;
     int written = 0;
     int skipped = 0;
+    int copied = 0;
     bool cancelled = false;
     bool creationUnsupported = false;
 };
@@ -311,7 +319,7 @@ bool AudioVideoPageController::runItemWrites(const QString &title, const QList<I
         task->run(items, write);
         QApplication::restoreOverrideCursor();
         task->batch.flush();
-        finishMediaWrite(title, task->details, task->written, task->skipped, false, task->creationUnsupported);
+        finishMediaWrite(title, task->details, task->written, task->skipped, false, task->creationUnsupported, task->copied);
         return true;
     }
 
@@ -341,7 +349,7 @@ bool AudioVideoPageController::runItemWrites(const QString &title, const QList<I
         task->batch.flush();
         m_mediaWrite.reset();
         finishMediaWrite(title, task->details, task->written, task->skipped, task->cancelled,
-                         task->creationUnsupported);
+                         task->creationUnsupported, task->copied);
     });
     MediaWriteTask *raw = task.get();
     task->future = QtConcurrent::run([raw, items, write] { raw->run(items, write); });
@@ -350,13 +358,15 @@ bool AudioVideoPageController::runItemWrites(const QString &title, const QList<I
 }
 
 void AudioVideoPageController::finishMediaWrite(const QString &title, const QList<std::pair<QString, QString>> &details,
-                                   int written, int skipped, bool cancelled, bool creationUnsupported)
+                                   int written, int skipped, bool cancelled, bool creationUnsupported, int copied)
 {
     QString text;
-    if (written == 0 && skipped == 0 && !cancelled) {
+    if (written == 0 && skipped == 0 && copied == 0 && !cancelled) {
         text = tr("%1: no audio or video row selected, nothing written").arg(title);
     } else {
         QStringList parts{written == 1 ? tr("1 file written") : tr("%1 files written").arg(written)};
+        if (copied > 0)
+            parts << tr("%1 copied unchanged").arg(copied);
         if (skipped > 0)
             parts << tr("%1 skipped").arg(skipped);
         text = (cancelled ? tr("%1 stopped: ").arg(title) : title + QStringLiteral(": ")) + parts.join(QStringLiteral(", "));
