@@ -13,6 +13,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace mediaasset::mp4 {
 
@@ -75,12 +78,23 @@ files::Result<Layout> layoutOf(QFile &in)
     return layout;
 }
 
+// One read at an offset, past the file's buffer: a 16-byte sample of the media data reads 16
+// bytes, not the 16 KiB a buffered read fills (twice per sampled chunk, more than a small clip).
 bool readAt(QFile &file, qint64 offset, qint64 length, QByteArray *out)
 {
-    if (!file.seek(offset))
+    if (offset < 0 || length < 0 || file.handle() < 0)
         return false;
-    *out = file.read(length);
-    return out->size() == length;
+    out->resize(length);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(file.handle(), out->data() + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 // The movie header and every track as they stand, their chunk offset tables left out (those are
@@ -146,9 +160,10 @@ QString checkWritten(const QString &path, QFile &source, const Layout &layout, c
     // A sample never reaches into the source's moov, which is what changed: the last chunk before a
     // moov at the end may be shorter than the sample (a chapter title, a subtitle).
     const qint64 moovBegin = layout.boxes[layout.moovIndex].offset;
+    const qint64 sourceSize = source.size();
     for (const auto &[from, to] : plan.samplePairs) {
         QByteArray a, b;
-        qint64 n = qMin<qint64>(16, source.size() - qint64(from));
+        qint64 n = qMin<qint64>(16, sourceSize - qint64(from));
         if (qint64(from) < moovBegin)
             n = qMin<qint64>(n, moovBegin - qint64(from));
         if (n <= 0)
