@@ -168,18 +168,10 @@ void refreshXmpTwins(const Exiv2::ExifData &exifBefore, const Exiv2::ExifData &e
         Exiv2::copyIptcToXmp(is, now, "UTF-8");
         refresh(old, now);
     }
-    // The descriptive TIFF fields restated by Dublin Core (description, creator, rights), and the
-    // dates, which the library's table restates in the photoshop: and xmp: schemas and older
-    // writers in the exif: and tiff: ones as well.
-    static const std::pair<const char *, const char *> fields[] = {
-        {"Exif.Image.ImageDescription", nullptr},
-        {"Exif.Image.Artist", nullptr},
-        {"Exif.Image.Copyright", nullptr},
-        {"Exif.Photo.DateTimeOriginal", "Xmp.exif.DateTimeOriginal"},
-        {"Exif.Photo.DateTimeDigitized", "Xmp.exif.DateTimeDigitized"},
-        {"Exif.Image.DateTime", "Xmp.tiff.DateTime"},
-    };
-    for (const auto &[key, alsoIn] : fields) {
+    // The descriptive TIFF fields restated by Dublin Core (description, creator, rights); the dates
+    // and the position have their own mirror (mirrorExifChangesIntoXmp).
+    static const char *const fields[] = {"Exif.Image.ImageDescription", "Exif.Image.Artist", "Exif.Image.Copyright"};
+    for (const char *key : fields) {
         const Exiv2::ExifKey k(key);
         const auto a = exifBefore.findKey(k), b = exifAfter.findKey(k);
         const bool had = a != exifBefore.end(), has = b != exifAfter.end();
@@ -193,13 +185,6 @@ void refreshXmpTwins(const Exiv2::ExifData &exifBefore, const Exiv2::ExifData &e
         Exiv2::XmpData old, now;
         Exiv2::copyExifToXmp(had ? was : is, old);
         Exiv2::copyExifToXmp(is, now);
-        if (alsoIn) {
-            const Exiv2::XmpKey twin(alsoIn);
-            if (!old.empty())
-                old.add(twin, &old.begin()->value());
-            if (!now.empty())
-                now.add(twin, &now.begin()->value());
-        }
         refresh(old, now);
     }
 }

@@ -35,8 +35,8 @@ void removeXmpMirror(Exiv2::XmpData &xmp, const QString &group);
 // lacks the dataset. Datasets that are the same leave their properties as they stand.
 void mirrorIptcChangesIntoXmp(const Exiv2::IptcData &before, const Exiv2::IptcData &after, Exiv2::XmpData &xmp);
 
-// For the other types: an edited IPTC dataset, descriptive TIFF field (description, artist,
-// copyright) or EXIF date whose XMP twin the packet has sets that twin too (or removes it with the value), so
+// For the other types: an edited IPTC dataset or descriptive TIFF field (description, artist,
+// copyright) whose XMP twin the packet has sets that twin too (or removes it with the value), so
 // readers that prefer XMP see the edit; a packet without the twin gains none.
 void refreshXmpTwins(const Exiv2::ExifData &exifBefore, const Exiv2::ExifData &exifAfter,
                      const Exiv2::IptcData &iptcBefore, const Exiv2::IptcData &iptcAfter, Exiv2::XmpData &xmp);
