@@ -190,6 +190,31 @@ TEST(CliXmpMirrors, GpsAndDateEditsRewriteTheirXmpMirrorsOnly)
              });
 }
 
+// A title and description only the XMP holds are not in the editor's fields, so a template made
+// from such a photo carries them empty. Applied, those empty fields are no new values: the XMP
+// keeps its title and description (they were emptied, with exit 0).
+TEST(CliXmpMirrors, ATemplateWithEmptyFieldsLeavesTheTitleOnlyTheXmpHolds)
+{
+    const QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.jpg"), source = dir.filePath("IMG_2.JPG");
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(plain, "JPEG"));
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-XMP-dc:Title=Only in XMP", "-XMP-dc:Description=XMP text",
+                                     "-DateTimeOriginal=2019:03:04 05:06:07", "-o", source, plain})
+                    .ok());
+    testsupport::StorageWorkspace ws;
+    const CliRun made = runCli({"--storage", ws.storage(), "template", source});
+    ASSERT_EQ(made.exitCode, 0) << made.errText().toStdString();
+    const QString plist = ws.filePath("template.plist");
+    ASSERT_TRUE(QFile::rename(ws.output("templatefile.plist"), plist));
+    const CliRun r = runCli({"--storage", ws.storage(), "apply", "template", plist, source});
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    const QJsonObject after = photoTags(ws.output("IMG_2.JPG"));
+    EXPECT_EQ(after.value("XMP-dc:Title").toString(), "Only in XMP");
+    EXPECT_EQ(after.value("XMP-dc:Description").toString(), "XMP text");
+}
+
 // A HEIC keeps its XMP in an item of its own; the same rule holds there.
 TEST(CliXmpMirrors, AHeicGpsEditRewritesItsXmpMirrors)
 {

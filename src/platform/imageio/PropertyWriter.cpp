@@ -155,12 +155,20 @@ void refreshXmpTwins(const Exiv2::ExifData &exifBefore, const Exiv2::ExifData &e
     for (const std::string &key : iptcKeys) {
         Exiv2::IptcData was, is;
         std::vector<std::string> wasTexts, isTexts;
-        for (const Exiv2::Iptcdatum &d : iptcBefore)
-            if (d.key() == key)
-                was.add(d), wasTexts.push_back(d.toString());
-        for (const Exiv2::Iptcdatum &d : iptcAfter)
-            if (d.key() == key)
-                is.add(d), isTexts.push_back(d.toString());
+        // Empty texts are left out of the comparison: an editor field left empty where the file
+        // had no dataset writes an empty one, which is no new value, and its twin (a title only
+        // the XMP held) would be emptied by it.
+        const auto collect = [&key](const Exiv2::IptcData &from, Exiv2::IptcData &of, std::vector<std::string> &texts) {
+            for (const Exiv2::Iptcdatum &d : from) {
+                if (d.key() != key)
+                    continue;
+                of.add(d);
+                if (!d.toString().empty())
+                    texts.push_back(d.toString());
+            }
+        };
+        collect(iptcBefore, was, wasTexts);
+        collect(iptcAfter, is, isTexts);
         if (wasTexts == isTexts)
             continue;
         Exiv2::XmpData old, now;
@@ -176,6 +184,8 @@ void refreshXmpTwins(const Exiv2::ExifData &exifBefore, const Exiv2::ExifData &e
         const auto a = exifBefore.findKey(k), b = exifAfter.findKey(k);
         const bool had = a != exifBefore.end(), has = b != exifAfter.end();
         if (had == has && (!had || a->toString() == b->toString()))
+            continue;
+        if (!had && b->toString().empty()) // an empty field written where there was none
             continue;
         Exiv2::ExifData was, is;
         if (had)
