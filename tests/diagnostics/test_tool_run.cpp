@@ -5,13 +5,16 @@
 #include "platform/tools/ToolRun.h"
 #include "support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 using tools::ToolStatus;
 
@@ -121,6 +124,42 @@ TEST(ToolRun, WhatAToolStartedEndsWithIt)
         if (processRuns(child))
             ::kill(pid_t(child), SIGKILL);
     }
+}
+
+// A tool runs in a process group of its own, out of reach of the terminal's Ctrl-C: when the
+// program that ran it dies, the tool ends too instead of running on without its time limit. The
+// test runs itself again as that program (LUMETAG_TOOL_OF_PARENT names the tool) and kills it.
+TEST(ToolRun, AToolEndsWithTheProgramThatRanIt)
+{
+    if (const QString tool = qEnvironmentVariable("LUMETAG_TOOL_OF_PARENT"); !tool.isEmpty()) {
+        tools::runTool(tools::ToolRequest{tool, {QStringLiteral("hang")}, 60000, 64 * 1024});
+        ::_exit(0);
+    }
+    StubTools stubs;
+    ASSERT_TRUE(stubs.isValid());
+    const QByteArray pidFile = stubs.path(QStringLiteral("tool.pid")).toUtf8();
+    const QString tool = stubs.tool(QStringLiteral("tool"), {{QStringLiteral("hang"), "run:echo $$ > '" + pidFile + "'; exec sleep 60"}});
+    QProcess parent;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMETAG_TOOL_OF_PARENT"), tool);
+    parent.setProcessEnvironment(env);
+    parent.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ToolRun.AToolEndsWithTheProgramThatRanIt")});
+    ASSERT_TRUE(parent.waitForStarted(5000));
+    qint64 toolPid = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (toolPid <= 0 && clock.elapsed() < 10000) {
+        QThread::msleep(20);
+        QFile file(QString::fromUtf8(pidFile));
+        if (file.open(QIODevice::ReadOnly))
+            toolPid = file.readAll().trimmed().toLongLong();
+    }
+    ASSERT_GT(toolPid, 0) << "the tool did not start";
+    parent.kill();
+    parent.waitForFinished(5000);
+    EXPECT_TRUE(endsWithin(toolPid, 3000)) << "the tool " << toolPid << " runs on after its program";
+    if (processRuns(toolPid))
+        ::kill(pid_t(toolPid), SIGKILL);
 }
 
 TEST(TerminalText, EscapeSequencesAndControlCharactersNeverReachAView)

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace tools {
@@ -76,7 +77,15 @@ ToolResult runTool(const ToolRequest &request)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
     process.setProcessEnvironment(env);
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // A group of its own, so that a time limit takes the tool's children too. It also takes the tool
+    // out of the terminal's Ctrl-C: the parent's death signal ends the tool with the program instead.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) // the program ended before the line above
+            ::_exit(127);
+    });
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(5000)) {
         result.status = ToolStatus::NotFound;
