@@ -874,4 +874,21 @@ TEST(HeifBadInput, BrokenItemStructureIsRefusedWithAReason)
     }
 }
 
+// An EXIF item whose extent is the mdat box's header (a forged location): the zeros written over
+// an edited item's old data would take the box with it, and the file would lose its media data.
+TEST(HeifBadInput, MetadataLyingOverTheFilesStructureIsRefused)
+{
+    heiftest::File f;
+    f.items.append({1, "hvc1", {}, QByteArray(200, 'P')});
+    f.items.append({2, "Exif", {}, heiftest::exifItemData(heiftest::tiffWithMake("Maker")), 0, true});
+    f.references.append({"cdsc", 2, {1}});
+    const auto s = heif::parse(f.bytes());
+    ASSERT_TRUE(s);
+    f.items[1].offset = s->location(1)->extents.first().offset - 8;
+    f.items[1].length = 8;
+    const auto refused = heif::rewrite(f.bytes(), {QByteArray(), std::nullopt}); // the EXIF removed
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().contains(QLatin1String("outside the media data"))) << refused.error().toStdString();
+}
+
 } // namespace

@@ -307,6 +307,14 @@ files::Result<Plan> plan(const QByteArray &file, const MetadataEdit &edit)
             const QByteArray &from = loc.constructionMethod == 0 ? file : s.idat;
             const quint64 begin = loc.baseOffset + e.offset;
             const quint64 end = e.length == 0 ? quint64(from.size()) : begin + e.length;
+            // Zeros go only over media data: an extent that reaches into a box header or another
+            // box (a forged location) would take the file's structure with it.
+            if (loc.constructionMethod == 0
+                && std::none_of(s.topLevel.cbegin(), s.topLevel.cend(), [&](const mediaasset::mp4::BoxHeader &box) {
+                       return box.type == "mdat" && begin >= quint64(box.offset + box.headerSize)
+                              && end <= quint64(box.offset + box.size);
+                   }))
+                return files::Failure{QStringLiteral("the data of item %1 lies outside the media data").arg(loc.itemId)};
             (loc.constructionMethod == 0 ? zeroInFile : zeroInIdat).append({begin, end});
         }
     }
