@@ -216,7 +216,8 @@ TEST_F(MediaKeyboardTest, TabLeavesTheTableAndCtrlSSavesThePageInFront)
 } // namespace appmedia
 
 // Esc or Back over typed changes asks as showing another photo does: stay keeps the panel and
-// the text, discard closes it with the photo's own values back, apply writes first.
+// the text, discard closes it with the photo's own values back, apply writes first. Ctrl+E while
+// the panel is open keeps what was typed.
 TEST_F(KeyboardTest, LeavingTheEditorWithTypedChangesAsksFirst)
 {
     auto app = launchWith({taggedPhoto(QStringLiteral("harbour.jpg"))});
@@ -229,7 +230,14 @@ TEST_F(KeyboardTest, LeavingTheEditorWithTypedChangesAsksFirst)
     auto *editor = widget<QWidget>(*app, "editView");
     retype(title, QStringLiteral("Quay at night"));
 
+    // Ctrl+E again over the typed changes keeps them, asks nothing, and they still count.
     int asked = 0;
+    answerUnsavedQuestion(QStringLiteral("Discard"), &asked);
+    QTest::keyClick(title, Qt::Key_E, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(title->text(), QStringLiteral("Quay at night"));
+
     answerUnsavedQuestion(QStringLiteral("Stay"), &asked);
     QTest::keyClick(title, Qt::Key_Escape);
     settle();

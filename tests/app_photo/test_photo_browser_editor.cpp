@@ -255,6 +255,8 @@ TEST_F(PhotoWindowTest, EditingAnyEditorFieldRaisesItsGroupsFlag)
         EXPECT_EQ(app->changeFlags.basicInfoChange, c.basic) << name;
         EXPECT_EQ(app->changeFlags.cameraInfoChange, c.camera) << name;
         EXPECT_EQ(app->changeFlags.gpsInfoChange, c.gps) << name;
+        // Back to the shown value: nothing is left unsaved and the next opening starts afresh.
+        QTest::keyClick(c.field, Qt::Key_Backspace);
     }
     // Filling a field from a display is not editing.
     app->StartEditViewAction();

@@ -115,7 +115,10 @@ void PhotoPageController::selectRowsQuietly(const QList<int> &rows)
 
 void PhotoPageController::StartEditViewAction()
 {
-    beginEditingRound();
+    // Opened again while open (Ctrl+E) over typed changes: the same photos are shown, so what was
+    // typed stays and still counts as unsaved. Only a panel without such changes starts afresh.
+    if (!hasUnsavedEdits())
+        beginEditingRound();
     updateEditHeader();
     QWidget *page = editView->parentWidget();
     // The panel slides in from the right edge of the photo area to x = 500 and reaches the
