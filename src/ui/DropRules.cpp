@@ -30,6 +30,8 @@ bool acceptsFirstFile(const QMimeData *mime, Tables tables)
         return true;
     if (tables == Tables::ImagesAndVideos)
         return ExtensionTables::dragImageTypeOf(path) >= 0;
+    if (tables == Tables::PhotosAudioAndVideos)
+        return ExtensionTables::dragImageTypeOf(path) >= 0 || ExtensionTables::audioTypeOf(path) >= 0;
     // The media import scans a dropped folder as it scans a chosen one.
     return ExtensionTables::audioTypeOf(path) >= 0 || QFileInfo(path).isDir();
 }

@@ -10,7 +10,8 @@ class QMimeData;
 // the first file is tested; whatever travels behind it is delivered too.
 namespace DropRules {
 
-enum class Tables { ImagesAndVideos, AudioAndVideos };
+// PhotosAudioAndVideos: the photo grid, which hands audio and video on to the media import.
+enum class Tables { ImagesAndVideos, AudioAndVideos, PhotosAudioAndVideos };
 
 bool acceptsFirstFile(const QMimeData *mime, Tables tables);
 // Every file address the drag carries, in order.

@@ -9,7 +9,7 @@
 
 NSDragImageBrowserView::NSDragImageBrowserView(QWidget *parent)
     : QListView(parent)
-    , m_drop(this, DropRules::Tables::ImagesAndVideos, Notes::NSDragOperationImageNote)
+    , m_drop(this, DropRules::Tables::PhotosAudioAndVideos, Notes::NSDragOperationImageNote)
 {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);

@@ -6,7 +6,7 @@
 #include <QUrl>
 
 // The photo browser: the catalogue as a grid of thumbnail cells. It takes a drag of files when the
-// first one is an image or a video, keeps the dropped addresses in urlArray and posts
+// first one is an image, a video or an audio file (the controller hands those two on), keeps the dropped addresses in urlArray and posts
 // "NSDragOperationImageNote"; the controller does the import.
 class NSDragImageBrowserView : public QListView
 {

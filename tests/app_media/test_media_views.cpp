@@ -17,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -96,6 +97,25 @@ TEST_F(MediaAppTest, EachViewListsItsOwnKindAndTakingTheShownItemOffClearsItsPan
     EXPECT_TRUE(widget<QLabel>(*app, "photoNamelab")->text().isEmpty());
     EXPECT_TRUE(widget<QLabel>(*app, "photoImageSizelab")->text().isEmpty());
     EXPECT_TRUE(app->currentChooseFilePath.isEmpty());
+}
+
+// A song dropped on the photo grid is not refused: the media import lists it under Audio & Video,
+// the grid stays with the photos, and the status line says where the song went.
+TEST_F(MediaAppTest, ASongDroppedOnThePhotoGridIsListedUnderAudioAndVideo)
+{
+    const QString song = makeTaggedMp3(QStringLiteral("song.mp3"), {"title=Song"});
+    auto *pages = widget<QTabWidget>(*app, "mainTabView");
+    pages->setCurrentWidget(widget<QWidget>(*app, "localphotoView"));
+    auto *browser = widget<NSDragImageBrowserView>(*app, "localImageBrowserView");
+    QSignalSpy ended(app.get(), &AppDelegate::mediaImportEnded);
+    ASSERT_TRUE(dropFiles(browser->viewport(), {song}));
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(20000)) << "the import did not end";
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(namesIn(widget<PRDragTableView>(*app, "dragtableView")->model()), QStringList{QStringLiteral("song.mp3")});
+    EXPECT_EQ(browser->model()->rowCount(), 0);
+    EXPECT_EQ(pages->currentWidget(), widget<QWidget>(*app, "localphotoView"));
+    EXPECT_EQ(widget<QStatusBar>(*app, "statusBar")->currentMessage(), QStringLiteral("1 audio or video file added to Audio & Video"));
 }
 
 // Typed into the audio panel and not saved: showing another row asks first — stay keeps the row

@@ -109,7 +109,7 @@ TEST_F(AppTest, DropOfThreeFilesAddsThemInOrderAndSelectsTheFirstOfTheCatalogue)
     EXPECT_EQ(selected(), QList<int>({0}));
 }
 
-TEST_F(AppTest, DropsWhoseFirstFileIsNotAPhotoOrVideoAreRefused)
+TEST_F(AppTest, DropsWhoseFirstFileIsNotAPhotoAudioOrVideoAreRefused)
 {
     auto app = launch();
     const QString photo = makeJpeg(file("p.jpg"), Qt::green);
@@ -122,13 +122,22 @@ TEST_F(AppTest, DropsWhoseFirstFileIsNotAPhotoOrVideoAreRefused)
         {QUrl::fromLocalFile(file("album")), QUrl::fromLocalFile(photo)},
         {QUrl::fromLocalFile(file("album") + "/"), QUrl::fromLocalFile(photo)},
         {QUrl("https://example.org/x.jpg")},
-        {QUrl::fromLocalFile(file("song.mp3"))},
     };
     for (const auto &urls : refused) {
         const DropResult r = dropOnto(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->viewport(), urls);
         EXPECT_FALSE(r.enterAccepted) << qPrintable(urls.first().toString());
         EXPECT_FALSE(r.dropAccepted) << qPrintable(urls.first().toString());
     }
+    EXPECT_EQ(app->localPhotoItemArray.count(), 0);
+    EXPECT_TRUE(importer->imports.isEmpty());
+
+    // A song first is taken and goes to the media import, as a song behind a photo does.
+    testsupport::writeAll(file("song.mp3"), "ID3");
+    const DropResult song = dropOnto(widget<NSDragImageBrowserView>(*app, "localImageBrowserView")->viewport(),
+                                     {QUrl::fromLocalFile(file("song.mp3"))});
+    EXPECT_TRUE(song.enterAccepted);
+    EXPECT_TRUE(song.dropAccepted);
+    EXPECT_EQ(importer->imports, QList<QStringList>{{file("song.mp3")}});
     EXPECT_EQ(app->localPhotoItemArray.count(), 0);
 
     // A folder behind an accepted first file is added as an image item.

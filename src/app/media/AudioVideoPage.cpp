@@ -33,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -335,6 +336,10 @@ void AudioVideoPageController::mediaImportDone(int filesRead, int itemsAdded, bo
     mediaImportCancelBtn->hide();
     mediaImportStatuslab->hide();
     QString text = itemsAdded == 1 ? tr("1 audio or video file added") : tr("%1 audio and video files added").arg(itemsAdded);
+    // Files dropped or chosen on the Photos page: the line says where they are listed.
+    const auto *pages = m_app.mainWindow() ? m_app.mainWindow()->findChild<QTabWidget *>(QStringLiteral("mainTabView")) : nullptr;
+    if (itemsAdded > 0 && pages && pages->currentWidget() != mediaPageView)
+        text += tr(" to Audio & Video");
     const int notMedia = filesRead - itemsAdded - int(notRead.size());
     if (notMedia > 0)
         text += tr(", %1 skipped (not audio or video)").arg(notMedia);
