@@ -4,6 +4,7 @@
 #include "app/dates/DateWindowController.h"
 #include "app/main/MainWindowController.h"
 #include "app/media/AudioVideoPageController.h"
+#include "app/photo/PhotoPageController.h"
 
 #include "ui/NotificationCenter.h"
 #include "ui/Pictures.h"
@@ -93,5 +94,7 @@ void AppDelegate::PRbuttonMouseExitedHandle(const Notification &note) { setHover
 
 void AppDelegate::NSDragOperationImageViewNoteHandle(const Notification &note)
 {
-    m_mediaPage->artworkDropped(qobject_cast<PRDragImageView *>(note.sender));
+    auto *view = qobject_cast<PRDragImageView *>(note.sender);
+    m_photoPage->hintDropped(view);
+    m_mediaPage->artworkDropped(view);
 }

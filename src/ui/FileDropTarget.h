@@ -19,6 +19,7 @@ class FileDropTarget
 {
 public:
     FileDropTarget(QObject *view, DropRules::Tables tables, const QString &note);
+    void setTables(DropRules::Tables tables) { m_tables = tables; }
 
     // Enter and move: accepted as a copy, or ignored. Answers whether it was accepted.
     bool hover(QDragMoveEvent *event) const;

@@ -5,8 +5,9 @@
 #include <QLabel>
 #include <QUrl>
 
-// A picture view that takes dropped files (the first one an image or a video): the artwork views of
-// the media panels and the photo drop hint. Posts "NSDragOperationImageViewNote".
+// A picture view that takes dropped files (the first one an image or a video, unless told other
+// tables): the artwork views of the media panels and the photo drop hint. Posts
+// "NSDragOperationImageViewNote".
 class PRDragImageView : public QLabel
 {
     Q_OBJECT
@@ -14,6 +15,7 @@ public:
     explicit PRDragImageView(QWidget *parent = nullptr);
 
     const QList<QUrl> &geturlArray() const { return m_drop.urlArray; }
+    void setDropTables(DropRules::Tables tables) { m_drop.setTables(tables); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -161,15 +161,24 @@ TEST_F(AppTest, MediaTableTakesAudioOrVideoFirstAndHandsAllPathsToTheImporter)
     EXPECT_EQ(importer->imports.size(), 1);
 }
 
-TEST_F(AppTest, PhotoHintDropsAreTakenButChangeNothing)
+// The "Drop photos here" hint stands in for the empty browser: a drop on it imports as one on the
+// browser does, photos into the catalogue and songs to the media import.
+TEST_F(AppTest, PhotoHintDropsImportAsTheBrowserDoes)
 {
     auto app = launch();
-    const QString photo = makeJpeg(file("p.jpg"), Qt::green);
-    const DropResult r = dropOnto(widget<PRDragImageView>(*app, "leftTipView"), {QUrl::fromLocalFile(photo)});
-    EXPECT_TRUE(r.dropAccepted);
-    EXPECT_EQ(widget<PRDragImageView>(*app, "leftTipView")->geturlArray().size(), 1);
+    auto *hint = widget<PRDragImageView>(*app, "leftTipView");
+    EXPECT_FALSE(dropOnto(hint, {QUrl::fromLocalFile(file("x.txt"))}).enterAccepted);
+    testsupport::writeAll(file("song.mp3"), "ID3");
+    EXPECT_TRUE(dropOnto(hint, {QUrl::fromLocalFile(file("song.mp3"))}).dropAccepted);
+    EXPECT_EQ(importer->imports, QList<QStringList>{{file("song.mp3")}});
     EXPECT_EQ(app->localPhotoItemArray.count(), 0);
-    EXPECT_FALSE(dropOnto(widget<PRDragImageView>(*app, "leftTipView"), {QUrl::fromLocalFile(file("x.txt"))}).enterAccepted);
+    EXPECT_FALSE(hint->isHidden());
+
+    const QString photo = makeJpeg(file("p.jpg"), Qt::green);
+    EXPECT_TRUE(dropOnto(hint, {QUrl::fromLocalFile(photo)}).dropAccepted);
+    EXPECT_EQ(pathsOf(app->localPhotoItemArray), QStringList{photo});
+    EXPECT_TRUE(hint->isHidden());
+    EXPECT_FALSE(widget<QWidget>(*app, "leftphotoScrView")->isHidden());
 }
 
 TEST_F(AppTest, ChooserImportAppendsInOrderWithDuplicatesAndCreatesTheStorageFolder)

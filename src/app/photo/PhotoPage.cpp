@@ -89,6 +89,8 @@ QWidget *PhotoPageController::buildPage()
                 .arg(QString::fromLatin1(png.toBase64()), tr("Drop photos here or choose Import"),
                      tr("JPEG, HEIC, PNG, TIFF and RAW; audio and video are listed under Audio &amp; Video")));
     }
+    // The hint stands where the browser will be: it takes what the browser takes.
+    leftTipView->setDropTables(DropRules::Tables::PhotosAudioAndVideos);
     left->addWidget(leftTipView);
 
     LT_NEW(leftTipCameraImageView, QLabel, leftContentView);
@@ -337,11 +339,21 @@ void PhotoPageController::clearShownPhoto()
 
 void PhotoPageController::photoDropped(NSDragImageBrowserView *browser)
 {
-    if (!browser || browser != localImageBrowserView)
-        return;
+    if (browser && browser == localImageBrowserView)
+        importDropped(browser->geturlArray());
+}
+
+void PhotoPageController::hintDropped(PRDragImageView *hint)
+{
+    if (hint && hint == leftTipView)
+        importDropped(hint->geturlArray());
+}
+
+void PhotoPageController::importDropped(const QList<QUrl> &urls)
+{
     m_app.blocalMode = true;
     QStringList paths;
-    for (const QUrl &url : browser->geturlArray())
+    for (const QUrl &url : urls)
         if (url.isLocalFile())
             paths.append(url.toLocalFile());
     m_app.importChosenFiles(paths);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <utility>
 
@@ -49,8 +50,10 @@ public:
     // The browser reads the catalogue again; a shown photo no longer in it is cleared away.
     void reload();
     int photoCount() const; // the photos the browser lists
-    // A drop onto the photo browser: its files join the catalogue.
+    // A drop onto the photo browser, or onto the hint that stands in for it while it is empty:
+    // its photos join the catalogue, its audio and video go to the media import.
     void photoDropped(NSDragImageBrowserView *browser);
+    void hintDropped(PRDragImageView *hint);
     // Empties the file facts and the editor fields (the catalogue was cleared).
     void clearShownFields();
     // Shows no photo: facts, fields, tree, preview and map empty, nothing current.
@@ -78,6 +81,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void importDropped(const QList<QUrl> &urls);
     QWidget *buildRightPane();
     void wireBrowser();
     void showContextMenu(const QPoint &globalPosition);
