@@ -15,6 +15,10 @@
 #include <QImage>
 #include <QJsonArray>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace imageio;
 using namespace imageiotest;
 using namespace testsupport;
@@ -465,6 +469,69 @@ TEST_F(ImageioFidelity, ARewrittenXmpPacketKeepsEmptyArraysAsTheyWere)
     EXPECT_TRUE(tags.contains("XMP-dc:Subject"));
     EXPECT_EQ(tags.value("XMP-xmpMM:HistoryAction").toString(), "saved");
     EXPECT_EQ(newWarnings(copy, source).join(QStringLiteral("; ")).toStdString(), "");
+}
+
+// The XMP toolkit writes a namespace with the prefix the last packet it read gave it, from any
+// thread. One photo names the media-management namespace xapMM, one xmpMM, and one uses it without
+// declaring it (the toolkit turns its uuid about into xmpMM:InstanceID): whatever was read before and
+// beside it, each is written with the same bytes, its own prefixes, and the standard one otherwise.
+TEST_F(ImageioFidelity, ARewrittenPacketsPrefixesDoNotDependOnWhatElseWasRead)
+{
+    const QString path = file("plain.jpg");
+    ASSERT_TRUE(makeImage(path, "jpg"));
+    const auto photo = [&](const QByteArray &about, const QByteArray &mm, const QByteArray &xmp) {
+        QByteArray declarations = "xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:dc='http://purl.org/dc/elements/1.1/'";
+        QByteArray properties = "<exif:ExposureTime>1/60</exif:ExposureTime><dc:format>image/jpeg</dc:format>";
+        if (!mm.isEmpty()) {
+            declarations += " xmlns:" + mm + "='http://ns.adobe.com/xap/1.0/mm/' xmlns:" + xmp
+                            + "='http://ns.adobe.com/xap/1.0/'";
+            properties += "<" + mm + ":DocumentID>doc</" + mm + ":DocumentID><" + xmp + ":Rating>3</" + xmp + ":Rating>";
+        }
+        const QByteArray packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                                  "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                                  "rdf:about='" + about + "' " + declarations + ">" + properties
+                                  + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+        QByteArray segment;
+        return withXmpSegment(readAll(path), packet, &segment);
+    };
+    const QByteArray sources[] = {photo("", "xmpMM", "xmp"), photo("", "xapMM", "xap"),
+                                  photo("uuid:e61b1e9d-b8e4-6a17-a443-74b51849baaf", "", "")};
+    // Removing EXIF takes the packet's exif: mirror, so the packet is encoded anew.
+    const auto stripped = [](const QByteArray &bytes) {
+        return rewrite(bytes, {{keys::ExifDictionary, nullMarker()}}).value_or(QByteArray());
+    };
+    QByteArray first[3];
+    for (const std::vector<int> &order : std::vector<std::vector<int>>{{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}}) {
+        for (const int i : order) {
+            const QByteArray out = stripped(sources[i]);
+            ASSERT_FALSE(out.isEmpty());
+            if (first[i].isEmpty())
+                first[i] = out;
+            EXPECT_TRUE(out == first[i]) << "photo " << i << " after " << order[0] << order[1] << order[2];
+        }
+    }
+    std::atomic<int> differing{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 12; ++n)
+                if (stripped(sources[(t + n) % 3]) != first[(t + n) % 3])
+                    ++differing;
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(differing, 0) << "outputs of rewrites on several threads";
+
+    EXPECT_TRUE(first[0].contains("xmpMM:DocumentID") && first[0].contains("xmp:Rating"));
+    EXPECT_TRUE(first[1].contains("xapMM:DocumentID") && first[1].contains("xap:Rating"));
+    EXPECT_TRUE(first[2].contains("xmpMM:InstanceID")) << first[2].toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject tags = exiftoolTags(written(QStringLiteral("out%1.jpg").arg(i), first[i]));
+        EXPECT_EQ(tags.value("XMP-dc:Format").toString(), "image/jpeg") << i;
+        EXPECT_FALSE(tags.contains("XMP-exif:ExposureTime")) << i;
+        if (i < 2)
+            EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 3) << i;
+    }
 }
 
 TEST_F(ImageioFidelity, StrippingGpsZeroesItsBytes)

@@ -10,6 +10,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <map>
 #include <regex>
 
 namespace imageio::internal {
@@ -547,18 +548,51 @@ Exiv2::XmpData withEmptyArraysAsBefore(const Exiv2::XmpData &xmp, const std::str
     return out;
 }
 
+namespace {
+
+// An empty packet that declares each namespace of xmp's properties with the prefix of their keys.
+std::string declaringPacket(const Exiv2::XmpData &xmp)
+{
+    std::map<std::string, std::string> namespaces; // prefix to namespace
+    for (const Exiv2::Xmpdatum &d : xmp) {
+        const std::string prefix = d.groupName();
+        if (namespaces.count(prefix))
+            continue;
+        try {
+            namespaces.emplace(prefix, Exiv2::XmpProperties::ns(prefix));
+        } catch (const Exiv2::Error &) {
+            // A key without a namespace; the encoder reports it.
+        }
+    }
+    std::string packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                         "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about=''";
+    for (const auto &[prefix, ns] : namespaces) {
+        if (prefix == "x" || prefix == "rdf" || prefix == "xml" || ns.empty())
+            continue;
+        std::string uri;
+        for (const char c : ns)
+            uri += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '\'' ? "&apos;" : std::string(1, c);
+        packet += " xmlns:" + prefix + "='" + uri + "'";
+    }
+    return packet + "/></rdf:RDF></x:xmpmeta>";
+}
+
+} // namespace
+
 std::string xmpPacketFor(const Exiv2::XmpData &given, const std::string &before)
 {
     const Exiv2::XmpData xmp = withEmptyArraysAsBefore(given, before);
     if (xmp.empty())
         return {};
     // The toolkit writes a namespace with the prefix the packet it read last gave it (one process
-    // reads many files, on several threads): reading the source's packet again, under the same
-    // lock, makes that the source's own, so a file is written alike whatever was read meanwhile.
-    if (!before.empty()) {
-        Exiv2::XmpData scratch;
+    // reads many files, on several threads). Under the same lock, a packet that only declares each
+    // namespace used here with Exiv2's prefix for it, then the source's own packet, are read again:
+    // a namespace gets the source's prefix where the source declares it and the standard one
+    // otherwise, so a file is written alike whatever was read meanwhile.
+    Exiv2::XmpData scratch;
+    (void)Exiv2::XmpParser::decode(scratch, declaringPacket(xmp));
+    if (!before.empty())
         (void)Exiv2::XmpParser::decode(scratch, before);
-    }
     std::string packet;
     if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
         throw Exiv2::Error(Exiv2::kerErrorMessage, "the XMP packet cannot be written");
