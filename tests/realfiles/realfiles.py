@@ -142,10 +142,6 @@ EXCEPTIONS = {
         "two namespaces a final slash apart (ns.microsoft.com/photo/1.0 and 1.0/, each with a Rating; dwc without "
         "its slash): the XMP toolkit reads them as one and adds the slash, so a rewritten packet keeps one of the "
         "two Ratings",
-    ("exiv2/test__data__exiv2-bug1229.jpg", "identical"):
-        "its packet names itself by a uuid rdf:about, which the XMP toolkit turns into xmpMM:InstanceID, a "
-        "namespace the packet does not declare: its prefix (xmpMM or xapMM) is the one the packets read before "
-        "on the run's other threads gave it",
     ("exiv2/test__data__exiv2-bug1229.jpg", "kept"):
         "two standard XMP packets in two segments (the second a copy under another rdf:about): an edit that "
         "changes the XMP writes one packet, the first",
