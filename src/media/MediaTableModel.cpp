@@ -5,13 +5,6 @@
 
 namespace media {
 
-QString shortenedName(const QString &name)
-{
-    if (name.size() <= 17)
-        return name;
-    return QStringLiteral("%1...%2").arg(name.left(11), name.right(5));
-}
-
 MediaTableModel::MediaTableModel(const Catalogue &catalogue, QObject *parent)
     : QAbstractTableModel(parent), m_catalogue(catalogue), m_icons(std::make_unique<QAbstractFileIconProvider>())
 {
@@ -65,14 +58,13 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole: {
-        const bool tip = role == Qt::ToolTipRole;
+    case Qt::ToolTipRole:
         switch (index.column()) {
         case Name:
             // An empty name keeps the cell template's own text.
             if (item->fileName.isEmpty())
                 return {};
-            return tip ? item->fileName : shortenedName(item->fileName);
+            return item->fileName;
         case Size: return item->fileSize;
         case Time: return item->fileduratStr;
         case Type: return item->fileType;
@@ -80,7 +72,6 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const
         case Album: return item->fileAblumName;
         default: return {};
         }
-    }
     case Qt::DecorationRole:
         return index.column() == Name ? QVariant(iconFor(*item)) : QVariant();
     default:

@@ -27,10 +27,8 @@ TEST(MediaDuration, TextsAtTheUnitBoundaries)
         EXPECT_EQ(getMediaDuration(wholeSeconds(c.seconds)), QString::fromLatin1(c.text)) << c.seconds;
 }
 
-TEST(MediaTable, NamesLongerThanSeventeenCharactersAreShortened)
+TEST(MediaTable, ColumnIdentifiers)
 {
-    EXPECT_EQ(shortenedName("0123456789abcdefgh"), "0123456789a...defgh");
-    EXPECT_EQ(shortenedName("0123456789abcdefg"), "0123456789abcdefg");
     for (int c = 0; c < MediaTableModel::ColumnCount; ++c)
         EXPECT_FALSE(MediaTableModel::columnIdentifier(c).isEmpty());
     EXPECT_EQ(MediaTableModel::columnIdentifier(0), "Name");
