@@ -148,8 +148,9 @@ ExportResult exportCurrent(const QString &currentFileName, const imageio::Proper
 QVariantMap templateDictionary(const TemplateFields &fields)
 {
     // Each coordinate is read once; its letter follows the sign of that same number.
-    const float latitude = float(editorsave::leadingNumber(fields.latitude));
-    const float longitude = float(editorsave::leadingNumber(fields.longitude));
+    // Doubles, as every other coordinate: a float wrote -33.8688 as -33.86880111694336.
+    const double latitude = editorsave::leadingNumber(fields.latitude);
+    const double longitude = editorsave::leadingNumber(fields.longitude);
     return {
         {keys::TIFFArtist, fields.artist},
         {keys::TIFFImageDescription, fields.description},

@@ -155,11 +155,11 @@ imageio::PropertySet mergedSets(const imageio::PropertySet &photo, const QVarian
     const double latitude = numberOf(templ, keys::GPSLatitude);
     const double longitude = numberOf(templ, keys::GPSLongitude);
     if (present(templ, keys::GPSAltitude))
-        gps.insert(keys::GPSAltitude, float(std::fabs(altitude)));
+        gps.insert(keys::GPSAltitude, std::fabs(altitude));
     if (present(templ, keys::GPSLatitude))
-        gps.insert(keys::GPSLatitude, float(std::fabs(latitude)));
+        gps.insert(keys::GPSLatitude, std::fabs(latitude));
     if (present(templ, keys::GPSLongitude))
-        gps.insert(keys::GPSLongitude, float(std::fabs(longitude)));
+        gps.insert(keys::GPSLongitude, std::fabs(longitude));
     photo::insertGpsReferences(gps, latitude, longitude, altitude);
     out.insert(keys::GPSDictionary, gps);
     return out;

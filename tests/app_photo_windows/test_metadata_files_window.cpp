@@ -123,7 +123,7 @@ TEST_F(PhotoWindowTest, TheTemplateButtonWritesTheEditorFieldsAndTheTemplateImpo
     const files::Result<QVariantMap> dictionary = plist::readDictionaryFile(templatePath);
     ASSERT_TRUE(dictionary.ok()) << dictionary.error().toStdString();
     EXPECT_EQ(dictionary->value(QStringLiteral("Artist")).toString(), QStringLiteral("Bea"));
-    EXPECT_EQ(dictionary->value(QStringLiteral("Latitude")).toDouble(), double(float(-33.8688)));
+    EXPECT_EQ(dictionary->value(QStringLiteral("Latitude")).toDouble(), -33.8688);
     EXPECT_EQ(dictionary->value(QStringLiteral("LatitudeRef")).toString(), QStringLiteral("S"));
 
     // The typed fields went into the template, not into the photo: showing another photo asks.

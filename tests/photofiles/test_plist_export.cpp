@@ -156,7 +156,7 @@ TEST_F(PlistExportTest, TheCurrentPhotoIsWrittenUnderItsOwnNameIntoACreatedFolde
     EXPECT_TRUE(QDir(storage).isEmpty());
 }
 
-TEST(TemplateExport, EveryKeyIsWrittenWithSignedSinglePrecisionCoordinates)
+TEST(TemplateExport, EveryKeyIsWrittenWithTheSignedCoordinatesAsTyped)
 {
     QTemporaryDir dir;
     TemplateFields fields;
@@ -171,8 +171,9 @@ TEST(TemplateExport, EveryKeyIsWrittenWithSignedSinglePrecisionCoordinates)
     EXPECT_EQ(QFileInfo(r.path).fileName(), QStringLiteral("templatefile.plist"));
 
     const QByteArray xml = testsupport::readAll(r.path);
-    EXPECT_TRUE(xml.contains("<key>Latitude</key>\n\t<real>-33.86880111694336</real>")) << xml.toStdString();
-    EXPECT_TRUE(xml.contains("<key>Longitude</key>\n\t<real>151.2093048095703</real>")) << xml.toStdString();
+    // Doubles: a single-precision real wrote -33.8688 as -33.86880111694336.
+    EXPECT_TRUE(xml.contains("<key>Latitude</key>\n\t<real>-33.8688</real>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<key>Longitude</key>\n\t<real>151.2093</real>")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<key>Altitude</key>\n\t<string></string>")) << "an empty field is an empty text";
 
     const QVariantMap read = plist::readDictionaryFile(r.path).value();

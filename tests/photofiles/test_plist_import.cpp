@@ -159,17 +159,18 @@ TEST(TemplateMerge, RulesPerSet)
               (QStringList{keys::ExifDateTimeDigitized, keys::ExifLensMake, keys::ExifLensModel, keys::ExifUserComment}));
 
     // Signs decide the letters, the template's own letters are not read; numbers may be texts.
+    // Coordinates stay doubles: -33.8688 is written as it was typed.
     struct Case
     {
         QVariant latitude, altitude;
-        float wantLatitude, wantAltitude;
+        double wantLatitude, wantAltitude;
         const char *latitudeRef;
         int altitudeRef;
     };
     const QList<Case> cases{
-        {-33.86880111694336, QStringLiteral("-12.5"), 33.8688f, 12.5f, "S", 1},
-        {QStringLiteral("-33.8688"), QStringLiteral("12.5"), 33.8688f, 12.5f, "S", 0},
-        {51.5, 3, 51.5f, 3.0f, "N", 0},
+        {-33.86880111694336, QStringLiteral("-12.5"), 33.86880111694336, 12.5, "S", 1},
+        {QStringLiteral("-33.8688"), QStringLiteral("12.5"), 33.8688, 12.5, "S", 0},
+        {51.5, 3, 51.5, 3.0, "N", 0},
     };
     for (const Case &c : cases) {
         QVariantMap templ = blank;
@@ -177,13 +178,13 @@ TEST(TemplateMerge, RulesPerSet)
         templ.insert(keys::GPSLatitudeRef, QStringLiteral("N"));
         templ.insert(keys::GPSAltitude, c.altitude);
         const QVariantMap g = imageio::subset(templatemerge::mergedSets({}, templ), keys::GPSDictionary);
-        EXPECT_EQ(g.value(keys::GPSLatitude).metaType().id(), QMetaType::Float);
-        EXPECT_EQ(g.value(keys::GPSLatitude).toFloat(), c.wantLatitude);
+        EXPECT_EQ(g.value(keys::GPSLatitude).metaType().id(), QMetaType::Double);
+        EXPECT_EQ(g.value(keys::GPSLatitude).toDouble(), c.wantLatitude);
         EXPECT_EQ(g.value(keys::GPSLatitudeRef), QLatin1String(c.latitudeRef));
-        EXPECT_EQ(g.value(keys::GPSAltitude).toFloat(), c.wantAltitude);
+        EXPECT_EQ(g.value(keys::GPSAltitude).toDouble(), c.wantAltitude);
         EXPECT_EQ(g.value(keys::GPSAltitudeRef).toInt(), c.altitudeRef);
     }
-    // Exported as single precision and read back, the real prints exactly.
+    // A real read from a file prints back exactly.
     QVariantMap templ = blank;
     templ.insert(keys::GPSLatitude, -33.86880111694336);
     const QVariantMap g = imageio::subset(templatemerge::mergedSets({}, templ), keys::GPSDictionary);
