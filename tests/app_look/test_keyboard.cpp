@@ -230,10 +230,13 @@ TEST_F(KeyboardTest, LeavingTheEditorWithTypedChangesAsksFirst)
     auto *editor = widget<QWidget>(*app, "editView");
     retype(title, QStringLiteral("Quay at night"));
 
-    // Ctrl+E again over the typed changes keeps them, asks nothing, and they still count.
+    // Ctrl+E again over the typed changes keeps them, asks nothing, and they still count; the
+    // open panel stays where it is.
     int asked = 0;
     answerUnsavedQuestion(QStringLiteral("Discard"), &asked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->x() == 500; }, 2000));
     QTest::keyClick(title, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(editor->x(), 500);
     settle();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(title->text(), QStringLiteral("Quay at night"));

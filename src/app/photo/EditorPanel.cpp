@@ -120,6 +120,12 @@ void PhotoPageController::StartEditViewAction()
     if (!hasUnsavedEdits())
         beginEditingRound();
     updateEditHeader();
+    // Already open and in place: the keyboard goes to the panel; it does not slide in again.
+    if (editView->isVisible() && editView->x() == 500) {
+        if (!editView->isAncestorOf(QApplication::focusWidget()))
+            titlelab->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     QWidget *page = editView->parentWidget();
     // The panel slides in from the right edge of the photo area to x = 500 and reaches the
     // page's right edge, however wide the window is.
