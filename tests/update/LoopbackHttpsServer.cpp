@@ -78,7 +78,10 @@ bool openssl(const QString &folder, const QStringList &arguments, QString *error
 const TestPki &TestPki::instance()
 {
     static QTemporaryDir folder;
-    static const TestPki pki = [] {
+    // Never destroyed: its certificates and keys belong to Qt's TLS backend, which may already be
+    // torn down when static objects go at exit (after the application object), and freeing them
+    // then has crashed the test program on its way out.
+    static const TestPki &pki = *new TestPki([] {
         TestPki made;
         const QDir dir(folder.path());
         auto at = [&](const char *name) { return dir.filePath(QLatin1String(name)); };
@@ -132,7 +135,7 @@ const TestPki &TestPki::instance()
             || made.otherHostCertificate.isNull() || made.otherHostKey.isNull())
             made.error = QStringLiteral("the certificates made in %1 do not read back").arg(folder.path());
         return made;
-    }();
+    }());
     return pki;
 }
 
