@@ -2,6 +2,7 @@
 #include "ui/map/MapProjection.h"
 #include "ui/map/MapTileLoader.h"
 #include "ui/map/MapView.h"
+#include "support/IsolatedHome.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -386,16 +387,15 @@ TEST(MapView, ZoomsAndPansByUserInput)
 
 TEST(MapTileLoader, TakesTheTileAddressFromTheSettings)
 {
+    // Preferences of the test's own, not the user's store, which other test runs use at the same time.
+    const testsupport::IsolatedHome home;
     QSettings settings;
-    const QVariant before = settings.value("mapTileUrl");
     settings.setValue("mapTileUrl", "http://127.0.0.1:9/{z}/{x}/{y}.png");
     EXPECT_EQ(MapTileLoader().urlTemplate(), "http://127.0.0.1:9/{z}/{x}/{y}.png");
     settings.setValue("mapTileUrl", "file:///etc/{z}/{x}/{y}");
     EXPECT_EQ(MapTileLoader().urlTemplate(), MapTileLoader::defaultUrlTemplate());
     settings.remove("mapTileUrl");
     EXPECT_EQ(MapTileLoader().urlTemplate(), "https://tile.openstreetmap.org/{z}/{x}/{y}.png");
-    if (before.isValid())
-        settings.setValue("mapTileUrl", before);
 
     MapTileLoader loader;
     EXPECT_FALSE(loader.setUrlTemplate("https://tiles.example/{z}/{x}.png"));
