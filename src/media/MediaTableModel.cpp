@@ -5,6 +5,13 @@
 
 namespace media {
 
+QString shortenedName(const QString &name)
+{
+    if (name.size() <= 17)
+        return name;
+    return QStringLiteral("%1...%2").arg(name.left(11), name.right(5));
+}
+
 MediaTableModel::MediaTableModel(const Catalogue &catalogue, QObject *parent)
     : QAbstractTableModel(parent), m_catalogue(catalogue), m_icons(std::make_unique<QAbstractFileIconProvider>())
 {
@@ -58,13 +65,14 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        const bool tip = role == Qt::ToolTipRole;
         switch (index.column()) {
         case Name:
             // An empty name keeps the cell template's own text.
             if (item->fileName.isEmpty())
                 return {};
-            return item->fileName;
+            return tip ? item->fileName : shortenedName(item->fileName);
         case Size: return item->fileSize;
         case Time: return item->fileduratStr;
         case Type: return item->fileType;
@@ -72,6 +80,7 @@ QVariant MediaTableModel::data(const QModelIndex &index, int role) const
         case Album: return item->fileAblumName;
         default: return {};
         }
+    }
     case Qt::DecorationRole:
         return index.column() == Name ? QVariant(iconFor(*item)) : QVariant();
     default:

@@ -15,10 +15,12 @@ class QAbstractFileIconProvider;
 
 namespace media {
 
+// A name longer than 17 characters shows as its first 11, "..." and its last 5.
+QString shortenedName(const QString &name);
+
 // The media table (dragtableView's model): the audio and video items of the catalogue, copied at
 // the last refresh (mediaController); photos are the photo browser's. Rows are positions in that
-// copy (items()), not catalogue indexes. The name cell holds the whole name: the view shortens it
-// to its column's width. Main thread only.
+// copy (items()), not catalogue indexes. Main thread only.
 class MediaTableModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -27,8 +27,10 @@ TEST(MediaDuration, TextsAtTheUnitBoundaries)
         EXPECT_EQ(getMediaDuration(wholeSeconds(c.seconds)), QString::fromLatin1(c.text)) << c.seconds;
 }
 
-TEST(MediaTable, ColumnIdentifiers)
+TEST(MediaTable, NamesLongerThanSeventeenCharactersAreShortened)
 {
+    EXPECT_EQ(shortenedName("0123456789abcdefgh"), "0123456789a...defgh");
+    EXPECT_EQ(shortenedName("0123456789abcdefg"), "0123456789abcdefg");
     for (int c = 0; c < MediaTableModel::ColumnCount; ++c)
         EXPECT_FALSE(MediaTableModel::columnIdentifier(c).isEmpty());
     EXPECT_EQ(MediaTableModel::columnIdentifier(0), "Name");

@@ -33,7 +33,6 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -154,23 +153,6 @@ void AudioVideoPageController::launch()
     audioContentView->hide();
 }
 
-namespace {
-
-class MiddleElidingDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->textElideMode = Qt::ElideMiddle;
-    }
-};
-
-} // namespace
-
 void AudioVideoPageController::buildMediaTable()
 {
     // The import runs on threads that append to the catalogue under its lock; the table learns of
@@ -183,9 +165,6 @@ void AudioVideoPageController::buildMediaTable()
     dragtableView->setAlternatingRowColors(true);
     dragtableView->setShowGrid(false);
     dragtableView->setWordWrap(false);
-    // A long file name loses its middle, keeping its start and its extension; the other
-    // columns lose their end.
-    dragtableView->setItemDelegateForColumn(media::MediaTableModel::Name, new MiddleElidingDelegate(dragtableView));
     dragtableView->setIconSize(QSize(32, 32));
     dragtableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dragtableView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -197,7 +176,7 @@ void AudioVideoPageController::buildMediaTable()
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The widths follow the table's width (fitMediaColumns); the table scrolls sideways only when
-    // it is too narrow for the name column's least width and the short columns.
+    // it is too narrow for a whole shortened name and the short columns.
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(50);
     dragtableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -306,8 +285,7 @@ void AudioVideoPageController::fitMediaColumns()
     using Model = media::MediaTableModel;
     QHeaderView *header = dragtableView->horizontalHeader();
     const QFontMetrics metrics(dragtableView->font());
-    // The name column holds at least 19 characters ("0123456789a...h.mp3") beside the icon; a
-    // name longer than its width is shortened in the middle, keeping its extension.
+    // A name is shown shortened to at most 19 characters ("0123456789a...h.mp3") beside its icon.
     const int name = dragtableView->iconSize().width() + metrics.horizontalAdvance(QStringLiteral("0123456789a...h.mp3")) + 32;
     const int size = 76, time = 56, type = 104;
     const int width = dragtableView->viewport()->width();
