@@ -14,6 +14,25 @@ namespace video {
 
 namespace {
 
+// The walk over the items an action may write, in order: an output that would replace another
+// item's file is a skip with the reason, before anything is written.
+template <typename Write>
+mediawriters::Outcome forEachWritable(const QList<IKImageItemPtr> &items, const QString &storageFolder, Write write)
+{
+    mediawriters::Outcome outcome;
+    const QHash<qsizetype, QString> refused = mediawriters::refusedOutputs(items, storageFolder);
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        if (!items[row])
+            continue;
+        if (refused.contains(row)) {
+            outcome.skipped.append({items[row]->filePath, refused.value(row)});
+            continue;
+        }
+        write(outcome, *items[row]);
+    }
+    return outcome;
+}
+
 mediaasset::MetadataItem recordingDateItem(const QString &dateText)
 {
     mediaasset::MetadataItem item = mediaasset::makeItem(QStringLiteral("uiso"), "date", dateText);
@@ -100,88 +119,59 @@ void add(mediawriters::Outcome &outcome, const IKImageItem &item, const Written 
 mediawriters::Outcome setVideoDateFromFileName(const QList<IKImageItemPtr> &items, const QString &storageFolder,
                                                reveal::Revealer &revealer)
 {
-    mediawriters::Outcome outcome;
-    const QHash<qsizetype, QString> refused = mediawriters::refusedOutputs(items, storageFolder);
-    for (qsizetype row = 0; row < items.size(); ++row) {
-        const IKImageItemPtr &item = items[row];
-        if (item && refused.contains(row)) {
-            outcome.skipped.append({item->filePath, refused.value(row)});
-            continue;
-        }
-        if (!item)
-            continue;
-        const QString dateText = recordingDateTextFromName(item->fileName);
-        add(outcome, *item, writeWithRecordingDate(*item, storageFolder, dateText, true), storageFolder, revealer);
-    }
-    return outcome;
+    return forEachWritable(items, storageFolder, [&](mediawriters::Outcome &outcome, const IKImageItem &item) {
+        const QString dateText = recordingDateTextFromName(item.fileName);
+        add(outcome, item, writeWithRecordingDate(item, storageFolder, dateText, true), storageFolder, revealer);
+    });
 }
 
 mediawriters::Outcome copyCreatedDateToRecordingDate(const QList<IKImageItemPtr> &items, const QString &storageFolder,
                                                      reveal::Revealer &revealer)
 {
-    mediawriters::Outcome outcome;
-    const QHash<qsizetype, QString> refused = mediawriters::refusedOutputs(items, storageFolder);
-    for (qsizetype row = 0; row < items.size(); ++row) {
-        const IKImageItemPtr &item = items[row];
-        if (item && refused.contains(row)) {
-            outcome.skipped.append({item->filePath, refused.value(row)});
-            continue;
-        }
-        if (!item)
-            continue;
-        const auto before = files::FileDates::read(item->filePath);
+    return forEachWritable(items, storageFolder, [&](mediawriters::Outcome &outcome, const IKImageItem &item) {
+        const auto before = files::FileDates::read(item.filePath);
         const QString dateText = before ? dates::normalisedForStorage(dates::colonText(before->creation)) : QString();
-        add(outcome, *item, writeWithRecordingDate(*item, storageFolder, dateText, false), storageFolder, revealer);
-    }
-    return outcome;
+        add(outcome, item, writeWithRecordingDate(item, storageFolder, dateText, false), storageFolder, revealer);
+    });
 }
 
 mediawriters::Outcome copyRecordingDateToFileDates(const QList<IKImageItemPtr> &items, const QString &storageFolder,
                                                    reveal::Revealer &revealer)
 {
-    mediawriters::Outcome outcome;
-    const QHash<qsizetype, QString> refused = mediawriters::refusedOutputs(items, storageFolder);
-    for (qsizetype row = 0; row < items.size(); ++row) {
-        const IKImageItemPtr &item = items[row];
-        if (item && refused.contains(row)) {
-            outcome.skipped.append({item->filePath, refused.value(row)});
-            continue;
+    return forEachWritable(items, storageFolder, [&](mediawriters::Outcome &outcome, const IKImageItem &item) {
+        if (const QString problem = mediawriters::sourceProblem(item); !problem.isEmpty()) {
+            outcome.skipped.append({item.filePath, problem});
+            return;
         }
-        if (!item)
-            continue;
-        if (const QString problem = mediawriters::sourceProblem(*item); !problem.isEmpty()) {
-            outcome.skipped.append({item->filePath, problem});
-            continue;
-        }
-        const auto output = mediawriters::mediaOutputPath(*item, storageFolder);
+        const auto output = mediawriters::mediaOutputPath(item, storageFolder);
         if (!output.ok()) {
-            outcome.skipped.append({item->filePath, output.error()});
-            continue;
+            outcome.skipped.append({item.filePath, output.error()});
+            return;
         }
         if (!output->replacesSource) {
-            const files::FileResult copied = files::AtomicFile::copy(item->filePath, output->path);
+            const files::FileResult copied = files::AtomicFile::copy(item.filePath, output->path);
             if (!copied.ok()) {
-                outcome.skipped.append({item->filePath, copied.error});
-                continue;
+                outcome.skipped.append({item.filePath, copied.error});
+                return;
             }
         }
         // The recording date as a text the detector reads: a trailing zone letter is dropped so
         // the time stays the wall time it was written as.
-        const auto detected = [&item]() { return dates::lastDetectedDate(QString(item->shootDateStr).remove(QLatin1Char('Z'))); };
+        const auto detected = [&item]() { return dates::lastDetectedDate(QString(item.shootDateStr).remove(QLatin1Char('Z'))); };
         std::optional<QDateTime> date;
         QString failure;
-        if (item->shootDate.isValid()) {
-            const files::FileDatesWrite set = files::setFileDates(output->path, item->shootDate, item->shootDate);
+        if (item.shootDate.isValid()) {
+            const files::FileDatesWrite set = files::setFileDates(output->path, item.shootDate, item.shootDate);
             outcome.creationDatesUnsupported = outcome.creationDatesUnsupported || set.creationUnsupported;
             if (!set.ok) {
                 failure = set.error;
                 date = detected();
             }
-        } else if (!item->shootDateStr.isEmpty()) {
+        } else if (!item.shootDateStr.isEmpty()) {
             date = detected();
         } else {
             outcome.written.append(output->path);
-            continue; // nothing to set; the copy is not shown
+            return; // nothing to set; the copy is not shown
         }
         if (date) {
             const files::FileDatesWrite set = files::setFileDates(output->path, *date, *date);
@@ -196,15 +186,14 @@ mediawriters::Outcome copyRecordingDateToFileDates(const QList<IKImageItemPtr> &
             // its own folder nothing changed at all; elsewhere the copy stays, with its reason.
             const QString reason = QStringLiteral("the file dates could not be set: ") + failure;
             if (output->replacesSource) {
-                outcome.skipped.append({item->filePath, reason + QStringLiteral(" (the source is kept as it was)")});
-                continue;
+                outcome.skipped.append({item.filePath, reason + QStringLiteral(" (the source is kept as it was)")});
+                return;
             }
-            outcome.skipped.append({item->filePath, QStringLiteral("copied unchanged: ") + reason});
+            outcome.skipped.append({item.filePath, QStringLiteral("copied unchanged: ") + reason});
         }
         outcome.written.append(output->path);
         revealer.revealFileInFolder(output->path, storageFolder);
-    }
-    return outcome;
+    });
 }
 
 } // namespace video
